@@ -1,0 +1,228 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Engine/ulk.h"
+#include "Platform/plat_gfx.h"
+#include "Platform/plat_window.h"
+
+class ISoundKeeper;
+
+// The vertex of all 2D drawing: screen pixels (origin top left, y downwards), an ARGB colour multiplied with
+// the texture, and texture coordinates. A quad is four of them: top-left, top-right, bottom-left,
+// bottom-right, drawn as the triangles (0, 1, 2) and (3, 2, 1).
+struct VERTEX_2DPNT1
+{
+    float x, y, z;
+    std::uint32_t diffuse;
+    float u, v;
+};
+static_assert(sizeof(VERTEX_2DPNT1) == 24, "the 2D vertex is 24 bytes");
+
+// The vertex format number of VERTEX_2DPNT1.
+constexpr unsigned kFvf2DPNT1 = 0x142;
+// Quads one draw can index with 16-bit indices.
+constexpr unsigned kMaxQuadsPerDraw = 16384;
+
+// Results of the device operations.
+enum EGfxResult
+{
+    grOk = 0,
+    grFailed = 1
+};
+
+// A run of vertices the renderers fill and the engine draws.
+struct CVertexBuffer
+{
+    std::vector<VERTEX_2DPNT1> vertices;
+};
+using VertexBufferPtr = std::shared_ptr<CVertexBuffer>;
+
+enum EEngineCallback
+{
+    ecBeforeReset = 0, // just before the device is reset or the mode switched
+    ecAfterReset = 1,  // just after
+    ecModeChanged = 2  // after a switch between windowed and full screen
+};
+using EngineCallback = void (*)();
+
+struct DisplayModeInfo
+{
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;
+    std::string format;
+    int bitsPerPixel = 0;
+};
+
+// One display as SDL reports it: its name and modes, the desktop mode first.
+struct AdapterInfo
+{
+    std::string description;
+    std::vector<DisplayModeInfo> modes;
+};
+
+// The display settings: the game's screen size and what the machine's display and renderer offer.
+struct CD3DEnum
+{
+    int screenWidth = 800;
+    int screenHeight = 600;
+    DisplayModeInfo desktopMode;
+    std::vector<AdapterInfo> adapters;
+    std::string videoDriver;
+    plat::RendererInfo renderer;
+
+    void Survey(const plat::Window& window, const plat::Gfx& gfx);
+};
+
+// The window and the graphics device with the drawing state the engine keeps for them. Owned by the engine
+// core, alive from the engine's start to its end.
+class CRenderDevice : ulk::noncopyable
+{
+public:
+    plat::Window* GetWindow() const { return _window.get(); }
+    plat::Gfx* GetGfx() const { return _gfx.get(); }
+    const CD3DEnum& GetDisplaySettings() const { return _settings; }
+
+    // Puts the 2D drawing state back: the default world transform, alpha blending.
+    void ApplyDeviceStates();
+
+    std::uint32_t GetClearColor() const { return _clearColor; }
+    void SetClearColor(std::uint32_t color) { _clearColor = color; }
+    int GetGammaLevel() const { return _gammaLevel; }
+    bool IsWindowed() const { return _windowed; }
+    bool IsNotWindowed() const { return !_windowed; }
+
+private:
+    friend class CEngineCore;
+
+    std::unique_ptr<plat::Window> _window;
+    std::unique_ptr<plat::Gfx> _gfx;
+    CD3DEnum _settings;
+    std::uint32_t _clearColor = 0xFF000000;
+    int _gammaLevel = 0;
+    bool _gammaSuspended = false;
+    bool _vsync = true;
+    bool _windowed = true;
+    bool _depthTest = false;
+};
+
+// The engine core as every subsystem sees it: window, device, the drawn tick, quad drawing, gamma and the
+// device callbacks.
+class IEngineCore
+{
+public:
+    virtual bool Init(const std::string& className, const std::string& title, bool windowed) = 0;
+    virtual void ReleaseQuadIndices() = 0;
+    virtual EngineCallback SetCallback(EEngineCallback type, EngineCallback callback) = 0;
+    virtual bool BeginScene() = 0;
+    virtual bool Clear(std::uint32_t color) = 0;
+    virtual bool EndScene() = 0;
+    virtual void InvalidateQuadIndices() = 0;
+    virtual int CreateVertexBuffer(unsigned length, unsigned usage, unsigned fvf, unsigned pool,
+                                   VertexBufferPtr& buffer) = 0;
+    virtual int SetVertexShader(unsigned fvf) = 0;
+    virtual int SetTexture(unsigned stage, plat::Texture* texture) = 0;
+    virtual int DrawQuads(const CVertexBuffer* buffer, unsigned quads, unsigned stride) = 0;
+    virtual void OnActivate(bool active) = 0;
+    virtual int GetScreenWidth() const = 0;
+    virtual int GetScreenHeight() const = 0;
+    virtual int GetHalfWidth() const = 0;
+    virtual int GetHalfHeight() const = 0;
+    virtual std::pair<float, float> GetScreenCenter() const = 0;
+    virtual void SetGamma(int level) = 0;
+    virtual void SetWorldTransform(float angle, float dx, float dy) = 0;
+    virtual plat::Window* GetHWND() const = 0;
+    virtual bool ToggleFullscreen() = 0;
+    virtual bool IsFullscreen() const = 0;
+    virtual CRenderDevice& GetDeviceHolder() = 0;
+    virtual plat::Gfx* GetDevice() const = 0;
+    virtual ISoundKeeper* GetSoundKeeper() const = 0;
+    virtual int GetFrameCount() const = 0;
+    virtual void SetFrameTime(float seconds) = 0;
+    virtual float GetFrameTime() const = 0;
+
+protected:
+    virtual ~IEngineCore() = default;
+};
+
+// The engine core. Built by the start-up code, it has no window and no device until Init.
+class CEngineCore : public IEngineCore, ulk::noncopyable
+{
+public:
+    CEngineCore();
+    ~CEngineCore();
+
+    bool Init(const std::string& className, const std::string& title, bool windowed) override;
+    // Starts on an offscreen software picture instead of a window: for tests and tools.
+    bool InitHeadless();
+
+    void ReleaseQuadIndices() override;
+    EngineCallback SetCallback(EEngineCallback type, EngineCallback callback) override;
+    bool BeginScene() override;
+    bool Clear(std::uint32_t color) override;
+    bool EndScene() override;
+    void InvalidateQuadIndices() override { _rebindIndices = true; }
+    int CreateVertexBuffer(unsigned length, unsigned usage, unsigned fvf, unsigned pool,
+                           VertexBufferPtr& buffer) override;
+    int SetVertexShader(unsigned fvf) override;
+    int SetTexture(unsigned stage, plat::Texture* texture) override;
+    int DrawQuads(const CVertexBuffer* buffer, unsigned quads, unsigned stride) override;
+    void OnActivate(bool active) override;
+    int GetScreenWidth() const override { return _device._settings.screenWidth; }
+    int GetScreenHeight() const override { return _device._settings.screenHeight; }
+    int GetHalfWidth() const override { return GetScreenWidth() / 2; }
+    int GetHalfHeight() const override { return GetScreenHeight() / 2; }
+    std::pair<float, float> GetScreenCenter() const override;
+    void SetGamma(int level) override;
+    void SetWorldTransform(float angle, float dx, float dy) override;
+    plat::Window* GetHWND() const override { return _device._window.get(); }
+    bool ToggleFullscreen() override;
+    bool IsFullscreen() const override { return !_device._windowed; }
+    CRenderDevice& GetDeviceHolder() override { return _device; }
+    plat::Gfx* GetDevice() const override { return _gfx; }
+    ISoundKeeper* GetSoundKeeper() const override;
+    int GetFrameCount() const override { return _frameCount; }
+    void SetFrameTime(float seconds) override { _frameTime = seconds; }
+    float GetFrameTime() const override { return _frameTime; }
+
+    // Bytes of the shared quad index buffer (12 per quad); it only grows.
+    size_t GetQuadIndexBytes() const { return _quadIndices.size() * sizeof(std::uint16_t); }
+    bool IsSceneOpen() const { return _sceneOpen; }
+    // Writes the current picture as the next numbered TGA file of the user data folder; the file's path,
+    // or empty when nothing was written.
+    std::string TakeScreenshot();
+
+private:
+    bool FinishInit();
+    void RunCallback(EEngineCallback type);
+    void RecoverDevice();
+    void LogDeviceInfo();
+
+    CRenderDevice _device;
+    plat::Gfx* _gfx = nullptr;
+    std::vector<std::uint16_t> _quadIndices;
+    unsigned _quadCapacity = 0;
+    bool _rebindIndices = false;
+    bool _sceneOpen = false;
+    int _frameCount = 0;
+    std::map<EEngineCallback, EngineCallback> _callbacks;
+    float _frameTime = 0.0f;
+    plat::Texture* _texture = nullptr;
+    unsigned _vertexFormat = 0;
+};
+
+// Set by the start-up code; nullptr until the engine core exists.
+extern IEngineCore* g_Engine;
+
+// Writes an uncompressed 32-bit TGA of an ARGB picture, bottom row first; false when the file cannot be
+// written.
+bool WriteTga32(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb);
+// The number the next screenshot in a folder gets: one more than the largest leading number of its
+// "*.tga" files, 0 when there is none.
+int NextScreenshotNumber(const std::string& folder);

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <array>
+
+#include "Engine/ulk.h"
+
+// State of a key or mouse button as seen by one tick.
+enum EKeyState
+{
+    ksUp = 1,
+    ksReleased = 2, // released this tick
+    ksDown = 4,     // held
+    ksPressed = 8   // pressed this tick
+};
+
+enum EMouseButton
+{
+    mbLeft = 0,
+    mbRight = 1,
+    mbMiddle = 2
+};
+
+// Key numbers the engine itself tests.
+enum EKeyCode
+{
+    kcReturn = 28,
+    kcLeftAlt = 56,
+    kcSysRq = 183,
+    kcRightAlt = 184
+};
+
+// The state that follows `old` when the device reports the key down or up: pressed and released each last
+// exactly one tick.
+EKeyState NextKeyState(EKeyState old, bool down);
+
+// The mouse, read once per tick by the engine core.
+class IMouse
+{
+public:
+    virtual void Update() = 0;
+    virtual void ClearTransitions() = 0;
+    virtual void SetPos(int x, int y) = 0;
+    virtual void SetMargin(int pixels) = 0;
+    virtual int GetX() const = 0;
+    virtual int GetY() const = 0;
+    virtual int GetWheelTotal() const = 0;
+    virtual int GetDX() const = 0;
+    virtual int GetDY() const = 0;
+    virtual int GetWheelDelta() const = 0;
+    virtual bool HasMoved() const = 0;
+    virtual void SetSensitivity(int value) = 0;
+    virtual int GetSensitivity() const = 0;
+    virtual void ResetButtons() = 0;
+    virtual void SetSwapButtons(bool swap) = 0;
+    virtual bool IsDown(EMouseButton button) const = 0;
+    virtual bool IsPressed(EMouseButton button) const = 0;
+    virtual bool IsReleased(EMouseButton button) const = 0;
+    virtual bool AnyDown() const = 0;
+    virtual bool AnyPressed() const = 0;
+    virtual bool IsDoubleClicked(EMouseButton button) const = 0;
+    virtual bool SetCursor(const char* name) = 0;
+    virtual void UseSoftwareCursor(bool use) = 0;
+    virtual void ShowCursor(bool show) = 0;
+    virtual bool IsInsideWindow() const = 0;
+    virtual void DrawCursor() = 0;
+    virtual void ApplySystemCursor() = 0;
+
+protected:
+    virtual ~IMouse() = default;
+};
+
+// The keyboard: 256 keys by scan-code number, read once per tick by the engine core. A number of 256 or
+// more is never down, pressed, up or released.
+class IKeyboard
+{
+public:
+    virtual void Update() = 0;
+    virtual void Reset() = 0;
+    virtual bool IsDown(int key) const = 0;
+    virtual bool IsPressed(int key) const = 0;
+    virtual bool IsUp(int key) const = 0;
+    virtual bool IsReleased(int key) const = 0;
+    virtual bool AnyDown() const = 0;
+    virtual bool AnyPressed() const = 0;
+    virtual int GetPressedKeys(int* keys, int capacity) const = 0;
+    virtual int GetTypedChars(int* chars, bool& shift, int capacity) const = 0;
+
+protected:
+    virtual ~IKeyboard() = default;
+};
+
+// The keyboard over the platform's key table.
+class CKeyboard : public IKeyboard, ulk::noncopyable
+{
+public:
+    CKeyboard();
+
+    void Update() override;
+    void Reset() override;
+    bool IsDown(int key) const override;
+    bool IsPressed(int key) const override;
+    bool IsUp(int key) const override;
+    bool IsReleased(int key) const override;
+    bool AnyDown() const override;
+    bool AnyPressed() const override;
+    int GetPressedKeys(int* keys, int capacity) const override;
+    int GetTypedChars(int* chars, bool& shift, int capacity) const override;
+
+private:
+    bool Test(int key, int mask) const;
+
+    std::array<EKeyState, 256> _keys;
+};
+
+// The mouse. Position, buttons and the cursor arrive with the input devices; until then it reads as a mouse
+// that never moves and never clicks.
+class CMouse : public IMouse, ulk::noncopyable
+{
+public:
+    void Update() override {}
+    void ClearTransitions() override;
+    void SetPos(int x, int y) override;
+    void SetMargin(int pixels) override { _margin = pixels > 0 ? pixels : 0; }
+    int GetX() const override { return _x; }
+    int GetY() const override { return _y; }
+    int GetWheelTotal() const override { return _wheelTotal; }
+    int GetDX() const override { return _dx; }
+    int GetDY() const override { return _dy; }
+    int GetWheelDelta() const override { return _wheelDelta; }
+    bool HasMoved() const override { return _moved; }
+    void SetSensitivity(int value) override { _sensitivity = value <= 0 ? 1 : value; }
+    int GetSensitivity() const override { return _sensitivity; }
+    void ResetButtons() override { _buttons.fill(ksUp); }
+    void SetSwapButtons(bool swap) override { _swap = swap; }
+    bool IsDown(EMouseButton button) const override { return State(button) & (ksDown | ksPressed); }
+    bool IsPressed(EMouseButton button) const override { return State(button) & ksPressed; }
+    bool IsReleased(EMouseButton button) const override { return State(button) & ksReleased; }
+    bool AnyDown() const override;
+    bool AnyPressed() const override;
+    bool IsDoubleClicked(EMouseButton) const override { return false; }
+    bool SetCursor(const char*) override { return false; }
+    void UseSoftwareCursor(bool) override {}
+    void ShowCursor(bool) override {}
+    bool IsInsideWindow() const override { return _inside; }
+    void DrawCursor() override {}
+    void ApplySystemCursor() override {}
+
+private:
+    int State(EMouseButton button) const;
+
+    std::array<EKeyState, 4> _buttons{ksUp, ksUp, ksUp, ksUp};
+    bool _swap = false;
+    int _x = 0;
+    int _y = 0;
+    int _wheelTotal = 0;
+    int _margin = 0;
+    bool _inside = true;
+    int _dx = 0;
+    int _dy = 0;
+    int _wheelDelta = 0;
+    bool _moved = false;
+    int _sensitivity = 15;
+};
+
+// Set by the start-up code; nullptr until the input devices exist.
+extern IMouse* g_Mouse;
+extern IKeyboard* g_Keyboard;

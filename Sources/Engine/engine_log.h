@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdarg>
+#include <stdexcept>
+#include <string>
+
+#include "Engine/ulk.h"
+
+// Log levels; each is written in its own colour.
+enum ELogLevel
+{
+    llTrace = 0,
+    llInfo = 1,
+    llSystem = 2,
+    llWarning = 3,
+    llError = 4
+};
+
+// The one folder the game writes into (settings, profiles, hiscores, log, screenshots). The path is empty
+// (files go to the working folder) or ends with a slash, so a bare file name can be appended.
+struct UserDataDir
+{
+    std::string path;
+    bool filled = false;
+
+    // Finds and creates the folder once per process; defined with the settings of the shell.
+    void Fill();
+};
+
+// The record, built and filled on first use.
+UserDataDir& GetUserDataDir();
+
+#if defined(__GNUC__)
+#define KEL_PRINTF(fmtIndex, firstArg) __attribute__((format(printf, fmtIndex, firstArg)))
+#else
+#define KEL_PRINTF(fmtIndex, firstArg)
+#endif
+
+// The game's HTML log, "log.html" in the user data folder. Each message is one table row with a time stamp
+// and the colour of its level. The file is opened and closed for every message, so the log survives a crash
+// up to the last row. Built before anything else (through GetLog) and destroyed after everything else;
+// a message that cannot be written is dropped, and the game never stops for the log.
+class CLog : ulk::noncopyable
+{
+public:
+    // Builds a log that writes to the given file, emptying it and writing the header.
+    explicit CLog(const std::string& path);
+    // Writes the footer and switches the log off.
+    ~CLog();
+
+    void Message(int level, const char* format, ...) KEL_PRINTF(3, 4);
+    void MessageBold(int level, const char* format, ...) KEL_PRINTF(3, 4);
+    void Info(const char* format, ...) KEL_PRINTF(2, 3);
+    void InfoBold(const char* format, ...) KEL_PRINTF(2, 3);
+    void Warning(const char* format, ...) KEL_PRINTF(2, 3);
+    void WarningAt(int line, const char* file, const char* format, ...) KEL_PRINTF(4, 5);
+    void Error(const char* format, ...) KEL_PRINTF(2, 3);
+    void ErrorBold(const char* format, ...) KEL_PRINTF(2, 3);
+    void ErrorAt(int line, const char* file, const char* format, ...) KEL_PRINTF(4, 5);
+    void Separator();
+    void LogSystemInfo();
+    void LogMemoryStatus();
+    void WriteRaw(const char* text);
+
+    // Given true, switches the log off; given false, leaves it alone. Returns the state in both cases.
+    bool Disable(bool disable);
+    bool IsDisabled() const { return _disabled; }
+    const std::string& GetPath() const { return _path; }
+
+    // The colour word of a level's rows.
+    static const char* LevelColor(int level);
+
+private:
+    void Plain(int level, const char* format, va_list args);
+    void Bold(int level, const char* format, va_list args);
+    void At(int level, int line, const char* file, const char* format, va_list args);
+    void WriteRow(int level, const char* text);
+    void Append(const char* text);
+
+    std::string _path;
+    bool _disabled = false;
+};
+
+// The process-wide log, built on first use from the user data folder.
+CLog& GetLog();
+
+// Check macros: VERIFY logs a failed condition and goes on; VERIFY_THROW logs it and throws;
+// ERROR_THROW logs an error text (written with its quotation marks) and throws that text.
+#define VERIFY(expr)                                                                                         \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(expr))                                                                                         \
+            GetLog().WarningAt(__LINE__, __FILE__, "Verify {%s} failed", #expr);                             \
+    } while (0)
+
+#define VERIFY_THROW(expr)                                                                                   \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(expr))                                                                                         \
+        {                                                                                                    \
+            GetLog().WarningAt(__LINE__, __FILE__, "Verify {%s} failed", #expr);                             \
+            throw std::runtime_error("verify {" #expr "} failed");                                           \
+        }                                                                                                    \
+    } while (0)
+
+#define ERROR_THROW(text)                                                                                    \
+    do                                                                                                       \
+    {                                                                                                        \
+        GetLog().ErrorAt(__LINE__, __FILE__, "Error: %s", #text);                                            \
+        throw std::runtime_error(#text);                                                                     \
+    } while (0)

@@ -1,0 +1,3 @@
+#include "Engine/engine_sound.h"
+
+ISoundKeeper* g_SoundKeeper = nullptr;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+#include "Engine/ulk.h"
+
+class CEngineCore;
+class CMouse;
+class CKeyboard;
+
+// The game's long-lived objects. Built in start-up order inside the first stage of the program, so a
+// failure is logged and reported; each is published through its global and destroyed in reverse order.
+class CGlobalObjects : ulk::noncopyable
+{
+public:
+    CGlobalObjects();
+    ~CGlobalObjects();
+
+    CEngineCore& Engine() { return *_engine; }
+
+private:
+    std::unique_ptr<CEngineCore> _engine;
+    std::unique_ptr<CMouse> _mouse;
+    std::unique_ptr<CKeyboard> _keyboard;
+};

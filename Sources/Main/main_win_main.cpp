@@ -1,0 +1,93 @@
+#include "Main/main_win_main.h"
+
+#include <exception>
+#include <memory>
+
+#include "Engine/engine_core.h"
+#include "Engine/engine_log.h"
+#include "Gui/gui_scene.h"
+#include "Main/main_startup.h"
+
+namespace
+{
+
+// Until the game's own scenes exist: a plain screen that runs until the window is closed.
+class CPlainScene : public AScene
+{
+public:
+    CPlainScene() : AScene("Plain") {}
+    bool Init() override { return true; }
+    void ClearScreen() override { g_Engine->Clear(0xFF203048); }
+    void OnFrame() override {}
+};
+
+// Runs one stage of the program; an exception ends the program with the stage's number.
+template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
+{
+    try
+    {
+        if (step())
+            return true;
+        exitCode = stage;
+    }
+    catch (const std::exception& e)
+    {
+        GetLog().Error("Error: stage %d failed: %s", stage, e.what());
+        exitCode = stage;
+    }
+    catch (...)
+    {
+        GetLog().Error("Error: stage %d failed with an unknown exception", stage);
+        exitCode = stage;
+    }
+    return false;
+}
+
+} // namespace
+
+int KelMain(int argc, char** argv)
+{
+    (void)argc;
+    (void)argv;
+    GetLog().Info("Running application...");
+
+    int exitCode = 0;
+    std::unique_ptr<CGlobalObjects> globals;
+    std::unique_ptr<CPlainScene> scene;
+
+    bool ok = RunStage(1, exitCode, [&] {
+        globals = std::make_unique<CGlobalObjects>();
+        GetLog().LogSystemInfo();
+        return true;
+    });
+    ok = ok && RunStage(2, exitCode, [&] {
+        GetLog().Info("Initialize engine...");
+        if (!g_Engine->Init("Kelmirane", "Kelmirane", true))
+        {
+            GetLog().Error("Error: the engine could not start; see the lines above.");
+            return false;
+        }
+        GetLog().Info("Engine initialized.");
+        return true;
+    });
+    ok = ok && RunStage(3, exitCode, [&] {
+        scene = std::make_unique<CPlainScene>();
+        return scene->Init();
+    });
+    ok = ok && RunStage(4, exitCode, [&] {
+        scene->Run();
+        return true;
+    });
+    RunStage(6, exitCode, [&] {
+        if (scene)
+            scene->Destroy();
+        scene.reset();
+        return true;
+    });
+    RunStage(7, exitCode, [&] {
+        globals.reset();
+        GetLog().Info("Application finished.");
+        return true;
+    });
+    return exitCode;
+}

@@ -1,0 +1,186 @@
+#include "Platform/plat_system.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/utsname.h>
+
+namespace plat
+{
+
+LocalTime GetLocalTime()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::tm tm{};
+    time_t secs = ts.tv_sec;
+    localtime_r(&secs, &tm);
+    LocalTime t;
+    t.year = tm.tm_year + 1900;
+    t.month = tm.tm_mon + 1;
+    t.day = tm.tm_mday;
+    t.hour = tm.tm_hour;
+    t.minute = tm.tm_min;
+    t.second = tm.tm_sec;
+    t.millisecond = static_cast<int>(ts.tv_nsec / 1000000);
+    return t;
+}
+
+std::string GetDataHome()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/')
+    {
+        std::string path = xdg;
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        return path;
+    }
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+    {
+        std::string path = home;
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        if (path == "/")
+            path.clear();
+        return path + "/.local/share";
+    }
+    return std::string();
+}
+
+bool MakeDirectory(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat st{};
+    if (stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    auto slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0)
+        MakeDirectory(path.substr(0, slash));
+    if (mkdir(path.c_str(), 0755) == 0)
+        return true;
+    return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st{};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+static bool EndsWithNoCase(const std::string& name, const std::string& suffix)
+{
+    if (name.size() < suffix.size())
+        return false;
+    return std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
+}
+
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix)
+{
+    std::vector<std::string> names;
+    std::string dirPath = folder.empty() ? std::string(".") : folder;
+    DIR* dir = opendir(dirPath.c_str());
+    if (!dir)
+        return names;
+    while (dirent* entry = readdir(dir))
+    {
+        std::string name = entry->d_name;
+        if (name == "." || name == ".." || !EndsWithNoCase(name, suffix))
+            continue;
+        std::string full = dirPath + "/" + name;
+        if (FileExists(full))
+            names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+static std::string ReadOsRelease()
+{
+    std::ifstream in("/etc/os-release");
+    std::string line;
+    while (std::getline(in, line))
+    {
+        if (line.rfind("PRETTY_NAME=", 0) == 0)
+        {
+            std::string value = line.substr(12);
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            return value;
+        }
+    }
+    return "Linux";
+}
+
+static void ReadCpuInfo(SystemInfo& info)
+{
+    std::ifstream in("/proc/cpuinfo");
+    std::string line;
+    double mhz = 0.0;
+    while (std::getline(in, line))
+    {
+        auto colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string key = line.substr(0, colon);
+        while (!key.empty() && std::isspace(static_cast<unsigned char>(key.back())))
+            key.pop_back();
+        std::string value = line.substr(colon + 1);
+        while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front())))
+            value.erase(value.begin());
+        if (key == "vendor_id" && info.cpuVendor.empty())
+            info.cpuVendor = value;
+        else if (key == "cpu MHz" && mhz == 0.0)
+            mhz = std::atof(value.c_str());
+    }
+    info.cpuMhz = static_cast<int>(mhz + 0.5);
+}
+
+void GetMemoryInfo(SystemInfo& info)
+{
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    std::uint64_t value = 0;
+    std::string unit;
+    while (in >> key >> value >> unit)
+    {
+        std::uint64_t bytes = value * 1024;
+        if (key == "MemTotal:")
+            info.physTotal = bytes;
+        else if (key == "MemAvailable:")
+            info.physFree = bytes;
+        else if (key == "SwapTotal:")
+            info.swapTotal = bytes;
+        else if (key == "SwapFree:")
+            info.swapFree = bytes;
+    }
+}
+
+SystemInfo GetSystemInfo()
+{
+    SystemInfo info;
+    utsname uts{};
+    std::ostringstream os;
+    os << ReadOsRelease();
+    if (uname(&uts) == 0)
+        os << " " << uts.sysname << " " << uts.release << " " << uts.machine;
+    info.osName = os.str();
+    ReadCpuInfo(info);
+    GetMemoryInfo(info);
+    return info;
+}
+
+} // namespace plat

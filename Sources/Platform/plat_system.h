@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Operating-system services the game needs: folders, files, local time and the machine survey the log prints.
+namespace plat
+{
+
+struct LocalTime
+{
+    int year = 0;
+    int month = 0; // 1..12
+    int day = 0;   // 1..31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+};
+
+LocalTime GetLocalTime();
+
+// The base folder for per-user data: $XDG_DATA_HOME when set to an absolute path, else $HOME/.local/share;
+// empty when neither can be had. Never ends with a slash.
+std::string GetDataHome();
+
+// Creates the folder and its missing parents; true when it exists afterwards.
+bool MakeDirectory(const std::string& path);
+
+bool FileExists(const std::string& path);
+
+// Names (not paths) of the regular files in a folder whose names end with the suffix, compared without
+// letter case, in byte order. An empty folder name lists the working folder.
+std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix);
+
+struct SystemInfo
+{
+    std::string osName;    // distribution and kernel
+    std::string cpuVendor; // the processor's vendor identification
+    int cpuMhz = 0;        // 0 when unknown
+    std::uint64_t physFree = 0;
+    std::uint64_t physTotal = 0;
+    std::uint64_t swapFree = 0;
+    std::uint64_t swapTotal = 0;
+};
+
+SystemInfo GetSystemInfo();
+
+// Memory figures only: cheaper than the whole survey.
+void GetMemoryInfo(SystemInfo& info);
+
+} // namespace plat

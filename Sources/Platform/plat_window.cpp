@@ -1,0 +1,236 @@
+#include "Platform/plat_window.h"
+
+#include <SDL.h>
+
+#include "Platform/plat_input.h"
+
+namespace plat
+{
+
+namespace
+{
+MessagePump* g_pump = nullptr;
+
+bool EventsRunning()
+{
+    return SDL_WasInit(SDL_INIT_EVENTS) != 0;
+}
+} // namespace
+
+SdlMessagePump& GetSdlMessagePump()
+{
+    static SdlMessagePump pump;
+    return pump;
+}
+
+MessagePump& GetMessagePump()
+{
+    return g_pump ? *g_pump : GetSdlMessagePump();
+}
+
+MessagePump* SetMessagePump(MessagePump* pump)
+{
+    MessagePump* previous = g_pump;
+    g_pump = pump;
+    return previous;
+}
+
+bool SdlMessagePump::Translate(const void* sdlEvent, Message& msg)
+{
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    switch (e.type)
+    {
+    case SDL_QUIT:
+        msg = Message{MsgType::Quit, 0, 0};
+        return true;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event)
+        {
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED:
+            msg = Message{MsgType::Activate, 1, 0};
+            return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            // The keyboard belongs to another window now: nothing stays held.
+            Keys().ReleaseAll();
+            msg = Message{MsgType::Activate, 0, 0};
+            return true;
+        default:
+            return false;
+        }
+    case SDL_KEYDOWN:
+    {
+        int key = ScancodeToKey(e.key.keysym.scancode);
+        if (!e.key.repeat)
+            Keys().OnKey(key, true);
+        // With Alt held a key is a system key (Alt+Enter and the like) and not the game's key-down.
+        if (e.key.keysym.mod & KMOD_ALT)
+            return false;
+        int vk = KeyToVirtualKey(key);
+        if (vk == 0)
+            return false;
+        msg = Message{MsgType::KeyDown, static_cast<std::uint32_t>(vk), 0};
+        return true;
+    }
+    case SDL_KEYUP:
+        Keys().OnKey(ScancodeToKey(e.key.keysym.scancode), false);
+        return false;
+    case SDL_RENDER_DEVICE_RESET:
+        if (_onRenderReset)
+            _onRenderReset();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool SdlMessagePump::Peek(Message& msg)
+{
+    if (!_posted.empty())
+    {
+        msg = _posted.front();
+        _posted.pop_front();
+        return true;
+    }
+    if (!EventsRunning())
+        return false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+    {
+        if (Translate(&e, msg))
+            return true;
+    }
+    return false;
+}
+
+Message SdlMessagePump::Wait()
+{
+    for (;;)
+    {
+        Message msg;
+        if (Peek(msg))
+            return msg;
+        if (!EventsRunning())
+            return Message{MsgType::Quit, 0, 0}; // nothing can ever arrive
+        SDL_Event e;
+        if (SDL_WaitEvent(&e) && Translate(&e, msg))
+            return msg;
+    }
+}
+
+void SdlMessagePump::WaitForMessage(std::uint32_t timeoutMs)
+{
+    if (!_posted.empty())
+        return;
+    if (!EventsRunning())
+    {
+        SDL_Delay(timeoutMs);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
+}
+
+void SdlMessagePump::Post(const Message& msg)
+{
+    _posted.push_back(msg);
+}
+
+Window::~Window()
+{
+    if (_window)
+        SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, bool fullscreen,
+                                       std::string& error)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<Window> window(new Window());
+    Uint32 flags = SDL_WINDOW_SHOWN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                     height, flags);
+    if (!w)
+    {
+        error = SDL_GetError();
+        return nullptr; // the destructor gives the video system back
+    }
+    window->_window = w;
+    window->_width = width;
+    window->_height = height;
+    window->_fullscreen = fullscreen;
+    return window;
+}
+
+bool Window::SetFullscreen(bool fullscreen, std::string& error)
+{
+    SDL_Window* w = static_cast<SDL_Window*>(_window);
+    if (SDL_SetWindowFullscreen(w, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    {
+        error = SDL_GetError();
+        return false;
+    }
+    if (!fullscreen)
+    {
+        SDL_SetWindowSize(w, _width, _height);
+        SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+    _fullscreen = fullscreen;
+    return true;
+}
+
+std::string Window::VideoDriver() const
+{
+    const char* name = SDL_GetCurrentVideoDriver();
+    return name ? name : "";
+}
+
+std::string Window::DisplayName() const
+{
+    int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(_window));
+    const char* name = SDL_GetDisplayName(index < 0 ? 0 : index);
+    return name ? name : "";
+}
+
+static DisplayMode ToDisplayMode(const SDL_DisplayMode& m)
+{
+    DisplayMode mode;
+    mode.width = m.w;
+    mode.height = m.h;
+    mode.refreshRate = m.refresh_rate;
+    mode.format = SDL_GetPixelFormatName(m.format);
+    mode.bitsPerPixel = static_cast<int>(SDL_BITSPERPIXEL(m.format));
+    return mode;
+}
+
+DisplayMode Window::DesktopMode() const
+{
+    int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(_window));
+    SDL_DisplayMode m{};
+    if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &m) != 0)
+        return DisplayMode{};
+    return ToDisplayMode(m);
+}
+
+std::vector<DisplayMode> Window::DisplayModes() const
+{
+    std::vector<DisplayMode> modes;
+    int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(_window));
+    if (index < 0)
+        index = 0;
+    int count = SDL_GetNumDisplayModes(index);
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(index, i, &m) == 0)
+            modes.push_back(ToDisplayMode(m));
+    }
+    return modes;
+}
+
+} // namespace plat

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The game window and the message queue of the frame loop.
+namespace plat
+{
+
+enum class MsgType
+{
+    Quit,     // the window was closed: the frame loop ends
+    Activate, // wparam 1: the game has the focus again; 0: it lost the focus or was minimised
+    KeyDown,  // wparam: virtual-key number of a key pressed without Alt (held keys repeat)
+    Custom    // posted by the game itself
+};
+
+struct Message
+{
+    MsgType type = MsgType::Custom;
+    std::uint32_t wparam = 0;
+    std::int32_t lparam = 0;
+};
+
+// The queue the frame loop takes its messages from. Window events become messages; input events update the
+// input tables on the way and are not messages of their own.
+class MessagePump
+{
+public:
+    virtual ~MessagePump() = default;
+    // Takes one message if there is one; never waits.
+    virtual bool Peek(Message& msg) = 0;
+    // Waits as long as it takes for a message and takes it.
+    virtual Message Wait() = 0;
+    // Waits until something may be pending or the time is up, taking nothing.
+    virtual void WaitForMessage(std::uint32_t timeoutMs) = 0;
+    // Queues a message of the game's own; it comes before the window's events.
+    virtual void Post(const Message& msg) = 0;
+};
+
+// The queue over SDL's events. Without SDL's event system it only hands out posted messages.
+class SdlMessagePump : public MessagePump
+{
+public:
+    bool Peek(Message& msg) override;
+    Message Wait() override;
+    void WaitForMessage(std::uint32_t timeoutMs) override;
+    void Post(const Message& msg) override;
+
+    // Called when the renderer reports that its textures are gone.
+    void SetRenderResetHandler(std::function<void()> handler) { _onRenderReset = std::move(handler); }
+
+private:
+    bool Translate(const void* sdlEvent, Message& msg);
+
+    std::deque<Message> _posted;
+    std::function<void()> _onRenderReset;
+};
+
+MessagePump& GetMessagePump();
+// Installs a queue (nullptr puts SDL's back); returns the previous one.
+MessagePump* SetMessagePump(MessagePump* pump);
+SdlMessagePump& GetSdlMessagePump();
+
+struct DisplayMode
+{
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;
+    std::string format;
+    int bitsPerPixel = 0;
+};
+
+// The one game window: a client area of the game's size, centred, windowed or covering the desktop. In
+// full screen the picture is scaled to the desktop, and mouse events still arrive in game coordinates.
+class Window
+{
+public:
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Starts SDL's video and opens the window; nullptr with the reason on failure.
+    static std::unique_ptr<Window> Create(const std::string& title, int width, int height, bool fullscreen,
+                                          std::string& error);
+
+    bool SetFullscreen(bool fullscreen, std::string& error);
+    bool IsFullscreen() const { return _fullscreen; }
+    int Width() const { return _width; }
+    int Height() const { return _height; }
+
+    std::string VideoDriver() const;
+    std::string DisplayName() const;
+    DisplayMode DesktopMode() const;
+    std::vector<DisplayMode> DisplayModes() const;
+
+    // The SDL window, for the graphics layer only.
+    void* Native() const { return _window; }
+
+private:
+    Window() = default;
+
+    void* _window = nullptr;
+    int _width = 0;
+    int _height = 0;
+    bool _fullscreen = false;
+};
+
+} // namespace plat

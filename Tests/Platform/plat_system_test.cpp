@@ -1,0 +1,35 @@
+#include "Platform/plat_system.h"
+
+#include <gtest/gtest.h>
+
+#include "Support/temp_dir.h"
+
+TEST(System, ListsFilesBySuffixWithoutLetterCase)
+{
+    TempDir dir;
+    for (const char* name : {"b.tga", "A.TGA", "c.png", "tga"})
+        WriteFileText(dir.File(name), "x");
+    ASSERT_TRUE(plat::MakeDirectory(dir.File("folder.tga")));
+    EXPECT_EQ(plat::ListFiles(dir.Path(), ".tga"), (std::vector<std::string>{"A.TGA", "b.tga"}));
+    EXPECT_TRUE(plat::ListFiles(dir.File("missing"), ".tga").empty());
+}
+
+TEST(System, MakesNestedFolders)
+{
+    TempDir dir;
+    EXPECT_TRUE(plat::MakeDirectory(dir.File("a/b/c")));
+    EXPECT_TRUE(plat::MakeDirectory(dir.File("a/b/c")));
+    WriteFileText(dir.File("file"), "x");
+    EXPECT_FALSE(plat::MakeDirectory(dir.File("file")));
+    EXPECT_FALSE(plat::MakeDirectory(""));
+}
+
+TEST(System, LocalTimeIsPlausible)
+{
+    plat::LocalTime t = plat::GetLocalTime();
+    EXPECT_GE(t.year, 2020);
+    EXPECT_GE(t.month, 1);
+    EXPECT_LE(t.month, 12);
+    EXPECT_GE(t.millisecond, 0);
+    EXPECT_LE(t.millisecond, 999);
+}

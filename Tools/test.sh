@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds the game and its tests twice (plain with warnings as errors, and
+# under AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both builds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source Tools/deps.sh
+kel_ensure_packages "${KEL_BUILD_PACKAGES[@]}" "${KEL_TEST_PACKAGES[@]}"
+jobs=$(nproc)
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+for preset in ci asan; do
+    echo "=== $preset build ==="
+    cmake --preset "$preset"
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs"
+done

@@ -1,0 +1,10 @@
+# Libraries the game is built on, all from Debian's packages.
+find_package(SDL2 REQUIRED CONFIG)
+find_package(Threads REQUIRED)
+
+if(KEL_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(KEL_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()
