@@ -65,8 +65,8 @@ bool CEngineCore::Init(const std::string& className, const std::string& title, b
     (void)className; // the window's identity on the desktop is its title
     _device._windowed = windowed;
     std::string error;
-    _device._window = plat::Window::Create(title, _device._settings.screenWidth, _device._settings.screenHeight,
-                                           !windowed, error);
+    _device._window = plat::Window::Create(title, _device._settings.screenWidth,
+                                           _device._settings.screenHeight, !windowed, error);
     if (!_device._window)
     {
         GetLog().Error("Error: failed to initialize main window.");
@@ -82,10 +82,12 @@ bool CEngineCore::Init(const std::string& className, const std::string& title, b
     }
     _device._settings.Survey(*_device._window, *_device._gfx);
     // Renderer resets arrive as events; the next BeginScene runs the recovery.
-    plat::GetSdlMessagePump().SetRenderResetHandler([this] {
-        if (_gfx)
-            _gfx->MarkNeedsReset();
-    });
+    plat::GetSdlMessagePump().SetRenderResetHandler(
+        [this]
+        {
+            if (_gfx)
+                _gfx->MarkNeedsReset();
+        });
     return FinishInit();
 }
 
@@ -93,7 +95,8 @@ bool CEngineCore::InitHeadless()
 {
     std::string error;
     _device._windowed = true;
-    _device._gfx = plat::Gfx::CreateOffscreen(_device._settings.screenWidth, _device._settings.screenHeight, error);
+    _device._gfx =
+        plat::Gfx::CreateOffscreen(_device._settings.screenWidth, _device._settings.screenHeight, error);
     if (!_device._gfx)
     {
         GetLog().Error("Error: failed to create D3DDevice (error code %X)", static_cast<unsigned>(grFailed));
@@ -127,7 +130,8 @@ void CEngineCore::LogDeviceInfo()
     log.MessageBold(llSystem, "D3D Info");
     std::string adapter = s.adapters.empty() ? std::string("offscreen") : s.adapters.front().description;
     log.Message(llSystem, "Video Adapter : %s", adapter.c_str());
-    std::string driver = s.videoDriver + " / " + s.renderer.name + (s.renderer.accelerated ? " (accelerated)" : "");
+    std::string driver =
+        s.videoDriver + " / " + s.renderer.name + (s.renderer.accelerated ? " (accelerated)" : "");
     log.Message(llSystem, "Driver : %s", driver.c_str());
     log.Message(llSystem, "Version : %x", s.renderer.libraryVersion);
     log.Message(llSystem, "Max Texture Width = %i, Height = %i", s.renderer.maxTextureWidth,
@@ -301,8 +305,9 @@ int CEngineCore::DrawQuads(const CVertexBuffer* buffer, unsigned quads, unsigned
     for (unsigned first = 0; first < quads; first += kMaxQuadsPerDraw)
     {
         unsigned count = std::min(quads - first, kMaxQuadsPerDraw);
-        if (!_gfx->DrawTriangles(_texture, vertices + static_cast<size_t>(first) * 4, static_cast<int>(count * 4),
-                                 _quadIndices.data(), static_cast<int>(count * 6)))
+        if (!_gfx->DrawTriangles(_texture, vertices + static_cast<size_t>(first) * 4,
+                                 static_cast<int>(count * 4), _quadIndices.data(),
+                                 static_cast<int>(count * 6)))
             return grFailed;
     }
     return grOk;
@@ -362,8 +367,8 @@ bool CEngineCore::ToggleFullscreen()
         if (!_device._window->SetFullscreen(!_device._windowed, error))
         {
             // The old mode still works: stay in it rather than end the game.
-            GetLog().Error("Error: failed to switch to %s mode: %s", _device._windowed ? "windowed" : "fullscreen",
-                           error.c_str());
+            GetLog().Error("Error: failed to switch to %s mode: %s",
+                           _device._windowed ? "windowed" : "fullscreen", error.c_str());
             _device._windowed = !_device._windowed;
         }
     }

@@ -34,7 +34,8 @@ const char* const kRowEnd = "</Font></td></tr></Table>";
 
 UserDataDir& GetUserDataDir()
 {
-    static UserDataDir dir = [] {
+    static UserDataDir dir = []
+    {
         UserDataDir d;
         d.Fill();
         return d;

@@ -1,10 +1,6 @@
 #include "Engine/engine_pyro2.h"
 
 // No particle library is loaded yet, so there is nothing to release or restore.
-void ReleaseParticleDevice()
-{
-}
+void ReleaseParticleDevice() {}
 
-void RestoreParticleDevice()
-{
-}
+void RestoreParticleDevice() {}

@@ -4,9 +4,7 @@
 #include "Platform/plat_clock.h"
 #include "Platform/plat_window.h"
 
-AScene::AScene(const std::string& alias) : _alias(alias)
-{
-}
+AScene::AScene(const std::string& alias) : _alias(alias) {}
 
 void AScene::ClearScreen()
 {

@@ -10,9 +10,9 @@ enum ESceneExit
 {
     seRunning = 0,
     seError = 1,
-    seNextScene = 2,    // run the scene named by the next-scene alias
-    seQuit = 3,         // the player quits the game
-    seWindowClosed = 4  // the window was closed
+    seNextScene = 2,   // run the scene named by the next-scene alias
+    seQuit = 3,        // the player quits the game
+    seWindowClosed = 4 // the window was closed
 };
 
 // Milliseconds between two ticks at the least.

@@ -55,39 +55,51 @@ int KelMain(int argc, char** argv)
     std::unique_ptr<CGlobalObjects> globals;
     std::unique_ptr<CPlainScene> scene;
 
-    bool ok = RunStage(1, exitCode, [&] {
-        globals = std::make_unique<CGlobalObjects>();
-        GetLog().LogSystemInfo();
-        return true;
-    });
-    ok = ok && RunStage(2, exitCode, [&] {
-        GetLog().Info("Initialize engine...");
-        if (!g_Engine->Init("Kelmirane", "Kelmirane", true))
-        {
-            GetLog().Error("Error: the engine could not start; see the lines above.");
-            return false;
-        }
-        GetLog().Info("Engine initialized.");
-        return true;
-    });
-    ok = ok && RunStage(3, exitCode, [&] {
-        scene = std::make_unique<CPlainScene>();
-        return scene->Init();
-    });
-    ok = ok && RunStage(4, exitCode, [&] {
-        scene->Run();
-        return true;
-    });
-    RunStage(6, exitCode, [&] {
-        if (scene)
-            scene->Destroy();
-        scene.reset();
-        return true;
-    });
-    RunStage(7, exitCode, [&] {
-        globals.reset();
-        GetLog().Info("Application finished.");
-        return true;
-    });
+    bool ok = RunStage(1, exitCode,
+                       [&]
+                       {
+                           globals = std::make_unique<CGlobalObjects>();
+                           GetLog().LogSystemInfo();
+                           return true;
+                       });
+    ok = ok && RunStage(2, exitCode,
+                        [&]
+                        {
+                            GetLog().Info("Initialize engine...");
+                            if (!g_Engine->Init("Kelmirane", "Kelmirane", true))
+                            {
+                                GetLog().Error("Error: the engine could not start; see the lines above.");
+                                return false;
+                            }
+                            GetLog().Info("Engine initialized.");
+                            return true;
+                        });
+    ok = ok && RunStage(3, exitCode,
+                        [&]
+                        {
+                            scene = std::make_unique<CPlainScene>();
+                            return scene->Init();
+                        });
+    ok = ok && RunStage(4, exitCode,
+                        [&]
+                        {
+                            scene->Run();
+                            return true;
+                        });
+    RunStage(6, exitCode,
+             [&]
+             {
+                 if (scene)
+                     scene->Destroy();
+                 scene.reset();
+                 return true;
+             });
+    RunStage(7, exitCode,
+             [&]
+             {
+                 globals.reset();
+                 GetLog().Info("Application finished.");
+                 return true;
+             });
     return exitCode;
 }

@@ -48,7 +48,8 @@ bool Upload(SDL_Renderer* renderer, Texture& t)
 {
     if (t.handle)
         SDL_DestroyTexture(t.handle);
-    t.handle = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.width, t.height);
+    t.handle =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.width, t.height);
     if (!t.handle)
         return false;
     SDL_SetTextureBlendMode(t.handle, ToSdl(t.blend));
@@ -332,7 +333,8 @@ bool Gfx::ReadPixels(std::vector<std::uint32_t>& argb) const
     {
         int syi = std::min(rh - 1, y * rh / _height);
         for (int x = 0; x < _width; ++x)
-            argb[static_cast<size_t>(y) * _width + x] = raw[static_cast<size_t>(syi) * rw + std::min(rw - 1, x * rw / _width)];
+            argb[static_cast<size_t>(y) * _width + x] =
+                raw[static_cast<size_t>(syi) * rw + std::min(rw - 1, x * rw / _width)];
     }
     return true;
 }

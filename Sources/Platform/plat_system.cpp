@@ -61,7 +61,9 @@ bool MakeDirectory(const std::string& path)
 {
     if (path.empty())
         return false;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (stat(path.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
     auto slash = path.find_last_of('/');
@@ -74,7 +76,9 @@ bool MakeDirectory(const std::string& path)
 
 bool FileExists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -82,9 +86,11 @@ static bool EndsWithNoCase(const std::string& name, const std::string& suffix)
 {
     if (name.size() < suffix.size())
         return false;
-    return std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
+    return std::equal(suffix.rbegin(), suffix.rend(), name.rbegin(),
+                      [](char a, char b) {
+                          return std::tolower(static_cast<unsigned char>(a)) ==
+                                 std::tolower(static_cast<unsigned char>(b));
+                      });
 }
 
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix)

@@ -108,10 +108,10 @@ TEST(KeyCodes, VirtualKeysOfTheKeysTheGameTests)
         int key;
         int vk;
     };
-    const Case cases[] = {{0x1C, 13},  {0x9C, 13},  {0x01, 27},  {0xC8, 38}, {0xCB, 37}, {0xCD, 39},
-                          {0xD0, 40},  {0x3B, 112}, {0x58, 123}, {0x1E, 'A'}, {0x0B, '0'}, {0x39, 32},
-                          {0x0E, 8},   {0x2A, 16},  {0x36, 16},  {0x38, 18}, {0xB8, 18}, {0x8D, 146},
-                          {0xB7, 44},  {0x70, 0},   {256, 0},    {-5, 0}};
+    const Case cases[] = {{0x1C, 13}, {0x9C, 13},  {0x01, 27},  {0xC8, 38},  {0xCB, 37},  {0xCD, 39},
+                          {0xD0, 40}, {0x3B, 112}, {0x58, 123}, {0x1E, 'A'}, {0x0B, '0'}, {0x39, 32},
+                          {0x0E, 8},  {0x2A, 16},  {0x36, 16},  {0x38, 18},  {0xB8, 18},  {0x8D, 146},
+                          {0xB7, 44}, {0x70, 0},   {256, 0},    {-5, 0}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.key);

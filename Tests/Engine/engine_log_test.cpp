@@ -44,10 +44,11 @@ TEST(Log, WritesHeaderThenOneExactRowPerMessage)
     log.Info("Engine %s.", "initialized");
     std::string text = ReadFileText(path);
     ASSERT_EQ(text.rfind(kHeader, 0), 0u) << text;
-    std::regex row("<Table cellspacing=0 cellpadding=0 border=0><tr><td width='18%'><Font Size = 1 Color = GREEN>"
-                   "\\d{2}\\.\\d{2}\\.\\d{4} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}&nbsp;&nbsp;-&nbsp;&nbsp;</Font></td>"
-                   "<td align=left><Font Size = 1 Color = BLACK Face = Verdana>Engine initialized\\."
-                   "</Font></td></tr></Table>\n");
+    std::regex row(
+        "<Table cellspacing=0 cellpadding=0 border=0><tr><td width='18%'><Font Size = 1 Color = GREEN>"
+        "\\d{2}\\.\\d{2}\\.\\d{4} \\d{2}:\\d{2}:\\d{2}\\.\\d{3}&nbsp;&nbsp;-&nbsp;&nbsp;</Font></td>"
+        "<td align=left><Font Size = 1 Color = BLACK Face = Verdana>Engine initialized\\."
+        "</Font></td></tr></Table>\n");
     EXPECT_TRUE(std::regex_match(text.substr(std::string(kHeader).size()), row)) << text;
 }
 
@@ -58,8 +59,8 @@ TEST(Log, LevelsHaveTheirColours)
         int level;
         const char* colour;
     };
-    const Case cases[] = {{llTrace, "DARKCYAN"}, {llInfo, "BLACK"},  {llSystem, "BLUE"},
-                          {llWarning, "#FF00FF"}, {llError, "RED"}, {7, "GREEN"}};
+    const Case cases[] = {{llTrace, "DARKCYAN"},  {llInfo, "BLACK"}, {llSystem, "BLUE"},
+                          {llWarning, "#FF00FF"}, {llError, "RED"},  {7, "GREEN"}};
     TempDir dir;
     CLog log(dir.File("log.html"));
     for (const Case& c : cases)
@@ -220,7 +221,9 @@ TEST(CheckMacros, ErrorThrowKeepsTheQuotationMarks)
     {
         EXPECT_STREQ(e.what(), "\"no languages found!\"");
     }
-    EXPECT_EQ(LastRowText(GetLog().GetPath()).rfind("Error: \"no languages found!\"<Font Color = DARKGRAY>", 0), 0u);
+    EXPECT_EQ(
+        LastRowText(GetLog().GetPath()).rfind("Error: \"no languages found!\"<Font Color = DARKGRAY>", 0),
+        0u);
 }
 
 TEST(CheckMacros, TrueConditionsWriteNothing)

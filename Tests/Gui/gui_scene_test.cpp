@@ -73,7 +73,10 @@ protected:
     SceneTest() : _clockGuard(clock), _pumpGuard(pump), _engineGuard(g_Engine, &engine) {}
     void SetUp() override { ASSERT_TRUE(engine.InitHeadless()); }
 
-    plat::Message Key(int vk) { return plat::Message{plat::MsgType::KeyDown, static_cast<std::uint32_t>(vk), 0}; }
+    plat::Message Key(int vk)
+    {
+        return plat::Message{plat::MsgType::KeyDown, static_cast<std::uint32_t>(vk), 0};
+    }
     plat::Message Activate(bool on) { return plat::Message{plat::MsgType::Activate, on ? 1u : 0u, 0}; }
     plat::Message Quit() { return plat::Message{plat::MsgType::Quit, 0, 0}; }
 
@@ -132,7 +135,8 @@ TEST_F(SceneTest, FrameTimeFollowsTheMeasuredPause)
 {
     // Each tick's own work takes longer and longer; the next tick's frame time is that pause.
     const std::uint32_t work[] = {134, 183, 200, 2984};
-    scene.onFrame = [&](ProbeScene& s) {
+    scene.onFrame = [&](ProbeScene& s)
+    {
         if (s.Frames() <= 4)
             clock.Advance(work[s.Frames() - 1]);
         else
@@ -148,7 +152,8 @@ TEST_F(SceneTest, FrameTimeFollowsTheMeasuredPause)
 
 TEST_F(SceneTest, AfterFrameFollowsEachDrawnTickOnce)
 {
-    scene.onFrame = [](ProbeScene& s) {
+    scene.onFrame = [](ProbeScene& s)
+    {
         if (s.Frames() == 3)
             s.End(seQuit);
     };
@@ -190,7 +195,8 @@ TEST_F(SceneTest, ExitCodeFromAKeyEndsTheRunBeforeAnotherTick)
 
 TEST_F(SceneTest, LostDeviceStandsStillButFrameEndsGoOn)
 {
-    scene.onFrameEnd = [&](ProbeScene& s) {
+    scene.onFrameEnd = [&](ProbeScene& s)
+    {
         if (s.frameEnds == 2)
             engine.GetDevice()->MarkLost();
         if (s.frameEnds == 10)
