@@ -1,6 +1,7 @@
 # Libraries the game is built on, all from Debian's packages.
 find_package(SDL2 REQUIRED CONFIG)
 find_package(Threads REQUIRED)
+find_package(pugixml REQUIRED CONFIG)
 
 if(KEL_BUILD_TESTS)
     find_package(GTest REQUIRED)
