@@ -7,6 +7,8 @@
 class CEngineCore;
 class CMouse;
 class CKeyboard;
+class CTextureCacher;
+class CAniCacher;
 
 // The game's long-lived objects. Built in start-up order inside the first stage of the program, so a
 // failure is logged and reported; each is published through its global and destroyed in reverse order.
@@ -22,4 +24,7 @@ private:
     std::unique_ptr<CEngineCore> _engine;
     std::unique_ptr<CMouse> _mouse;
     std::unique_ptr<CKeyboard> _keyboard;
+    // Textures live on the engine's device, so the cache comes after the engine and goes before it.
+    std::unique_ptr<CTextureCacher> _textures;
+    std::unique_ptr<CAniCacher> _animations;
 };
