@@ -128,11 +128,6 @@ int GetOctant(float x, float y)
     return 0;
 }
 
-bool Intersects(const FloatRect& a, const FloatRect& b)
-{
-    return b.right >= a.left && b.left <= a.right && b.bottom >= a.top && b.top <= a.bottom;
-}
-
 Matrix4 Matrix4::Identity()
 {
     Matrix4 r;
@@ -317,7 +312,7 @@ bool CPolygon::Overlaps(const CPolygon& other) const
 {
     FloatRect mine;
     FloatRect theirs;
-    if (!GetBounds(mine) || !other.GetBounds(theirs) || !Intersects(mine, theirs))
+    if (!GetBounds(mine) || !other.GetBounds(theirs) || !mine.Intersects(theirs))
         return false;
     // The last vertex repeats the first and needs no second test.
     for (size_t i = 0; i + 1 < _verticesScr.size(); ++i)

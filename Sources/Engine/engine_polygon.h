@@ -36,8 +36,6 @@ FloatPoint ScaleVector(const FloatPoint& v, float factor);
 // The octant (1 to 8, counter-clockwise from the positive x axis with y up) of a point around the origin;
 // 0 for the origin itself.
 int GetOctant(float x, float y);
-// Whether two rectangles touch or overlap.
-bool Intersects(const FloatRect& a, const FloatRect& b);
 
 // An angle in degrees, always normalised.
 class Angle

@@ -156,6 +156,6 @@ TEST(Polygon, TransformPlacesTheOutlineAroundItsOwnerAndMatricesScaleIt)
     EXPECT_TRUE(p.IsInside(100, 40));
     EXPECT_FALSE(p.IsInside(100, 60));
     EXPECT_EQ(p.GetVertex(99), p.GetVertex(p.GetVertexCount() - 1));
-    EXPECT_TRUE(Intersects(FloatRect(0, 0, 1, 1), FloatRect(1, 1, 2, 2)));
-    EXPECT_FALSE(Intersects(FloatRect(0, 0, 1, 1), FloatRect(1.5f, 0, 2, 1)));
+    EXPECT_TRUE(FloatRect(0, 0, 1, 1).Intersects(FloatRect(1, 1, 2, 2)));
+    EXPECT_FALSE(FloatRect(0, 0, 1, 1).Intersects(FloatRect(1.5f, 0, 2, 1)));
 }

@@ -1,5 +1,6 @@
 #include "Engine/engine_render.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <memory>
@@ -223,4 +224,18 @@ TEST_F(RenderTest, RenderMissingTexturesDrawPlainQuadsAndFailedGreyCopiesThrow)
         EXPECT_STREQ(e.what(), "Can't create texture");
     }
     EXPECT_EQ(grey.Count("Error: can't create grayed texture " + missing.texture + "."), 1);
+}
+
+TEST_F(RenderTest, RenderPolygonOutlineForDebugging)
+{
+    CPolygon p;
+    p.FromRect(FloatRect(0, 0, 100, 60));
+    p.Transform(Matrix4::Identity(), Matrix4::Translation(400, 300, 0));
+    ASSERT_TRUE(engine.BeginScene());
+    engine.Clear(0xFF000000);
+    p.DebugDraw();
+    // The one-pixel line along the left edge at x = 350 lights one of the two columns beside it.
+    EXPECT_GT(std::max(Channel(Pixel(349, 300), 8), Channel(Pixel(350, 300), 8)), 200);
+    EXPECT_EQ(Pixel(400, 300), 0xFF000000u); // inside stays clear
+    ASSERT_TRUE(engine.EndScene());
 }

@@ -78,41 +78,24 @@ TEST(DdsReader, DecodesEachBlockFormatToKnownTexels)
 
 TEST(DdsReader, UncompressedPicturesAreReadRowByRowAtTheirPitch)
 {
+    const std::uint32_t argb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    const std::uint32_t abgr[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
+    const std::uint32_t argb4[4] = {0x0F00, 0x00F0, 0x000F, 0xF000};
     struct Case
     {
         const char* name;
-        std::uint32_t masks[4]; // red, green, blue, alpha
+        const std::uint32_t* masks; // red, green, blue, alpha
         int bytesPerTexel;
         std::uint32_t pitch; // 0: no pitch given
         std::uint32_t stored;
         std::uint32_t expected;
     };
     const Case cases[] = {
-        {"a8r8g8b8 with the row pitch",
-         {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
-         4,
-         12,
-         0x80123456,
-         0x80123456},
-        {"a8r8g8b8 without a pitch",
-         {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
-         4,
-         0,
-         0x80123456,
-         0x80123456},
-        {"a8r8g8b8 with padded rows",
-         {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000},
-         4,
-         16,
-         0x80123456,
-         0x80123456},
-        {"a8b8g8r8 by its masks",
-         {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000},
-         4,
-         12,
-         0x80563412,
-         0x80123456},
-        {"a4r4g4b4", {0x0F00, 0x00F0, 0x000F, 0xF000}, 2, 6, 0xF84C, 0xFF8844CC},
+        {"a8r8g8b8 with the row pitch", argb, 4, 12, 0x80123456, 0x80123456},
+        {"a8r8g8b8 without a pitch", argb, 4, 0, 0x80123456, 0x80123456},
+        {"a8r8g8b8 with padded rows", argb, 4, 16, 0x80123456, 0x80123456},
+        {"a8b8g8r8 by its masks", abgr, 4, 12, 0x80563412, 0x80123456},
+        {"a4r4g4b4", argb4, 2, 6, 0xF84C, 0xFF8844CC},
     };
     for (const Case& c : cases)
     {
