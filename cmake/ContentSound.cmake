@@ -1,5 +1,6 @@
-# The game's sounds: samples synthesised and tunes written by KelSoundGen into the game folder, and the
-# hand-written sound settings copied beside them. The game opens sound files by name from the disk.
+# The game's sounds: samples synthesised and tunes written by KelSoundGen into the game folder. The
+# hand-written "Samples.xml" and "Music.xml" under Data/Settings/ reach the game folder with the rest of
+# Data/.
 add_library(KelSoundGenLib STATIC
     Tools/SoundGen/sound_gen.cpp
     Tools/SoundGen/sound_gen.h
@@ -19,17 +20,7 @@ add_custom_command(
     COMMENT "Generating the game's samples and tunes"
     VERBATIM)
 
-set(KEL_SOUND_SETTINGS Samples.xml Music.xml)
-set(KEL_SOUND_SETTINGS_OUT)
-foreach(name IN LISTS KEL_SOUND_SETTINGS)
-    add_custom_command(
-        OUTPUT ${KEL_GAME_DIR}/Settings/${name}
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/Data/Settings/${name}
-                ${KEL_GAME_DIR}/Settings/${name}
-        DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/Data/Settings/${name}
-        VERBATIM)
-    list(APPEND KEL_SOUND_SETTINGS_OUT ${KEL_GAME_DIR}/Settings/${name})
-endforeach()
-
-add_custom_target(ContentSound ALL DEPENDS ${KEL_SOUND_STAMP} ${KEL_SOUND_SETTINGS_OUT})
-add_dependencies(kelmirane ContentSound)
+# The sound files stay beside the program (the game opens them from the disk, never from the package);
+# the stamp stands for all of them in the game folder's assembly.
+kel_add_generated(${KEL_SOUND_STAMP})
+add_custom_target(ContentSound DEPENDS ${KEL_SOUND_STAMP})

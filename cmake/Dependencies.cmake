@@ -4,6 +4,7 @@ find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MODPLUG REQUIRED IMPORTED_TARGET libmodplug)
+find_package(pugixml REQUIRED CONFIG)
 
 if(KEL_BUILD_TESTS)
     find_package(GTest REQUIRED)

@@ -97,6 +97,8 @@ public:
     int GetGammaLevel() const { return _gammaLevel; }
     bool IsWindowed() const { return _windowed; }
     bool IsNotWindowed() const { return !_windowed; }
+    bool IsVsync() const { return _vsync; }
+    bool IsDepthTest() const { return _depthTest; }
 
 private:
     friend class CEngineCore;

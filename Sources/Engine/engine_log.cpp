@@ -12,6 +12,7 @@ constexpr size_t kPlainLimit = 255; // characters of a plain or bold message
 constexpr size_t kAtLimit = 500;    // characters of a message with its source place
 
 // Formats into at most limit characters; a longer text is cut.
+std::string FormatCut(size_t limit, const char* format, va_list args) KEL_PRINTF(2, 0);
 std::string FormatCut(size_t limit, const char* format, va_list args)
 {
     std::string buffer(limit + 1, '\0');
@@ -156,7 +157,14 @@ void CLog::Bold(int level, const char* format, va_list args)
     std::string wrapped = "<B>" + std::string(format) + "</B>";
     if (wrapped.size() > kPlainLimit)
         wrapped.resize(kPlainLimit);
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+#endif
     WriteRow(level, FormatCut(kPlainLimit, wrapped.c_str(), args).c_str());
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 }
 
 void CLog::At(int level, int line, const char* file, const char* format, va_list args)

@@ -73,9 +73,9 @@ public:
     static std::string FormatRow(int level, const char* stamp, const char* text);
 
 private:
-    void Plain(int level, const char* format, va_list args);
-    void Bold(int level, const char* format, va_list args);
-    void At(int level, int line, const char* file, const char* format, va_list args);
+    void Plain(int level, const char* format, va_list args) KEL_PRINTF(3, 0);
+    void Bold(int level, const char* format, va_list args) KEL_PRINTF(3, 0);
+    void At(int level, int line, const char* file, const char* format, va_list args) KEL_PRINTF(5, 0);
     void WriteRow(int level, const char* text);
     void Append(const char* text);
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <unistd.h>
 
 namespace plat
 {
@@ -187,6 +189,93 @@ SystemInfo GetSystemInfo()
     ReadCpuInfo(info);
     GetMemoryInfo(info);
     return info;
+}
+
+static bool Exists(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return stat(path.c_str(), &st) == 0;
+}
+
+// The entry of a folder whose name equals `name` without letter case; empty when there is none.
+static std::string FindNoCase(const std::string& folder, const std::string& name)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return std::string();
+    std::string found;
+    while (dirent* entry = readdir(dir))
+    {
+        std::string candidate = entry->d_name;
+        if (candidate.size() == name.size() && EndsWithNoCase(candidate, name))
+        {
+            found = candidate;
+            break;
+        }
+    }
+    closedir(dir);
+    return found;
+}
+
+std::string ResolveDataPath(const std::string& path)
+{
+    std::string translated = path;
+    std::replace(translated.begin(), translated.end(), '\\', '/');
+    if (translated.empty() || Exists(translated))
+        return translated;
+    std::string resolved;
+    std::string folder;
+    size_t pos = 0;
+    if (translated[0] == '/')
+    {
+        resolved = "/";
+        folder = "/";
+        pos = 1;
+    }
+    while (pos <= translated.size())
+    {
+        size_t slash = translated.find('/', pos);
+        if (slash == std::string::npos)
+            slash = translated.size();
+        std::string part = translated.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty())
+            continue;
+        std::string next = resolved + part;
+        if (part != "." && part != ".." && !Exists(next))
+        {
+            std::string match = FindNoCase(folder, part);
+            if (match.empty())
+                return translated;
+            next = resolved + match;
+        }
+        resolved = next;
+        if (pos <= translated.size())
+            resolved += "/";
+        folder = resolved;
+    }
+    return resolved;
+}
+
+bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size)
+{
+    if (path.empty())
+        return false;
+    std::string temp = path + ".tmp";
+    FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok)
+        ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        std::remove(temp.c_str());
+    return ok;
 }
 
 } // namespace plat

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,5 +50,24 @@ SystemInfo GetSystemInfo();
 
 // Memory figures only: cheaper than the whole survey.
 void GetMemoryInfo(SystemInfo& info);
+
+} // namespace plat
+
+namespace plat
+{
+
+// The disk path of a path written in the game's data: backslashes become slashes, and when the path does
+// not exist as written each component is matched without letter case. Returns the translated path when
+// nothing matches.
+std::string ResolveDataPath(const std::string& path);
+
+} // namespace plat
+
+namespace plat
+{
+
+// Writes a whole file so that a crash or a full disk never leaves it half written: the bytes go to a
+// temporary file in the same folder, which then replaces the old file.
+bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size);
 
 } // namespace plat

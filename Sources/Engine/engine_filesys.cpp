@@ -1,0 +1,195 @@
+#include "Engine/engine_filesys.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "Engine/engine_log.h"
+#include "Platform/plat_system.h"
+
+namespace
+{
+
+CFileSystem* g_fileSystemOverride = nullptr;
+
+bool ReadU16(std::FILE* f, std::uint16_t& value)
+{
+    unsigned char b[2];
+    if (std::fread(b, 1, 2, f) != 2)
+        return false;
+    value = static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    return true;
+}
+
+bool ReadU32(std::FILE* f, std::uint32_t& value)
+{
+    unsigned char b[4];
+    if (std::fread(b, 1, 4, f) != 4)
+        return false;
+    value = static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24);
+    return true;
+}
+
+} // namespace
+
+CFileSystem::CFileSystem(const std::string& packagePath) : _pk_path(packagePath)
+{
+    GetLog();
+    _pk_file = std::fopen(_pk_path.c_str(), "rb");
+    if (!_pk_file)
+        return; // no package: everything comes from the disk
+    _files_packed = LoadPackageTable();
+    if (!_files_packed)
+        _fat.clear(); // a table read only in part is not used at all
+}
+
+CFileSystem::~CFileSystem()
+{
+    GetLog();
+    if (_pk_file)
+        std::fclose(_pk_file);
+    _fat.clear();
+}
+
+CFileSystem& CFileSystem::Instance()
+{
+    if (g_fileSystemOverride)
+        return *g_fileSystemOverride;
+    static CFileSystem fileSystem;
+    return fileSystem;
+}
+
+CFileSystem* CFileSystem::SetInstance(CFileSystem* fileSystem)
+{
+    CFileSystem* previous = g_fileSystemOverride;
+    g_fileSystemOverride = fileSystem;
+    return previous;
+}
+
+bool CFileSystem::LoadPackageTable()
+{
+    VERIFY(_fat.empty());
+    std::FILE* f = _pk_file;
+    if (std::fseek(f, 0, SEEK_END) != 0)
+        return false;
+    long end = std::ftell(f);
+    std::rewind(f);
+    const std::uint64_t fileSize = end < 0 ? 0 : static_cast<std::uint64_t>(end);
+    auto damaged = [this](const char* what)
+    {
+        GetLog().Error("Error: reading package %s: %s; the package is ignored.", _pk_path.c_str(), what);
+        return false;
+    };
+
+    std::uint16_t version = 0;
+    if (!ReadU16(f, version))
+        return damaged("no header");
+    if (version != kPackageVersion)
+    {
+        GetLog().Error("Error: invalid file package version %X. Current version is %X", version,
+                       kPackageVersion);
+        return false;
+    }
+    std::uint32_t count = 0;
+    if (!ReadU32(f, count))
+        return damaged("no entry count");
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        std::uint16_t length = 0;
+        if (!ReadU16(f, length))
+            return damaged("the table ends before its last entry");
+        if (length > kMaxNameLength)
+        {
+            GetLog().Error("Error: reading package: file name %d is too long.", static_cast<int>(i));
+            return false;
+        }
+        std::string name(length, '\0');
+        if (length > 0 && std::fread(name.data(), 1, length, f) != length)
+            return damaged("a file name runs past the end");
+        Scramble(name.data(), name.size());
+        PackedFileInfo info;
+        if (!ReadU32(f, info.offset) || !ReadU32(f, info.size))
+            return damaged("the table ends before its last entry");
+        info.offset ^= 0x3B3B3B3Bu;
+        info.size ^= 0x3B3B3B3Bu;
+        if (static_cast<std::uint64_t>(info.offset) + info.size > fileSize)
+            return damaged("a file lies past the end");
+        _fat.emplace(name, info); // the first of two equal names counts
+    }
+    return true;
+}
+
+bool CFileSystem::ReadFile(const std::string& path, std::vector<char>& data)
+{
+    if (_files_packed && ReadFromPackage(path, data))
+        return true;
+    return ReadFromDisk(path, data);
+}
+
+bool CFileSystem::ReadFromPackage(const std::string& path, std::vector<char>& data)
+{
+    VERIFY(_files_packed);
+    VERIFY(_pk_file);
+    if (!_pk_file)
+        return false;
+    std::string key = path;
+    NormalizePath(key);
+    auto it = _fat.find(key);
+    if (it == _fat.end() || it->second.size == 0)
+        return false;
+    if (std::fseek(_pk_file, static_cast<long>(it->second.offset), SEEK_SET) != 0)
+        return false;
+    data.resize(it->second.size);
+    return std::fread(data.data(), 1, data.size(), _pk_file) == data.size();
+}
+
+bool CFileSystem::ReadFromDisk(const std::string& path, std::vector<char>& data)
+{
+    if (path.empty())
+        return false;
+    std::FILE* f = std::fopen(plat::ResolveDataPath(path).c_str(), "rb");
+    if (!f)
+        return false;
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        size = std::ftell(f);
+    std::rewind(f);
+    bool ok = size > 0;
+    if (ok)
+    {
+        data.resize(static_cast<size_t>(size));
+        ok = std::fread(data.data(), 1, data.size(), f) == data.size();
+    }
+    std::fclose(f);
+    if (!ok)
+        GetLog().Error("Error: failed to read file %s!", path.c_str());
+    return ok;
+}
+
+bool CFileSystem::WriteFile(const std::string& path, const std::vector<char>& data)
+{
+    if (path.empty())
+        return false;
+    return plat::WriteFileAtomic(plat::ResolveDataPath(path), data.data(), data.size());
+}
+
+std::size_t CFileSystem::Scramble(char* buffer, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i)
+        buffer[i] = static_cast<char>(buffer[i] ^ 0x3B);
+    return length;
+}
+
+bool FileExists(const std::string& path)
+{
+    return !path.empty() && plat::FileExists(plat::ResolveDataPath(path));
+}
+
+void NormalizePath(std::string& path)
+{
+    for (char& c : path)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string::size_type pos;
+    while ((pos = path.find("\\\\")) != std::string::npos)
+        path.erase(pos, 1);
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/ulk.h"
+
+// Where a packed file's bytes lie in the package.
+struct PackedFileInfo
+{
+    std::uint32_t offset = 0;
+    std::uint32_t size = 0;
+};
+
+// Reads whole read-only files from the package "Data.pak" when it lists them, from the disk otherwise;
+// writes whole files to the disk; scrambles the player's files. Nothing is ever written into the package.
+// The game's instance is built on first use and lives until the process ends.
+class CFileSystem : ulk::noncopyable
+{
+public:
+    // Opens the package and reads its table. A missing package is normal; a damaged one is logged and
+    // ignored whole.
+    explicit CFileSystem(const std::string& packagePath = "Data.pak");
+    ~CFileSystem();
+
+    static CFileSystem& Instance();
+    // Routes the game's reads through another file system (tests); nullptr restores the game's own.
+    // Returns the previous one.
+    static CFileSystem* SetInstance(CFileSystem* fileSystem);
+
+    bool ReadFile(const std::string& path, std::vector<char>& data);
+    bool WriteFile(const std::string& path, const std::vector<char>& data);
+    // XORs every byte with 0x3B in place; the same call scrambles and unscrambles. Returns the length.
+    static std::size_t Scramble(char* buffer, std::size_t length);
+
+    bool IsPacked() const { return _files_packed; }
+    std::size_t GetPackedCount() const { return _fat.size(); }
+
+    static constexpr std::uint16_t kPackageVersion = 1;
+    static constexpr std::size_t kMaxNameLength = 259;
+
+private:
+    bool LoadPackageTable();
+    bool ReadFromPackage(const std::string& path, std::vector<char>& data);
+    bool ReadFromDisk(const std::string& path, std::vector<char>& data);
+
+    std::string _pk_path;
+    std::FILE* _pk_file = nullptr;
+    bool _files_packed = false;
+    std::map<std::string, PackedFileInfo> _fat;
+};
+
+// Whether the file exists on the disk (the package is not asked).
+bool FileExists(const std::string& path);
+// The package's form of a path: upper case, doubled backslashes collapsed.
+void NormalizePath(std::string& path);

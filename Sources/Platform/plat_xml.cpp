@@ -1,0 +1,236 @@
+#include "Platform/plat_xml.h"
+
+#include <algorithm>
+#include <sstream>
+#include <unordered_set>
+
+#include <pugixml.hpp>
+
+#include "Platform/plat_system.h"
+
+namespace plat
+{
+
+namespace
+{
+
+pugi::xml_node N(XmlNodePtr p)
+{
+    return pugi::xml_node(reinterpret_cast<pugi::xml_node_struct*>(p));
+}
+
+XmlNodePtr P(pugi::xml_node n)
+{
+    return reinterpret_cast<XmlNodePtr>(n.internal_object());
+}
+
+const unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
+
+void CollectText(pugi::xml_node node, std::string& out)
+{
+    for (pugi::xml_node child : node.children())
+    {
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata)
+            out += child.value();
+        else if (child.type() == pugi::node_element)
+            CollectText(child, out);
+    }
+}
+
+} // namespace
+
+struct XmlDocument::Impl
+{
+    pugi::xml_document doc;
+    // Elements created but not yet appended: they wait at the top of the document and are never printed.
+    std::unordered_set<pugi::xml_node_struct*> detached;
+
+    // Whether a node belongs to the document proper, not to an element still waiting to be appended.
+    bool IsAttached(pugi::xml_node n) const
+    {
+        if (detached.empty())
+            return true;
+        pugi::xml_node top = n;
+        while (top.parent() && top.parent() != doc)
+            top = top.parent();
+        return detached.count(top.internal_object()) == 0;
+    }
+
+    void Print(std::ostream& out) const
+    {
+        for (pugi::xml_node child : doc.children())
+        {
+            if (detached.count(child.internal_object()) == 0)
+                child.print(out, "\t", pugi::format_default, pugi::encoding_utf8);
+        }
+    }
+};
+
+XmlDocument::XmlDocument() : _impl(std::make_unique<Impl>()) {}
+
+XmlDocument::~XmlDocument() = default;
+
+bool XmlDocument::Parse(const char* data, std::size_t size, XmlParseError& error)
+{
+    _impl->detached.clear();
+    pugi::xml_parse_result result = _impl->doc.load_buffer(data, size, kParseFlags, pugi::encoding_utf8);
+    if (result)
+        return true;
+    error.offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
+    error.offset = std::min(error.offset, size);
+    error.reason = result.description();
+    error.line = 1 + static_cast<int>(std::count(data, data + error.offset, '\n'));
+    std::size_t begin = error.offset;
+    while (begin > 0 && data[begin - 1] != '\n')
+        --begin;
+    std::size_t end = error.offset;
+    while (end < size && data[end] != '\n' && data[end] != '\r')
+        ++end;
+    error.sourceLine.assign(data + begin, std::min<std::size_t>(end - begin, 200));
+    _impl->doc.reset();
+    return false;
+}
+
+XmlNodePtr XmlDocument::Root() const
+{
+    return P(_impl->doc);
+}
+
+bool XmlDocument::AppendDeclaration()
+{
+    pugi::xml_node decl = _impl->doc.append_child(pugi::node_declaration);
+    return decl && decl.append_attribute("version").set_value("1.0");
+}
+
+XmlNodePtr XmlDocument::CreateElement(const std::string& name)
+{
+    pugi::xml_node node = _impl->doc.append_child(name.c_str());
+    if (!node)
+        return nullptr;
+    _impl->detached.insert(node.internal_object());
+    return P(node);
+}
+
+bool XmlDocument::AppendChild(XmlNodePtr parent, XmlNodePtr child)
+{
+    pugi::xml_node p = N(parent);
+    pugi::xml_node c = N(child);
+    if (!p || !c || c.root() != _impl->doc.root() || p.root() != _impl->doc.root())
+        return false;
+    // A node cannot become its own descendant.
+    for (pugi::xml_node up = p; up; up = up.parent())
+        if (up == c)
+            return false;
+    bool wasDetached = _impl->detached.erase(c.internal_object()) != 0;
+    if (p == _impl->doc && wasDetached)
+        return true; // already at the top; now it is part of the document
+    if (!p.append_move(c))
+    {
+        if (wasDetached)
+            _impl->detached.insert(c.internal_object());
+        return false;
+    }
+    return true;
+}
+
+std::vector<XmlNodePtr> XmlDocument::Select(XmlNodePtr context, const std::string& query, bool single,
+                                            std::string& error) const
+{
+    std::vector<XmlNodePtr> nodes;
+    pugi::xml_node ctx = N(context);
+    if (!ctx)
+        return nodes;
+    try
+    {
+        pugi::xpath_node_set set = ctx.select_nodes(query.c_str());
+        for (const pugi::xpath_node& x : set)
+        {
+            pugi::xml_node n = x.node();
+            if (n && n.type() == pugi::node_element && _impl->IsAttached(n))
+            {
+                nodes.push_back(P(n));
+                if (single)
+                    break;
+            }
+        }
+    }
+    catch (const pugi::xpath_exception& e)
+    {
+        error = e.what();
+        nodes.clear();
+    }
+    return nodes;
+}
+
+std::string XmlDocument::ToText() const
+{
+    std::ostringstream out;
+    _impl->Print(out);
+    return out.str();
+}
+
+bool XmlDocument::SaveFile(const std::string& path) const
+{
+    std::string text = ToText();
+    return WriteFileAtomic(path, text.data(), text.size());
+}
+
+bool XmlDocument::IsElement(XmlNodePtr node)
+{
+    return N(node).type() == pugi::node_element;
+}
+
+std::string XmlDocument::Name(XmlNodePtr node)
+{
+    return N(node).name();
+}
+
+bool XmlDocument::GetAttribute(XmlNodePtr node, const std::string& name, std::string& value)
+{
+    pugi::xml_attribute a = N(node).attribute(name.c_str());
+    if (!a)
+        return false;
+    value = a.value();
+    return true;
+}
+
+bool XmlDocument::SetAttribute(XmlNodePtr node, const std::string& name, const std::string& value)
+{
+    pugi::xml_node n = N(node);
+    if (n.type() != pugi::node_element)
+        return false;
+    pugi::xml_attribute a = n.attribute(name.c_str());
+    if (!a)
+        a = n.append_attribute(name.c_str());
+    return a && a.set_value(value.c_str());
+}
+
+std::vector<std::string> XmlDocument::AttributeNames(XmlNodePtr node)
+{
+    std::vector<std::string> names;
+    for (pugi::xml_attribute a : N(node).attributes())
+        names.push_back(a.name());
+    return names;
+}
+
+std::string XmlDocument::Text(XmlNodePtr node)
+{
+    std::string text;
+    CollectText(N(node), text);
+    return text;
+}
+
+bool XmlDocument::SetText(XmlNodePtr node, const std::string& value)
+{
+    pugi::xml_node n = N(node);
+    if (n.type() != pugi::node_element)
+        return false;
+    return n.text().set(value.c_str());
+}
+
+bool XmlDocument::RemoveChild(XmlNodePtr parent, XmlNodePtr child)
+{
+    return N(parent).remove_child(N(child));
+}
+
+} // namespace plat

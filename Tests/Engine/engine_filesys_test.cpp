@@ -1,0 +1,217 @@
+#include "Engine/engine_filesys.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/engine_log.h"
+#include "Support/temp_dir.h"
+#include "pak/pak_writer.h"
+
+namespace
+{
+
+std::vector<char> Bytes(const std::string& s)
+{
+    return std::vector<char>(s.begin(), s.end());
+}
+
+std::string Text(const std::vector<char>& v)
+{
+    return std::string(v.begin(), v.end());
+}
+
+// A folder with a package built by the game's own builder.
+class PackageTest : public testing::Test
+{
+protected:
+    std::string MakePackage(const std::vector<PakEntry>& entries)
+    {
+        std::vector<char> package;
+        std::string error;
+        EXPECT_TRUE(BuildPackage(entries, package, error)) << error;
+        WriteFileText(dir.File("Data.pak"), Text(package));
+        return dir.File("Data.pak");
+    }
+
+    TempDir dir;
+};
+
+std::string LastLogLines()
+{
+    std::string log = ReadFileText(GetLog().GetPath());
+    return log.substr(log.size() > 600 ? log.size() - 600 : 0);
+}
+
+} // namespace
+
+TEST_F(PackageTest, RoundTripFindsNamesInAnyCaseAndDoubledBackslashes)
+{
+    CFileSystem fs(MakePackage({{"Settings\\GameCFG.xml", Bytes("<cfg/>")},
+                                {"Textures/Balls.png", Bytes("png bytes")},
+                                {"SETTINGS\\GAMECFG.XML", Bytes("second copy")}}));
+    ASSERT_TRUE(fs.IsPacked());
+    EXPECT_EQ(fs.GetPackedCount(), 2u);
+    std::vector<char> data;
+    for (const char* path : {"settings\\gamecfg.xml", "SETTINGS\\\\GAMECFG.XML", "Settings\\GameCFG.xml"})
+    {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(fs.ReadFile(path, data));
+        EXPECT_EQ(Text(data), "<cfg/>") << "the first of two equal names counts";
+    }
+    ASSERT_TRUE(fs.ReadFile("textures\\balls.png", data));
+    EXPECT_EQ(Text(data), "png bytes");
+    // Forward slashes are not the package's separator.
+    EXPECT_FALSE(fs.ReadFile("settings/gamecfg.xml", data));
+    // The package is no disk file.
+    EXPECT_FALSE(FileExists("Settings\\GameCFG.xml"));
+}
+
+TEST_F(PackageTest, EmptyEntryAndUnlistedFilesComeFromTheDisk)
+{
+    CFileSystem fs(MakePackage({{dir.File("empty.txt"), {}}}));
+    std::vector<char> data;
+    EXPECT_FALSE(fs.ReadFile(dir.File("empty.txt"), data));
+    WriteFileText(dir.File("empty.txt"), "on disk");
+    ASSERT_TRUE(fs.ReadFile(dir.File("empty.txt"), data));
+    EXPECT_EQ(Text(data), "on disk");
+}
+
+TEST_F(PackageTest, DamagedPackagesAreIgnoredWhole)
+{
+    std::vector<char> good;
+    std::string error;
+    ASSERT_TRUE(BuildPackage({{"A.TXT", Bytes("alpha")}, {"B.TXT", Bytes("beta")}}, good, error));
+    WriteFileText(dir.File("A.TXT"), "disk alpha");
+
+    struct Case
+    {
+        const char* what;
+        std::vector<char> bytes;
+        const char* logged;
+    };
+    std::vector<Case> cases;
+    for (size_t cut : {0, 1, 2, 5, 6, 7, 9, 11, 15, 20, 25})
+        cases.push_back({"truncated", std::vector<char>(good.begin(), good.begin() + cut), "ignored"});
+    auto patch = [&](size_t at, std::vector<unsigned char> bytes)
+    {
+        std::vector<char> p = good;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            p[at + i] = static_cast<char>(bytes[i]);
+        return p;
+    };
+    cases.push_back({"huge count", patch(2, {0xFF, 0xFF, 0xFF, 0x7F}), "ignored"});
+    cases.push_back({"offset past the end", patch(13, {0x3B ^ 0xF0, 0x3B, 0x3B, 0x3B}), "past the end"});
+    cases.push_back({"size past the end", patch(17, {0x3B, 0x3B ^ 0x10, 0x3B, 0x3B}), "past the end"});
+    cases.push_back({"name too long", patch(6, {0x04, 0x01}), "file name 0 is too long"});
+    cases.push_back({"version 2", patch(0, {2, 0}), "invalid file package version 2. Current version is 1"});
+
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        WriteFileText(dir.File("Data.pak"), Text(c.bytes));
+        CFileSystem fs(dir.File("Data.pak"));
+        EXPECT_FALSE(fs.IsPacked());
+        EXPECT_EQ(fs.GetPackedCount(), 0u);
+        std::vector<char> data;
+        EXPECT_FALSE(fs.ReadFile("B.TXT", data));
+        ASSERT_TRUE(fs.ReadFile(dir.File("A.TXT"), data));
+        EXPECT_EQ(Text(data), "disk alpha");
+        if (!c.bytes.empty())
+        {
+            EXPECT_NE(LastLogLines().find(c.logged), std::string::npos) << LastLogLines();
+        }
+    }
+}
+
+TEST(FileSystem, DiskPathsTakeBackslashesAndAnyLetterCase)
+{
+    TempDir dir;
+    std::string sub = dir.File("Settings");
+    ASSERT_EQ(system(("mkdir -p " + sub + "/Bases").c_str()), 0);
+    WriteFileText(sub + "/Bases/Balls.xml", "balls");
+    CFileSystem fs("no-such-package.pak");
+    std::vector<char> data;
+    ASSERT_TRUE(fs.ReadFile(dir.Path() + "\\SETTINGS\\bases\\BALLS.XML", data));
+    EXPECT_EQ(Text(data), "balls");
+    EXPECT_TRUE(FileExists(dir.Path() + "/settings/bases/balls.xml"));
+    EXPECT_FALSE(FileExists(dir.Path() + "/settings/bases/none.xml"));
+    EXPECT_FALSE(FileExists(""));
+}
+
+TEST(FileSystem, EmptyOrMissingDiskFilesFail)
+{
+    TempDir dir;
+    CFileSystem fs("no-such-package.pak");
+    std::vector<char> data;
+    WriteFileText(dir.File("empty.xml"), "");
+    EXPECT_FALSE(fs.ReadFile(dir.File("empty.xml"), data));
+    EXPECT_NE(LastLogLines().find("Error: failed to read file " + dir.File("empty.xml") + "!"),
+              std::string::npos);
+    EXPECT_FALSE(fs.ReadFile(dir.File("missing.xml"), data));
+    EXPECT_FALSE(fs.ReadFile("", data));
+}
+
+TEST(FileSystem, WritesReplaceWholeFilesAndReportFailures)
+{
+    TempDir dir;
+    CFileSystem fs("no-such-package.pak");
+    WriteFileText(dir.File("profile.xml"), "old and longer content");
+    ASSERT_TRUE(fs.WriteFile(dir.File("profile.xml"), Bytes("new")));
+    EXPECT_EQ(ReadFileText(dir.File("profile.xml")), "new");
+    EXPECT_FALSE(FileExists(dir.File("profile.xml.tmp")));
+    ASSERT_TRUE(fs.WriteFile(dir.File("empty.xml"), {}));
+    EXPECT_EQ(ReadFileText(dir.File("empty.xml")), "");
+    EXPECT_FALSE(fs.WriteFile(dir.File("no/such/folder.xml"), Bytes("x")));
+    EXPECT_FALSE(fs.WriteFile("", Bytes("x")));
+}
+
+TEST(FileSystem, ScrambleTwiceGivesTheOriginal)
+{
+    std::string text = "<Profiles><Profile name=\"Ann\"/></Profiles>";
+    std::vector<char> data = Bytes(text);
+    EXPECT_EQ(CFileSystem::Scramble(data.data(), data.size()), data.size());
+    EXPECT_NE(Text(data), text);
+    EXPECT_EQ(static_cast<unsigned char>(data[0]), '<' ^ 0x3B);
+    CFileSystem::Scramble(data.data(), data.size());
+    EXPECT_EQ(Text(data), text);
+    EXPECT_EQ(CFileSystem::Scramble(nullptr, 0), 0u);
+}
+
+TEST(FileSystem, NormalizePathUppercasesAndCollapsesBackslashes)
+{
+    struct Case
+    {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {{"settings\\gamecfg.xml", "SETTINGS\\GAMECFG.XML"},
+                          {"a\\\\\\\\b", "A\\B"},
+                          {".\\x/y z", ".\\X/Y Z"},
+                          {"", ""}};
+    for (const Case& c : cases)
+    {
+        std::string path = c.in;
+        NormalizePath(path);
+        EXPECT_EQ(path, c.out);
+    }
+}
+
+TEST(PackageBuilder, SameInputSameBytes)
+{
+    std::vector<PakEntry> entries = {{"x\\a.xml", Bytes("1")}, {"b.png", Bytes("22")}};
+    std::vector<char> first;
+    std::vector<char> second;
+    std::string error;
+    ASSERT_TRUE(BuildPackage(entries, first, error));
+    ASSERT_TRUE(BuildPackage(entries, second, error));
+    EXPECT_EQ(first, second);
+    // version 1, two entries, "X\A.XML" scrambled, its offset and size scrambled, then the data plain.
+    EXPECT_EQ(first[0], 1);
+    EXPECT_EQ(first[2], 2);
+    EXPECT_EQ(first[6], 7);
+    EXPECT_EQ(first[8], 'X' ^ 0x3B);
+    EXPECT_EQ(Text(first).substr(first.size() - 3), "122");
+    EXPECT_FALSE(BuildPackage({{std::string(260, 'n'), Bytes("x")}}, first, error));
+}

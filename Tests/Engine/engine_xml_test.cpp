@@ -1,0 +1,207 @@
+#include "Engine/engine_xml.h"
+
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Engine/engine_filesys.h"
+#include "Engine/engine_log.h"
+#include "Support/temp_dir.h"
+
+namespace
+{
+
+const char* const kSample =
+    "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n"
+    "<Mouse>\n"
+    "  <Cursor name=\"default\" hex=\"0x10\" empty=\"\" on=\"2\" word=\"true\" f=\"0.5\">\n"
+    "    <graphics texture=\"Textures\\Cursor.png\"/>\n"
+    "  </Cursor>\n"
+    "  <Cursor name=\"caf\xE9\">text<b>bold</b></Cursor>\n"
+    "</Mouse>\n";
+
+std::string LastLog()
+{
+    std::string log = ReadFileText(GetLog().GetPath());
+    return log.substr(log.size() > 500 ? log.size() - 500 : 0);
+}
+
+CXMLFile Parse(const std::string& text)
+{
+    CXMLFile file;
+    file.LoadXML(text.data(), text.size());
+    return file;
+}
+
+} // namespace
+
+TEST(Xml, SelectsAndReadsAttributesWithDefaults)
+{
+    CXMLFile file = Parse(kSample);
+    CXMLNodeList cursors = file.SelectNodes("//Mouse/Cursor");
+    ASSERT_TRUE(cursors.IsValid());
+    ASSERT_EQ(cursors.GetCount(), 2);
+    CXMLNode c = cursors[0];
+    EXPECT_EQ(c.GetAttribute("name", ""), "default");
+    EXPECT_EQ(c.GetAttributeInt("hex", 0), 16);
+    EXPECT_EQ(c.GetAttributeInt("empty", 5), 0);
+    EXPECT_EQ(c.GetAttributeInt("missing", -1), -1);
+    EXPECT_TRUE(c.GetAttributeBool("on", false));
+    EXPECT_FALSE(c.GetAttributeBool("word", true)) << "the word true reads as false";
+    EXPECT_FLOAT_EQ(c.GetAttributeFloat("f", 0.0f), 0.5f);
+    EXPECT_EQ(c.GetAttributeFloat("missing", 0.1f), 0.1f);
+    EXPECT_EQ(c.SelectNode("graphics").GetAttribute("texture", ""), "Textures\\Cursor.png");
+    // Bytes of the game's code page pass unchanged, whatever the declaration says.
+    EXPECT_EQ(cursors[1].GetAttribute("name", ""), "caf\xE9");
+    EXPECT_EQ(cursors[1].GetText(), "textbold");
+}
+
+TEST(Xml, InvalidHandlesGiveDefaults)
+{
+    CXMLFile file = Parse(kSample);
+    CXMLNode none = file.SelectNode("//Nothing");
+    EXPECT_FALSE(none.IsValid());
+    EXPECT_FALSE(none.SelectNode("graphics").IsValid());
+    EXPECT_EQ(none.SelectNodes("*").GetCount(), 0);
+    EXPECT_FALSE(none.SelectNodes("*").IsValid());
+    EXPECT_EQ(none.GetAttributeInt("x", 7), 7);
+    EXPECT_FALSE(none.SetAttribute("x", "1"));
+    CXMLNodeList list = file.SelectNodes("//Cursor");
+    EXPECT_FALSE(list.GetItem(-1).IsValid());
+    EXPECT_FALSE(list[2].IsValid());
+    // A bad query is logged and selects nothing.
+    EXPECT_FALSE(file.SelectNodes("//Cursor[").IsValid());
+    EXPECT_NE(LastLog().find("Error: bad XML query"), std::string::npos);
+}
+
+TEST(Xml, OpenSaveReopenRoundTrip)
+{
+    TempDir dir;
+    CXMLFile doc;
+    ASSERT_TRUE(doc.CreateRoot("Config"));
+    CXMLNode options = doc.CreateNode("Options");
+    EXPECT_TRUE(options.SetAttributeInt("snd_vol", 75));
+    EXPECT_TRUE(options.SetAttributeBool("windowed", true));
+    EXPECT_TRUE(options.SetAttribute("name", "Ann & \"Bob\" <caf\xE9>"));
+    EXPECT_FALSE(doc.SelectNode("//Options").IsValid()) << "not in the tree before it is appended";
+    ASSERT_TRUE(doc.SelectNode("//Config").AppendChild(options));
+    CXMLNode child = doc.CreateNode("Child");
+    ASSERT_TRUE(options.AppendChild(child));
+    EXPECT_TRUE(child.SetAttributeFloat("speed", 1.5f)); // set after it joined the tree
+    ASSERT_TRUE(doc.Save(dir.File("Config.xml")));
+
+    CXMLFile again(dir.File("Config.xml"));
+    CXMLNode o = again.SelectNode("//Config/Options");
+    ASSERT_TRUE(o.IsValid());
+    EXPECT_EQ(o.GetAttributeInt("snd_vol", 0), 75);
+    EXPECT_TRUE(o.GetAttributeBool("windowed", false));
+    EXPECT_EQ(o.GetAttribute("name", ""), "Ann & \"Bob\" <caf\xE9>");
+    EXPECT_EQ(again.SelectNode("//Options/Child").GetAttribute("speed", ""), "1.500000");
+    // Saving to its own file name.
+    o.SetAttributeInt("snd_vol", 10);
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(CXMLFile(dir.File("Config.xml")).SelectNode("//Options").GetAttributeInt("snd_vol", 0), 10);
+}
+
+TEST(Xml, GetXmlStartsWithTheDeclarationAndEndsWithOneZero)
+{
+    CXMLFile doc;
+    doc.CreateRoot("Profiles");
+    doc.CreateNode("Loose"); // never appended: not written
+    std::vector<char> text;
+    ASSERT_TRUE(doc.GetXML(text));
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\0');
+    std::string s(text.data());
+    EXPECT_EQ(s.rfind("<?xml version=\"1.0\"?>", 0), 0u) << s;
+    EXPECT_NE(s.find("<Profiles"), std::string::npos);
+    EXPECT_EQ(s.find("Loose"), std::string::npos);
+    EXPECT_EQ(text.size(), s.size() + 1);
+
+    // A scrambled player file read back through the same road.
+    std::vector<char> scrambled = text;
+    CFileSystem::Scramble(scrambled.data(), scrambled.size());
+    CFileSystem::Scramble(scrambled.data(), scrambled.size());
+    CXMLFile back;
+    EXPECT_TRUE(back.LoadXML(scrambled.data(), scrambled.size() - 1));
+    EXPECT_TRUE(back.SelectNode("//Profiles").IsValid());
+}
+
+TEST(Xml, ParseErrorsNameFileAndLine)
+{
+    TempDir dir;
+    WriteFileText(dir.File("bad.xml"), "<a>\n<b>\n</a>\n");
+    try
+    {
+        CXMLFile bad(dir.File("bad.xml"));
+        FAIL() << "no exception";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "XML parse error!");
+    }
+    std::string log = LastLog();
+    EXPECT_NE(log.find("Error: parse error - File: " + dir.File("bad.xml") + ", Line: 3, Source: </a>"),
+              std::string::npos)
+        << log;
+
+    CXMLFile memory;
+    EXPECT_THROW(memory.LoadXML("<x>", 3), std::runtime_error);
+    EXPECT_NE(LastLog().find("Error: parse error - File: , Line: 1"), std::string::npos);
+}
+
+TEST(Xml, MissingFileIsLoggedAndThrown)
+{
+    try
+    {
+        CXMLFile missing("Settings\\NoSuchFile.xml");
+        FAIL() << "no exception";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "error opening xml!");
+    }
+    EXPECT_NE(LastLog().find("Error: failed to open XML file 'Settings\\NoSuchFile.xml'!"),
+              std::string::npos);
+}
+
+TEST(Xml, ReadsThroughThePackage)
+{
+    TempDir dir;
+    std::string pak = std::string("\x01\x00", 2) + std::string("\x01\x00\x00\x00", 4);
+    std::string name = "SETTINGS\\A.XML";
+    pak += static_cast<char>(name.size());
+    pak += '\0';
+    for (char c : name)
+        pak += static_cast<char>(c ^ 0x3B);
+    std::string body = "<A v=\"3\"/>";
+    std::uint32_t offset = static_cast<std::uint32_t>(pak.size() + 8);
+    for (std::uint32_t v : {offset, static_cast<std::uint32_t>(body.size())})
+        for (int i = 0; i < 4; ++i)
+            pak += static_cast<char>(((v ^ 0x3B3B3B3Bu) >> (8 * i)) & 0xFF);
+    pak += body;
+    WriteFileText(dir.File("Data.pak"), pak);
+    CFileSystem fs(dir.File("Data.pak"));
+    CFileSystem* previous = CFileSystem::SetInstance(&fs);
+    EXPECT_EQ(CXMLFile("settings\\a.xml").SelectNode("//A").GetAttributeInt("v", 0), 3);
+    CFileSystem::SetInstance(previous);
+}
+
+TEST(Xml, AttributesAndChildrenCanBeListedAndRemoved)
+{
+    CXMLFile file = Parse("<r><a x=\"1\" y=\"2\"/><b/>text</r>");
+    CXMLNode r = file.SelectNode("//r");
+    std::vector<std::string> names;
+    ASSERT_TRUE(file.SelectNode("//a").GetAttributeNames(names));
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "y"}));
+    EXPECT_FALSE(CXMLNode().GetAttributeNames(names));
+    EXPECT_TRUE(file.AddAttribute(r, "z", "9"));
+    EXPECT_FALSE(file.AddAttribute(CXMLNode(), "z", "9"));
+    EXPECT_EQ(r.GetAttributeInt("z", 0), 9);
+    ASSERT_TRUE(r.RemoveChildren());
+    EXPECT_EQ(r.SelectNodes("*").GetCount(), 0);
+    EXPECT_EQ(r.GetText(), "text");
+    EXPECT_TRUE(r.SetTextInt(42));
+    EXPECT_EQ(r.GetTextInt(), 42);
+}
