@@ -51,51 +51,48 @@ CSoundKeeper::~CSoundKeeper()
     UnloadAll();
 }
 
-// A sound settings file that is missing or broken leaves the game silent, never stopped: the file
-// handle has logged why.
-void CSoundKeeper::ReadSamples()
+// Calls read for every element the pattern selects in a sound settings file. A file that is missing or
+// broken leaves the game silent, never stopped: the file handle has logged why.
+template <typename Read> static void ReadSettings(const char* path, const char* pattern, Read read)
 {
     try
     {
-        CXMLFile file("Settings\\Samples.xml");
-        CXMLNodeList nodes = file.SelectNodes("//Samples/Sample");
+        CXMLNodeList nodes = CXMLFile(path).SelectNodes(pattern);
         for (int i = 0; i < nodes.GetCount(); ++i)
-        {
-            CXMLNode node = nodes[i];
-            SampleDesc desc;
-            std::string alias = node.GetAttribute("alias", "");
-            desc.file_name = node.GetAttribute("file_name", "");
-            desc.volume = node.GetAttributeInt("volume", 100);
-            desc.freq = node.GetAttributeInt("freq", -1);
-            VERIFY((desc.freq == -1 || (desc.freq >= 100 && desc.freq <= 100000)) &&
-                   "Sample frequency must be between 100 and 100000!");
-            _sample_descs.emplace(alias, desc);
-        }
+            read(nodes[i]);
     }
     catch (const std::exception&)
     {
     }
 }
 
+void CSoundKeeper::ReadSamples()
+{
+    ReadSettings("Settings\\Samples.xml", "//Samples/Sample",
+                 [this](const CXMLNode& node)
+                 {
+                     SampleDesc desc;
+                     std::string alias = node.GetAttribute("alias", "");
+                     desc.file_name = node.GetAttribute("file_name", "");
+                     desc.volume = node.GetAttributeInt("volume", 100);
+                     desc.freq = node.GetAttributeInt("freq", -1);
+                     VERIFY((desc.freq == -1 || (desc.freq >= 100 && desc.freq <= 100000)) &&
+                            "Sample frequency must be between 100 and 100000!");
+                     _sample_descs.emplace(alias, desc); // a second entry of an alias is ignored
+                 });
+}
+
 void CSoundKeeper::ReadMusic()
 {
-    try
-    {
-        CXMLFile file("Settings\\Music.xml");
-        CXMLNodeList nodes = file.SelectNodes("//Music/File");
-        for (int i = 0; i < nodes.GetCount(); ++i)
-        {
-            CXMLNode node = nodes[i];
-            MusicDesc desc;
-            std::string alias = node.GetAttribute("alias", "");
-            desc.file_name = node.GetAttribute("name", "");
-            ParseIntList(&desc.tracks, node.GetAttribute("patterns", "0"), " ,");
-            _music_descs.emplace(alias, desc);
-        }
-    }
-    catch (const std::exception&)
-    {
-    }
+    ReadSettings("Settings\\Music.xml", "//Music/File",
+                 [this](const CXMLNode& node)
+                 {
+                     MusicDesc desc;
+                     std::string alias = node.GetAttribute("alias", "");
+                     desc.file_name = node.GetAttribute("name", "");
+                     ParseIntList(&desc.tracks, node.GetAttribute("patterns", "0"), " ,");
+                     _music_descs.emplace(alias, desc);
+                 });
 }
 
 void CSoundKeeper::LogAudioDetail()

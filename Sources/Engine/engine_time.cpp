@@ -18,11 +18,16 @@ bool CStopwatch::Start()
 {
     if (_state != swStopped)
         return false;
+    Run();
+    return true;
+}
+
+void CStopwatch::Run()
+{
     _state = swRunning;
     _start = Now();
     _recorded = 0;
     _pause = 0;
-    return true;
 }
 
 bool CStopwatch::Pause()
@@ -67,10 +72,7 @@ bool CStopwatch::Restart(std::uint32_t period)
     if (period == 0)
         return false;
     _period = period;
-    _state = swRunning;
-    _start = Now();
-    _recorded = 0;
-    _pause = 0;
+    Run();
     return true;
 }
 

@@ -36,6 +36,9 @@ public:
     std::uint32_t GetPeriod() const { return _period; }
 
 private:
+    // Running from now, nothing recorded.
+    void Run();
+
     EStopwatchState _state = swStopped;
     std::uint32_t _start = 0;
     std::uint32_t _pause = 0;

@@ -204,6 +204,15 @@ struct Audio::Impl
     std::vector<std::int32_t> acc;
     std::vector<std::int16_t> scratch;
 
+    // Stores a volume of a channel or a music, when it lies in 0..100.
+    bool StoreVolume(int& to, int volume)
+    {
+        if (volume < 0 || volume > 100)
+            return Fail(aeParam, "a volume runs from 0 to 100");
+        to = volume;
+        return true;
+    }
+
     bool Fail(int code, std::string text)
     {
         lastError = code;
@@ -496,10 +505,7 @@ bool Audio::SetChannelVolume(Handle channel, int volume)
     Voice* v = _impl->FindVoice(channel);
     if (!v)
         return _impl->Fail(aeHandle, "no such channel");
-    if (volume < 0 || volume > 100)
-        return _impl->Fail(aeParam, "a volume runs from 0 to 100");
-    v->volume = volume;
-    return true;
+    return _impl->StoreVolume(v->volume, volume);
 }
 
 ChannelActivity Audio::GetChannelActivity(Handle channel) const
@@ -609,10 +615,7 @@ bool Audio::SetMusicVolume(Handle music, int volume)
     Music* m = _impl->FindMusic(music);
     if (!m)
         return _impl->Fail(aeHandle, "no such music");
-    if (volume < 0 || volume > 100)
-        return _impl->Fail(aeParam, "a volume runs from 0 to 100");
-    m->volume = volume;
-    return true;
+    return _impl->StoreVolume(m->volume, volume);
 }
 
 int Audio::GetMusicVolume(Handle music) const

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_core.h"
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_xml.h"
 #include "Platform/plat_system.h"
@@ -13,6 +14,7 @@
 #include "Support/log_watch.h"
 #include "Support/manual_clock.h"
 #include "Support/scoped_cwd.h"
+#include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 
 namespace
@@ -247,6 +249,26 @@ TEST_F(SoundKeeperTest, ModuleChannelVolumesAreNotOffered)
     EXPECT_EQ(keeper.GetMusicChannelVolume("tune", 1), 0);
     EXPECT_TRUE(log.Has(">Warning: unable to get music 'tune' channel 1 volume! Error code: 37<"));
     EXPECT_EQ(keeper.GetMusicChannelVolume("nope", 1), 0);
+}
+
+TEST_F(SoundKeeperTest, EngineTicksTheFadesAndPausesWithTheGame)
+{
+    CEngineCore engine;
+    ASSERT_TRUE(engine.InitHeadless());
+    ScopedGlobal<ISoundKeeper> useKeeper(g_SoundKeeper, &keeper);
+    keeper.LoadMusic("tune");
+    keeper.PlayMusic("tune", 0);
+    keeper.StopMusic("tune", 1000);
+    clock.Advance(500);
+    ASSERT_TRUE(engine.BeginScene());
+    engine.EndScene();
+    EXPECT_EQ(keeper.GetMusicVolume("tune"), 50);
+
+    SoundChannel channel = keeper.PlaySample("click");
+    engine.OnActivate(false);
+    EXPECT_EQ(keeper.GetChannelState(channel), csPaused);
+    engine.OnActivate(true);
+    EXPECT_EQ(keeper.GetChannelState(channel), csPlaying);
 }
 
 // Every sample and tune of the game's content loads and sounds without a complaint in the log.
