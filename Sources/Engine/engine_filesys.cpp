@@ -123,7 +123,10 @@ bool CFileSystem::ReadFile(const std::string& path, std::vector<char>& data)
 {
     if (_files_packed && ReadFromPackage(path, data))
         return true;
-    return ReadFromDisk(path, data);
+    if (ReadFromDisk(path, data))
+        return true;
+    data.clear(); // a failed read leaves nothing behind
+    return false;
 }
 
 bool CFileSystem::ReadFromPackage(const std::string& path, std::vector<char>& data)
