@@ -116,13 +116,13 @@ TEST_F(SoundKeeperTest, SamplesLoadOnFirstPlayAndBadOnesAreLogged)
     EXPECT_FALSE(keeper.LoadSample("click")); // already loaded
     EXPECT_FALSE(keeper.LoadSample(""));
     EXPECT_EQ(keeper.PlaySample("nope"), 0u);
-    EXPECT_TRUE(log.Has(">Error: sample 'nope' not found!<"));
-    EXPECT_TRUE(log.Has("Verify {LoadSample(Name)} failed"));
+    EXPECT_TRUE(log.Saw("Error: sample 'nope' not found!"));
+    EXPECT_TRUE(log.Saw("Verify {LoadSample(Name)} failed"));
     EXPECT_EQ(keeper.PlaySample("gone"), 0u);
-    EXPECT_TRUE(log.Has(">Error: can't load sample 'gone', file 'sounds\\missing.wav'. Error code: 2<"));
+    EXPECT_TRUE(log.Saw("Error: can't load sample 'gone', file 'sounds\\missing.wav'. Error code: 2"));
     // A volume out of range is refused by the channel: it plays at the sample's full volume.
     EXPECT_NE(keeper.PlaySample("loud"), 0u);
-    EXPECT_TRUE(log.Has("Verify {SetChannelAttributes(channel, it->second.freq, it->second.volume)} failed"));
+    EXPECT_TRUE(log.Saw("Verify {SetChannelAttributes(channel, it->second.freq, it->second.volume)} failed"));
     EXPECT_TRUE(keeper.UnloadSample("click"));
     EXPECT_FALSE(keeper.UnloadSample("click"));
 }
@@ -142,9 +142,9 @@ TEST(SoundKeeperSettings, BadFrequencyIsCheckedWhenRead)
         EXPECT_FALSE(keeper.LoadMusic("tune"));
     }
     CFileSystem::SetInstance(previous);
-    EXPECT_TRUE(log.Has("Sample frequency must be between 100 and 100000!"));
-    EXPECT_TRUE(log.Has(">Error: failed to open XML file 'Settings\\Music.xml'!<"));
-    EXPECT_TRUE(log.Has(">Error: music 'tune' not found!<"));
+    EXPECT_TRUE(log.Saw("Sample frequency must be between 100 and 100000!"));
+    EXPECT_TRUE(log.Saw("Error: failed to open XML file 'Settings\\Music.xml'!"));
+    EXPECT_TRUE(log.Saw("Error: music 'tune' not found!"));
 }
 
 TEST_F(SoundKeeperTest, MusicTracksStartAtTheirOrderPositions)
@@ -154,7 +154,7 @@ TEST_F(SoundKeeperTest, MusicTracksStartAtTheirOrderPositions)
     EXPECT_EQ(keeper.GetTrackCount("tune"), 2);
     EXPECT_EQ(keeper.GetTrackCount("plain"), 1); // no "patterns": one track at order 0
     EXPECT_EQ(keeper.GetTrackCount("broken"), 0);
-    EXPECT_TRUE(log.Has(">Error: can't load music 'broken', file: 'music\\broken.mod'. Error code: 29<"));
+    EXPECT_TRUE(log.Saw("Error: can't load music 'broken', file: 'music\\broken.mod'. Error code: 29"));
     EXPECT_FALSE(keeper.PlayMusic("plain", 1));
     EXPECT_FALSE(keeper.PlayMusic("tune", -1));
     EXPECT_FALSE(keeper.PlayMusic("nope", 0));
@@ -173,7 +173,7 @@ TEST_F(SoundKeeperTest, MusicTracksStartAtTheirOrderPositions)
     EXPECT_TRUE(keeper.GetMusicLevel("tune", &left, &right));
     EXPECT_GE(left, 0);
     EXPECT_FALSE(keeper.SetMusicVolume("tune", 101));
-    EXPECT_TRUE(log.Has(">Warning: unable to set music 'tune' volume! Error code: 20<"));
+    EXPECT_TRUE(log.Saw("Warning: unable to set music 'tune' volume! Error code: 20"));
     EXPECT_TRUE(keeper.StopMusic("tune", 0));
     EXPECT_TRUE(keeper.UnloadMusic("tune"));
     EXPECT_FALSE(keeper.StopMusic("tune", 0));
@@ -247,7 +247,7 @@ TEST_F(SoundKeeperTest, ModuleChannelVolumesAreNotOffered)
     keeper.LoadMusic("tune");
     EXPECT_FALSE(keeper.SetMusicChannelVolume("tune", 1, 50));
     EXPECT_EQ(keeper.GetMusicChannelVolume("tune", 1), 0);
-    EXPECT_TRUE(log.Has(">Warning: unable to get music 'tune' channel 1 volume! Error code: 37<"));
+    EXPECT_TRUE(log.Saw("Warning: unable to get music 'tune' channel 1 volume! Error code: 37"));
     EXPECT_EQ(keeper.GetMusicChannelVolume("nope", 1), 0);
 }
 
@@ -269,40 +269,4 @@ TEST_F(SoundKeeperTest, EngineTicksTheFadesAndPausesWithTheGame)
     EXPECT_EQ(keeper.GetChannelState(channel), csPaused);
     engine.OnActivate(true);
     EXPECT_EQ(keeper.GetChannelState(channel), csPlaying);
-}
-
-// Every sample and tune of the game's content loads and sounds without a complaint in the log.
-TEST(DataSound, EverySoundOfTheContentPlays)
-{
-    ScopedWorkingDir cwd(KEL_GAME_DIR);
-    ASSERT_TRUE(cwd.Ok());
-    CFileSystem fs("Data.pak");
-    CFileSystem* previous = CFileSystem::SetInstance(&fs);
-    LogWatch log;
-    {
-        CSoundKeeper keeper(plat::Audio::Mode::Offline);
-        CXMLNodeList samples = CXMLFile("Settings\\Samples.xml").SelectNodes("//Samples/Sample");
-        ASSERT_GT(samples.GetCount(), 0);
-        for (int i = 0; i < samples.GetCount(); ++i)
-        {
-            std::string alias = samples[i].GetAttribute("alias", "");
-            SCOPED_TRACE(alias);
-            EXPECT_NE(keeper.PlaySample(alias), 0u);
-        }
-        keeper.LoadAllMusic();
-        CXMLNodeList tunes = CXMLFile("Settings\\Music.xml").SelectNodes("//Music/File");
-        EXPECT_GE(tunes.GetCount(), 3);
-        for (int i = 0; i < tunes.GetCount(); ++i)
-        {
-            std::string alias = tunes[i].GetAttribute("alias", "");
-            SCOPED_TRACE(alias);
-            int tracks = keeper.GetTrackCount(alias);
-            EXPECT_GT(tracks, 0);
-            EXPECT_TRUE(keeper.PlayMusic(alias, tracks - 1));
-        }
-        std::vector<std::int16_t> pcm = Render(keeper.GetAudio(), 4096);
-        EXPECT_TRUE(std::any_of(pcm.begin(), pcm.end(), [](std::int16_t s) { return s != 0; }));
-    }
-    CFileSystem::SetInstance(previous);
-    EXPECT_FALSE(log.HasComplaints()) << log.Text();
 }

@@ -1,25 +1,22 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "Engine/engine_log.h"
-#include "Support/temp_dir.h"
-
-// What the game's log received since the watch was made.
+// Watches the game's log from the moment it is made: which rows were written since, and which of them
+// are errors or warnings.
 class LogWatch
 {
 public:
-    LogWatch() : _start(ReadFileText(GetLog().GetPath()).size()) {}
+    LogWatch();
 
-    std::string Text() const
-    {
-        std::string all = ReadFileText(GetLog().GetPath());
-        return all.size() > _start ? all.substr(_start) : std::string();
-    }
-    bool Has(const std::string& part) const { return Text().find(part) != std::string::npos; }
-    // Lines the content must never cause.
-    bool HasComplaints() const { return Has(">Error: ") || Has(">Warning: ") || Has("Verify {"); }
+    // The message texts of the rows written since the watch began.
+    std::vector<std::string> NewRows() const;
+    // Those of them that are errors or warnings (red or magenta rows).
+    std::vector<std::string> Problems() const;
+    // Whether some new row contains the text.
+    bool Saw(const std::string& text) const;
 
 private:
-    size_t _start;
+    std::size_t _start;
 };
