@@ -119,11 +119,22 @@ bool CFileSystem::LoadPackageTable()
     return true;
 }
 
+std::vector<std::string> CFileSystem::GetPackedNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, info] : _fat)
+        names.push_back(name);
+    return names;
+}
+
 bool CFileSystem::ReadFile(const std::string& path, std::vector<char>& data)
 {
     if (_files_packed && ReadFromPackage(path, data))
         return true;
-    return ReadFromDisk(path, data);
+    if (ReadFromDisk(path, data))
+        return true;
+    data.clear(); // a failed read leaves nothing behind
+    return false;
 }
 
 bool CFileSystem::ReadFromPackage(const std::string& path, std::vector<char>& data)

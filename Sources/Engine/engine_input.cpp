@@ -1,8 +1,12 @@
 #include "Engine/engine_input.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
+#include "Engine/engine_core.h"
+#include "Platform/plat_gfx.h"
 #include "Platform/plat_input.h"
 
 IMouse* g_Mouse = nullptr;
@@ -26,6 +30,7 @@ void CKeyboard::Update()
     plat::Keys().Read(state);
     for (std::size_t i = 0; i < _keys.size(); ++i)
         _keys[i] = NextKeyState(_keys[i], (state[i] & 0x80) != 0);
+    _typed = plat::Text().Read();
 }
 
 void CKeyboard::Reset()
@@ -92,8 +97,16 @@ int CKeyboard::GetTypedChars(int* chars, bool& shift, int capacity) const
 {
     if (!chars || capacity <= 0)
         return 0;
+    int limit = capacity < 10 ? capacity : 10;
+    int count = 0;
+    for (char c : _typed)
+    {
+        if (count >= limit)
+            break;
+        chars[count++] = static_cast<signed char>(c); // bytes above 127 come out negative
+    }
     shift = IsDown(42) || IsDown(54);
-    return 0; // typed text arrives with the text input of the input devices
+    return count;
 }
 
 void CMouse::ClearTransitions()
@@ -107,12 +120,69 @@ void CMouse::ClearTransitions()
     }
 }
 
+bool CMouse::IsFullscreen() const
+{
+    return g_Engine && g_Engine->IsFullscreen();
+}
+
+void CMouse::MoveTo(float x, float y)
+{
+    int w = g_Engine ? g_Engine->GetScreenWidth() : 800;
+    int h = g_Engine ? g_Engine->GetScreenHeight() : 600;
+    _fx = std::clamp(x, static_cast<float>(-_margin), static_cast<float>(w + _margin));
+    _fy = std::clamp(y, static_cast<float>(-_margin), static_cast<float>(h + _margin));
+    _x = static_cast<int>(std::floor(_fx));
+    _y = static_cast<int>(std::floor(_fy));
+}
+
+void CMouse::Update()
+{
+    plat::MouseTable::Reading r;
+    plat::Mouse().Read(r);
+    int oldX = _x;
+    int oldY = _y;
+    bool fullscreen = IsFullscreen();
+    if (fullscreen || r.inside)
+    {
+        bool cameBack = !_inside;
+        _inside = true;
+        if (cameBack || _sensitivity == kDefaultSensitivity)
+            MoveTo(static_cast<float>(r.x), static_cast<float>(r.y));
+        else if (r.moved)
+        {
+            float gain = static_cast<float>(_sensitivity) / kDefaultSensitivity;
+            MoveTo(_fx + (r.x - _x) * gain, _fy + (r.y - _y) * gain);
+            if ((_x != r.x || _y != r.y) && g_Engine && g_Engine->GetDevice())
+                g_Engine->GetDevice()->WarpPointer(_x, _y);
+            plat::Mouse().OnMove(_x, _y);
+        }
+    }
+    else
+        _inside = false; // the position stays where the pointer left the window
+    _dx = _x - oldX;
+    _dy = _y - oldY;
+    _moved = _dx != 0 || _dy != 0;
+
+    _wheelDelta = _wheelFactor * (r.wheel * 120) / 10;
+    _wheelTotal += _wheelDelta;
+    for (std::size_t i = 0; i < 3; ++i)
+        _buttons[i] = NextKeyState(_buttons[i], (r.buttons[i] & 0x80) != 0);
+}
+
 void CMouse::SetPos(int x, int y)
 {
-    _x = x;
-    _y = y;
+    int w = g_Engine ? g_Engine->GetScreenWidth() : 800;
+    int h = g_Engine ? g_Engine->GetScreenHeight() : 600;
+    bool fullscreen = IsFullscreen();
+    MoveTo(static_cast<float>(x), static_cast<float>(y));
     _dx = _dy = 0;
     _moved = false;
+    _inside = fullscreen || (x >= 0 && x <= w && y >= 0 && y <= h);
+    int px = fullscreen ? _x : x;
+    int py = fullscreen ? _y : y;
+    if (g_Engine && g_Engine->GetDevice())
+        g_Engine->GetDevice()->WarpPointer(px, py);
+    plat::Mouse().OnMove(px, py);
 }
 
 int CMouse::State(EMouseButton button) const

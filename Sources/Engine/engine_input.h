@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "Engine/ulk.h"
 
@@ -110,14 +111,21 @@ private:
     bool Test(int key, int mask) const;
 
     std::array<EKeyState, 256> _keys;
+    std::string _typed; // bytes typed during the last tick
 };
 
-// The mouse. Position, buttons and the cursor arrive with the input devices; until then it reads as a mouse
-// that never moves and never clicks.
+// The mouse. The game's pointer is the desktop's pointer, read in game coordinates once per tick, so a
+// pointer moved or clicked by the desktop lands on the game point under it. The sensitivity setting
+// scales the pointer's travel against the default of 15: at the default the two agree exactly; at any other
+// setting each tick's movement is scaled and the desktop pointer is moved onto the result, so they still
+// agree. While the pointer is outside the window (windowed mode) the position stays where it left and
+// follows the pointer again when it comes back.
 class CMouse : public IMouse, ulk::noncopyable
 {
 public:
-    void Update() override {}
+    static constexpr int kDefaultSensitivity = 15;
+
+    void Update() override;
     void ClearTransitions() override;
     void SetPos(int x, int y) override;
     void SetMargin(int pixels) override { _margin = pixels > 0 ? pixels : 0; }
@@ -147,6 +155,9 @@ public:
 
 private:
     int State(EMouseButton button) const;
+    bool IsFullscreen() const;
+    // Moves the game position, clamped to the window widened by the margin.
+    void MoveTo(float x, float y);
 
     std::array<EKeyState, 4> _buttons{ksUp, ksUp, ksUp, ksUp};
     bool _swap = false;
@@ -159,7 +170,11 @@ private:
     int _dy = 0;
     int _wheelDelta = 0;
     bool _moved = false;
-    int _sensitivity = 15;
+    int _sensitivity = kDefaultSensitivity;
+    int _wheelFactor = 10;
+    // The scaled position with its fraction, so slow movements at a low setting still add up.
+    float _fx = 0.0f;
+    float _fy = 0.0f;
 };
 
 // Set by the start-up code; nullptr until the input devices exist.

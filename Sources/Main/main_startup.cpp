@@ -4,7 +4,9 @@
 #include "Engine/engine_core.h"
 #include "Engine/engine_input.h"
 #include "Engine/engine_log.h"
+#include "Engine/engine_sound.h"
 #include "Engine/engine_texture.h"
+#include "Gui/gui_sound.h"
 
 CGlobalObjects::CGlobalObjects()
 {
@@ -19,10 +21,18 @@ CGlobalObjects::CGlobalObjects()
     g_TextureCacher = _textures.get();
     _animations = std::make_unique<CAniCacher>();
     g_AniCacher = _animations.get();
+    _sound_keeper = std::make_unique<CSoundKeeper>();
+    g_SoundKeeper = _sound_keeper.get();
+    _sound_manager = std::make_unique<CSoundManager>();
+    g_SoundManager = _sound_manager.get();
 }
 
 CGlobalObjects::~CGlobalObjects()
 {
+    _sound_manager.reset();
+    g_SoundManager = nullptr;
+    _sound_keeper.reset();
+    g_SoundKeeper = nullptr;
     g_AniCacher = nullptr;
     _animations.reset();
     g_TextureCacher = nullptr;

@@ -9,6 +9,8 @@ class CMouse;
 class CKeyboard;
 class CTextureCacher;
 class CAniCacher;
+class CSoundKeeper;
+class CSoundManager;
 
 // The game's long-lived objects. Built in start-up order inside the first stage of the program, so a
 // failure is logged and reported; each is published through its global and destroyed in reverse order.
@@ -27,4 +29,6 @@ private:
     // Textures live on the engine's device, so the cache comes after the engine and goes before it.
     std::unique_ptr<CTextureCacher> _textures;
     std::unique_ptr<CAniCacher> _animations;
+    std::unique_ptr<CSoundKeeper> _sound_keeper;
+    std::unique_ptr<CSoundManager> _sound_manager;
 };

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "Engine/engine_core.h"
+#include "Engine/engine_except.h"
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_render.h"
 #include "Engine/engine_sprite.h"
 #include "Gui/gui_scene.h"
 #include "Main/main_startup.h"
+#include "Platform/plat_fault.h"
 
 namespace
 {
@@ -91,6 +93,7 @@ private:
 // Runs one stage of the program; an exception ends the program with the stage's number.
 template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
 {
+    plat::SetFaultStage(stage); // a fault ends the program with this number too
     try
     {
         if (step())
@@ -116,6 +119,7 @@ int KelMain(int argc, char** argv)
 {
     (void)argc;
     (void)argv;
+    InstallSETranslator();
     GetLog().Info("Running application...");
 
     int exitCode = 0;

@@ -317,6 +317,17 @@ void Gfx::Present()
     SDL_RenderPresent(R(_renderer));
 }
 
+void Gfx::WarpPointer(int x, int y)
+{
+    SDL_Window* window = SDL_RenderGetWindow(R(_renderer));
+    if (!window)
+        return;
+    int wx = 0;
+    int wy = 0;
+    SDL_RenderLogicalToWindow(R(_renderer), static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+    SDL_WarpMouseInWindow(window, wx, wy);
+}
+
 bool Gfx::ReadPixels(std::vector<std::uint32_t>& argb) const
 {
     SDL_Renderer* r = R(_renderer);

@@ -95,6 +95,9 @@ public:
     void AddToScreen(int grey);
     void Present();
 
+    // Moves the desktop pointer onto a game point (nothing without a window).
+    void WarpPointer(int x, int y);
+
     // The current picture at game size, ARGB, row by row from the top.
     bool ReadPixels(std::vector<std::uint32_t>& argb) const;
 

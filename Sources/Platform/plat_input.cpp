@@ -34,6 +34,141 @@ KeyTable& Keys()
     return table;
 }
 
+void MouseTable::OnMove(int x, int y)
+{
+    if (x != _x || y != _y)
+        _moved = true;
+    _x = x;
+    _y = y;
+}
+
+void MouseTable::OnButton(int button, bool down)
+{
+    if (button < 0 || button >= 3)
+        return;
+    _held[static_cast<size_t>(button)] = down;
+    if (down)
+        _latched[static_cast<size_t>(button)] = true;
+}
+
+void MouseTable::OnWheel(int notches)
+{
+    _wheel += notches;
+}
+
+void MouseTable::OnInside(bool inside)
+{
+    _inside = inside;
+}
+
+void MouseTable::Read(Reading& reading)
+{
+    reading.x = _x;
+    reading.y = _y;
+    reading.inside = _inside;
+    reading.moved = _moved;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        reading.buttons[i] = (_held[i] || _latched[i]) ? 0x80 : 0;
+        _latched[i] = false;
+    }
+    reading.wheel = _wheel;
+    _wheel = 0;
+    _moved = false;
+}
+
+void MouseTable::ReleaseAll()
+{
+    _held.fill(false);
+}
+
+MouseTable& Mouse()
+{
+    static MouseTable table;
+    return table;
+}
+
+void TextTable::OnText(const char* utf8)
+{
+    if (utf8)
+        _pending += Utf8ToCp1252(utf8);
+}
+
+void TextTable::OnControl(char c)
+{
+    _pending += c;
+}
+
+std::string TextTable::Read()
+{
+    std::string text;
+    text.swap(_pending);
+    return text;
+}
+
+TextTable& Text()
+{
+    static TextTable table;
+    return table;
+}
+
+std::string Utf8ToCp1252(const std::string& utf8)
+{
+    // The code points of 0x80..0x9F in Windows-1252; 0 where the code page has no character.
+    static const std::uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::string out;
+    size_t i = 0;
+    while (i < utf8.size())
+    {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        std::uint32_t cp = 0;
+        size_t len = 1;
+        if (c < 0x80)
+            cp = c;
+        else if ((c & 0xE0) == 0xC0)
+            cp = c & 0x1F, len = 2;
+        else if ((c & 0xF0) == 0xE0)
+            cp = c & 0x0F, len = 3;
+        else if ((c & 0xF8) == 0xF0)
+            cp = c & 0x07, len = 4;
+        else
+        {
+            ++i; // a stray byte: skip it
+            continue;
+        }
+        if (i + len > utf8.size())
+            break;
+        bool valid = true;
+        for (size_t k = 1; k < len; ++k)
+        {
+            unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+            if ((cc & 0xC0) != 0x80)
+                valid = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        i += valid ? len : 1;
+        if (!valid)
+            continue;
+        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        {
+            out += static_cast<char>(cp);
+            continue;
+        }
+        for (int k = 0; k < 32; ++k)
+        {
+            if (kHigh[k] == cp)
+            {
+                out += static_cast<char>(0x80 + k);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
 namespace
 {
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 // Keyboard state as the game reads it: 256 keys numbered by the PC keyboard's scan codes (Return 28, left
 // Alt 56, right Alt 184, SysRq 183, ...). The event pump feeds presses and releases as they arrive; the game
@@ -25,6 +26,60 @@ private:
 };
 
 KeyTable& Keys();
+
+// The desktop pointer over the game window, in game coordinates, with its buttons (0 left, 1 right,
+// 2 middle) latched like the keys, and the wheel's turns summed between two reads.
+class MouseTable
+{
+public:
+    struct Reading
+    {
+        int x = 0;
+        int y = 0;
+        bool inside = true;      // the pointer is over the window
+        bool moved = false;      // the pointer moved since the last read
+        std::uint8_t buttons[3]; // bit 7: held now or pressed since the last read
+        int wheel = 0;           // notches since the last read, away from the player positive
+    };
+
+    void OnMove(int x, int y);
+    void OnButton(int button, bool down);
+    void OnWheel(int notches);
+    void OnInside(bool inside);
+    void Read(Reading& reading);
+    void ReleaseAll();
+
+private:
+    int _x = 0;
+    int _y = 0;
+    bool _inside = true;
+    bool _moved = false;
+    std::array<bool, 3> _held{};
+    std::array<bool, 3> _latched{};
+    int _wheel = 0;
+};
+
+MouseTable& Mouse();
+
+// Text typed on the keyboard, as bytes of the game's code page (Windows-1252): what a layout produces,
+// dead keys and compose sequences included. Characters the code page cannot hold are dropped.
+class TextTable
+{
+public:
+    void OnText(const char* utf8);
+    // A key that types a control character (Backspace 8, Tab 9, Return 13, Escape 27).
+    void OnControl(char c);
+    // The bytes typed since the last read.
+    std::string Read();
+
+private:
+    std::string _pending;
+};
+
+TextTable& Text();
+
+// UTF-8 to Windows-1252; characters outside the code page are dropped.
+std::string Utf8ToCp1252(const std::string& utf8);
 
 // The game's key number of an SDL scan code; 0 for keys the game does not know.
 int ScancodeToKey(int sdlScancode);

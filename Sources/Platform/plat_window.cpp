@@ -52,10 +52,17 @@ bool SdlMessagePump::Translate(const void* sdlEvent, Message& msg)
             return true;
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_MINIMIZED:
-            // The keyboard belongs to another window now: nothing stays held.
+            // Keyboard and mouse belong to another window now: nothing stays held.
             Keys().ReleaseAll();
+            Mouse().ReleaseAll();
             msg = Message{MsgType::Activate, 0, 0};
             return true;
+        case SDL_WINDOWEVENT_ENTER:
+            Mouse().OnInside(true);
+            return false;
+        case SDL_WINDOWEVENT_LEAVE:
+            Mouse().OnInside(false);
+            return false;
         default:
             return false;
         }
@@ -64,6 +71,25 @@ bool SdlMessagePump::Translate(const void* sdlEvent, Message& msg)
         int key = ScancodeToKey(e.key.keysym.scancode);
         if (!e.key.repeat)
             Keys().OnKey(key, true);
+        // Keys that type control characters, as a layout would give them.
+        switch (e.key.keysym.scancode)
+        {
+        case SDL_SCANCODE_BACKSPACE:
+            Text().OnControl(8);
+            break;
+        case SDL_SCANCODE_TAB:
+            Text().OnControl(9);
+            break;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER:
+            Text().OnControl(13);
+            break;
+        case SDL_SCANCODE_ESCAPE:
+            Text().OnControl(27);
+            break;
+        default:
+            break;
+        }
         // With Alt held a key is a system key (Alt+Enter and the like) and not the game's key-down.
         if (e.key.keysym.mod & KMOD_ALT)
             return false;
@@ -75,6 +101,28 @@ bool SdlMessagePump::Translate(const void* sdlEvent, Message& msg)
     }
     case SDL_KEYUP:
         Keys().OnKey(ScancodeToKey(e.key.keysym.scancode), false);
+        return false;
+    case SDL_TEXTINPUT:
+        Text().OnText(e.text.text);
+        return false;
+    case SDL_MOUSEMOTION:
+        // With the renderer's game-size picture, SDL delivers positions in game coordinates.
+        Mouse().OnMove(e.motion.x, e.motion.y);
+        return false;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    {
+        int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+        if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT ||
+            e.button.button == SDL_BUTTON_MIDDLE)
+        {
+            Mouse().OnMove(e.button.x, e.button.y);
+            Mouse().OnButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+        }
+        return false;
+    }
+    case SDL_MOUSEWHEEL:
+        Mouse().OnWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
         return false;
     case SDL_RENDER_DEVICE_RESET:
         if (_onRenderReset)

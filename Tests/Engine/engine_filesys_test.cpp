@@ -149,7 +149,9 @@ TEST(FileSystem, EmptyOrMissingDiskFilesFail)
     EXPECT_FALSE(fs.ReadFile(dir.File("empty.xml"), data));
     EXPECT_NE(LastLogLines().find("Error: failed to read file " + dir.File("empty.xml") + "!"),
               std::string::npos);
+    data.assign(3, 'x');
     EXPECT_FALSE(fs.ReadFile(dir.File("missing.xml"), data));
+    EXPECT_TRUE(data.empty());
     EXPECT_FALSE(fs.ReadFile("", data));
 }
 

@@ -118,3 +118,164 @@ TEST(KeyCodes, VirtualKeysOfTheKeysTheGameTests)
         EXPECT_EQ(plat::KeyToVirtualKey(c.key), c.vk);
     }
 }
+
+namespace
+{
+
+// A mouse on a clean pointer table, the pointer inside the window.
+class MouseTest : public testing::Test
+{
+protected:
+    void SetUp() override { Drain(); }
+    void TearDown() override { Drain(); }
+    static void Drain()
+    {
+        plat::Mouse().ReleaseAll();
+        plat::Mouse().OnInside(true);
+        plat::MouseTable::Reading r;
+        plat::Mouse().Read(r);
+    }
+    void Move(int x, int y)
+    {
+        plat::Mouse().OnMove(x, y);
+        mouse.Update();
+    }
+
+    CMouse mouse;
+};
+
+} // namespace
+
+TEST_F(MouseTest, FollowsThePointerExactlyAtTheDefaultSensitivity)
+{
+    Move(123, 456);
+    EXPECT_EQ(mouse.GetX(), 123);
+    EXPECT_EQ(mouse.GetY(), 456);
+    EXPECT_TRUE(mouse.HasMoved());
+    Move(130, 450);
+    EXPECT_EQ(mouse.GetDX(), 7);
+    EXPECT_EQ(mouse.GetDY(), -6);
+    mouse.Update();
+    EXPECT_FALSE(mouse.HasMoved());
+}
+
+TEST_F(MouseTest, SensitivityScalesTravelAndSlowMovesAddUp)
+{
+    Move(100, 100);
+    mouse.SetSensitivity(30);
+    Move(110, 100);
+    EXPECT_EQ(mouse.GetX(), 120) << "twice the default doubles the travel";
+    // The desktop pointer was put onto the game position, so the next movement starts there.
+    Move(121, 100);
+    EXPECT_EQ(mouse.GetX(), 122);
+
+    mouse.SetSensitivity(5);
+    for (int i = 1; i <= 6; ++i)
+        Move(mouse.GetX() + 1, 100); // the player nudges the pointer from where the game put it
+    EXPECT_EQ(mouse.GetX(), 124) << "six one-pixel moves at a third of the speed make two pixels";
+}
+
+TEST_F(MouseTest, ClicksShorterThanATickAndSwappedButtons)
+{
+    plat::Mouse().OnButton(0, true);
+    plat::Mouse().OnButton(0, false);
+    mouse.Update();
+    EXPECT_TRUE(mouse.IsPressed(mbLeft));
+    EXPECT_TRUE(mouse.AnyPressed());
+    mouse.Update();
+    EXPECT_TRUE(mouse.IsReleased(mbLeft));
+
+    mouse.SetSwapButtons(true);
+    plat::Mouse().OnButton(0, true);
+    mouse.Update();
+    EXPECT_TRUE(mouse.IsPressed(mbRight));
+    EXPECT_FALSE(mouse.IsDown(mbLeft));
+    EXPECT_FALSE(mouse.IsDown(static_cast<EMouseButton>(7)));
+    mouse.ClearTransitions();
+    EXPECT_TRUE(mouse.IsDown(mbRight));
+    EXPECT_FALSE(mouse.IsPressed(mbRight));
+    plat::Mouse().OnButton(0, false);
+    EXPECT_FALSE(mouse.IsDoubleClicked(mbLeft));
+}
+
+TEST_F(MouseTest, WheelNotchesAndLeavingTheWindow)
+{
+    plat::Mouse().OnWheel(2);
+    mouse.Update();
+    EXPECT_EQ(mouse.GetWheelDelta(), 240);
+    plat::Mouse().OnWheel(-1);
+    mouse.Update();
+    EXPECT_EQ(mouse.GetWheelDelta(), -120);
+    EXPECT_EQ(mouse.GetWheelTotal(), 120);
+
+    Move(790, 300);
+    plat::Mouse().OnInside(false);
+    Move(900, 300);
+    EXPECT_FALSE(mouse.IsInsideWindow());
+    EXPECT_EQ(mouse.GetX(), 790) << "the position stays where the pointer left";
+    plat::Mouse().OnInside(true);
+    Move(10, 20);
+    EXPECT_TRUE(mouse.IsInsideWindow());
+    EXPECT_EQ(mouse.GetX(), 10);
+    EXPECT_EQ(mouse.GetY(), 20);
+}
+
+TEST_F(MouseTest, SetPosClampsToTheMarginAndTellsInsideFromOutside)
+{
+    mouse.SetMargin(5);
+    mouse.SetPos(400, 300);
+    EXPECT_TRUE(mouse.IsInsideWindow());
+    EXPECT_FALSE(mouse.HasMoved());
+    mouse.SetPos(-50, 700);
+    EXPECT_EQ(mouse.GetX(), -5);
+    EXPECT_EQ(mouse.GetY(), 605);
+    EXPECT_FALSE(mouse.IsInsideWindow());
+    mouse.SetPos(800, 600);
+    EXPECT_TRUE(mouse.IsInsideWindow()) << "edges are inside";
+}
+
+TEST(TypedText, CodePageConversionKeepsWhatFitsAndDropsTheRest)
+{
+    struct Case
+    {
+        const char* utf8;
+        const char* cp1252;
+    };
+    const Case cases[] = {{"abc", "abc"},
+                          {"caf\xC3\xA9", "caf\xE9"},
+                          {"\xE2\x82\xAC 5", "\x80 5"},
+                          {"\xC5\x93uvre", "\x9Cuvre"},
+                          {"\xE4\xB8\xAD!", "!"},
+                          {"\xF0\x9F\x98\x80", ""},
+                          {"\xC3", ""},
+                          {"\xFFz", "z"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(plat::Utf8ToCp1252(c.utf8), c.cp1252);
+    }
+}
+
+TEST_F(KeyboardTest, TypedCharactersComeOnceAsSignedBytes)
+{
+    plat::Text().OnText("A\xC3\xA9");
+    plat::Text().OnControl(8);
+    plat::Keys().OnKey(0x2A, true); // left Shift
+    keyboard.Update();
+    int chars[16];
+    bool shift = false;
+    ASSERT_EQ(keyboard.GetTypedChars(chars, shift, 16), 3);
+    EXPECT_EQ(chars[0], 'A');
+    EXPECT_EQ(chars[1], static_cast<signed char>('\xE9'));
+    EXPECT_LT(chars[1], 0);
+    EXPECT_EQ(chars[2], 8);
+    EXPECT_TRUE(shift);
+    EXPECT_EQ(keyboard.GetTypedChars(nullptr, shift, 16), 0);
+    keyboard.Update();
+    EXPECT_EQ(keyboard.GetTypedChars(chars, shift, 16), 0);
+
+    plat::Text().OnText("abcdefghijkl");
+    keyboard.Update();
+    EXPECT_EQ(keyboard.GetTypedChars(chars, shift, 16), 10);
+    EXPECT_EQ(keyboard.GetTypedChars(chars, shift, 4), 4);
+}

@@ -1,31 +1,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "Engine/engine_log.h"
-#include "Support/temp_dir.h"
-
-// Watches the game's log from the moment it is made: what was written since, and how often a text appears
-// in it.
+// Watches the game's log from the moment it is made: which rows were written since, and which of them
+// are errors or warnings.
 class LogWatch
 {
 public:
-    LogWatch() : _start(ReadFileText(GetLog().GetPath()).size()) {}
+    LogWatch();
 
-    std::string Since() const
-    {
-        std::string log = ReadFileText(GetLog().GetPath());
-        return log.size() > _start ? log.substr(_start) : std::string();
-    }
-
-    int Count(const std::string& text) const
-    {
-        std::string log = Since();
-        int n = 0;
-        for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
-            ++n;
-        return n;
-    }
+    // The message texts of the rows written since the watch began.
+    std::vector<std::string> NewRows() const;
+    // Those of them that are errors or warnings (red or magenta rows).
+    std::vector<std::string> Problems() const;
+    // Whether some new row contains the text.
+    bool Saw(const std::string& text) const;
+    // How many new rows contain the text.
+    int Count(const std::string& text) const;
 
 private:
     std::size_t _start;

@@ -1,0 +1,18 @@
+# The bitmap fonts: one texture with every font, and the fonts file describing their letters.
+set(KEL_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the DejaVu faces the fonts are made from")
+
+add_executable(fontgen Tools/fontgen.cpp)
+target_include_directories(fontgen SYSTEM PRIVATE /usr/include)
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    # The rasteriser is third-party code compiled into the tool; its warnings are not ours to fix.
+    target_compile_options(fontgen PRIVATE -w)
+endif()
+
+set(_font_texture ${KEL_GENERATED_DIR}/Textures/Fonts/Fonts.png)
+set(_font_file ${KEL_GENERATED_DIR}/Settings/Fonts.xml)
+add_custom_command(OUTPUT ${_font_texture} ${_font_file}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KEL_GENERATED_DIR}/Textures/Fonts ${KEL_GENERATED_DIR}/Settings
+    COMMAND fontgen ${KEL_FONT_DIR} ${_font_texture} ${_font_file} "Textures\\Fonts\\Fonts.png"
+    DEPENDS fontgen
+    COMMENT "Making the bitmap fonts" VERBATIM)
+kel_add_generated(${_font_texture} ${_font_file})
