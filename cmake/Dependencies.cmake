@@ -1,6 +1,9 @@
 # Libraries the game is built on, all from Debian's packages.
 find_package(SDL2 REQUIRED CONFIG)
+find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(MODPLUG REQUIRED IMPORTED_TARGET libmodplug)
 find_package(pugixml REQUIRED CONFIG)
 
 if(KEL_BUILD_TESTS)

@@ -191,6 +191,9 @@ void CEngineCore::RecoverDevice()
 
 bool CEngineCore::BeginScene()
 {
+    // Music fades move with the game's ticks, also while nothing can be drawn.
+    if (ISoundKeeper* sound = GetSoundKeeper())
+        sound->Update();
     if (!_gfx)
         return false; // nothing to draw on: the tick is skipped
     switch (_gfx->GetStatus())

@@ -119,6 +119,14 @@ bool CFileSystem::LoadPackageTable()
     return true;
 }
 
+std::vector<std::string> CFileSystem::GetPackedNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, info] : _fat)
+        names.push_back(name);
+    return names;
+}
+
 bool CFileSystem::ReadFile(const std::string& path, std::vector<char>& data)
 {
     if (_files_packed && ReadFromPackage(path, data))

@@ -39,6 +39,8 @@ public:
 
     bool IsPacked() const { return _files_packed; }
     std::size_t GetPackedCount() const { return _fat.size(); }
+    // The names the package lists, in their look-up form.
+    std::vector<std::string> GetPackedNames() const;
 
     static constexpr std::uint16_t kPackageVersion = 1;
     static constexpr std::size_t kMaxNameLength = 259;

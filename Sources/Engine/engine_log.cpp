@@ -132,9 +132,14 @@ void CLog::WriteRow(int level, const char* text)
     FILE* f = std::fopen(_path.c_str(), "at");
     if (!f)
         return; // this message is lost; the next one tries again
-    std::fprintf(f, "%s%s%s%s Face = Verdana>%s%s\n", kRowStart, stamp, kRowMiddle, LevelColor(level), text,
-                 kRowEnd);
+    std::fputs(FormatRow(level, stamp, text).c_str(), f);
     std::fclose(f);
+}
+
+std::string CLog::FormatRow(int level, const char* stamp, const char* text)
+{
+    return std::string(kRowStart) + stamp + kRowMiddle + LevelColor(level) + " Face = Verdana>" + text +
+           kRowEnd + "\n";
 }
 
 void CLog::Plain(int level, const char* format, va_list args)

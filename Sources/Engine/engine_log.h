@@ -69,6 +69,8 @@ public:
 
     // The colour word of a level's rows.
     static const char* LevelColor(int level);
+    // One whole row of the file, as the log writes it.
+    static std::string FormatRow(int level, const char* stamp, const char* text);
 
 private:
     void Plain(int level, const char* format, va_list args) KEL_PRINTF(3, 0);

@@ -1,16 +1,163 @@
 #pragma once
 
-// The sound keeper: samples and music by alias. The engine core pauses and resumes it with the game's
-// activation.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/engine_time.h"
+#include "Engine/ulk.h"
+#include "Platform/plat_audio.h"
+
+// A playing sample: the sound output's channel handle; 0 is none.
+using SoundChannel = std::uint32_t;
+
+enum EChannelState
+{
+    csStopped = 0,
+    csPlaying = 1,
+    csStalled = 2,
+    csPaused = 3,
+    csMuted = 4,
+    csError = 0xFFFF
+};
+
+// The sound keeper: every sample of "Samples.xml" and every music of "Music.xml" by alias, the two global
+// volumes, and pause and resume of all output. The scenes reach it through the sound manager, the engine
+// core pauses and resumes it with the game's activation.
 class ISoundKeeper
 {
 public:
-    virtual void Pause() = 0;
-    virtual void Resume() = 0;
-
-protected:
     virtual ~ISoundKeeper() = default;
+
+    virtual bool LoadSample(const std::string& alias) = 0;
+    virtual bool UnloadSample(const std::string& alias) = 0;
+    // The channel that plays the sample, 0 when none.
+    virtual SoundChannel PlaySample(const std::string& alias) = 0;
+    virtual bool StopSample(SoundChannel channel) = 0;
+    virtual bool SetSampleVolume(SoundChannel channel, int volume) = 0;
+    virtual EChannelState GetChannelState(SoundChannel channel) = 0;
+
+    virtual bool LoadMusic(const std::string& alias) = 0;
+    virtual void LoadAllMusic() = 0;
+    virtual bool UnloadMusic(const std::string& alias) = 0;
+    // Starts the music from the order position where the track begins.
+    virtual bool PlayMusic(const std::string& alias, int track) = 0;
+    // Stops at once, or slides the volume to 0 over fadeMs and stops then.
+    virtual bool StopMusic(const std::string& alias, int fadeMs) = 0;
+    virtual bool SetMusicVolume(const std::string& alias, int volume) = 0;
+    virtual int GetMusicVolume(const std::string& alias) = 0;
+    virtual bool GetMusicLevel(const std::string& alias, int* left, int* right) = 0;
+    virtual bool SetMusicChannelVolume(const std::string& alias, int channel, int volume) = 0;
+    virtual int GetMusicChannelVolume(const std::string& alias, int channel) = 0;
+    virtual int GetTrackCount(const std::string& alias) = 0;
+
+    virtual bool SetVolumes(int music, int sample) = 0;
+    virtual bool GetVolumes(int* music, int* sample) = 0;
+    virtual int GetGlobalMusicVolume() = 0;
+    virtual bool Resume() = 0;
+    virtual bool Pause() = 0;
+    virtual void UnloadAll() = 0;
+
+    // Moves the music fades on; the engine core calls it once per tick on the main thread.
+    virtual void Update() = 0;
 };
 
 // Set by the start-up code once the sound keeper exists; nullptr until then.
 extern ISoundKeeper* g_SoundKeeper;
+
+// The game's sound keeper over the sound output. Built by the start-up code after the engine core and
+// destroyed in reverse order; owns the output and every loaded sound. Sound files are opened by their
+// names relative to the working folder, never from the package. Main thread only: the music fades run in
+// Update, so the audio thread never touches the keeper.
+class CSoundKeeper : public ISoundKeeper, ulk::noncopyable
+{
+public:
+    // Opens the output (the sound card, else SDL's dummy driver, else the null output) and reads
+    // "Settings\Samples.xml" and "Settings\Music.xml".
+    explicit CSoundKeeper(plat::Audio::Mode mode = plat::Audio::Mode::Device);
+    ~CSoundKeeper() override;
+
+    bool LoadSample(const std::string& alias) override;
+    bool UnloadSample(const std::string& alias) override;
+    SoundChannel PlaySample(const std::string& alias) override;
+    bool StopSample(SoundChannel channel) override;
+    bool SetSampleVolume(SoundChannel channel, int volume) override;
+    EChannelState GetChannelState(SoundChannel channel) override;
+
+    bool LoadMusic(const std::string& alias) override;
+    void LoadAllMusic() override;
+    bool UnloadMusic(const std::string& alias) override;
+    bool PlayMusic(const std::string& alias, int track) override;
+    bool StopMusic(const std::string& alias, int fadeMs) override;
+    bool SetMusicVolume(const std::string& alias, int volume) override;
+    int GetMusicVolume(const std::string& alias) override;
+    bool GetMusicLevel(const std::string& alias, int* left, int* right) override;
+    bool SetMusicChannelVolume(const std::string& alias, int channel, int volume) override;
+    int GetMusicChannelVolume(const std::string& alias, int channel) override;
+    int GetTrackCount(const std::string& alias) override;
+
+    bool SetVolumes(int music, int sample) override;
+    bool GetVolumes(int* music, int* sample) override;
+    int GetGlobalMusicVolume() override { return _music_volume; }
+    bool Resume() override;
+    bool Pause() override;
+    void UnloadAll() override;
+    void Update() override;
+
+    // The output underneath (tests render it offline).
+    plat::Audio& GetAudio() { return *_audio; }
+
+    // At most this many playbacks of one sample sound at once.
+    static constexpr int kMaxSamplePlaybacks = 4;
+
+private:
+    struct SampleDesc
+    {
+        std::string file_name;
+        int volume = 100;
+        int freq = -1;
+    };
+    struct MusicDesc
+    {
+        std::string file_name;
+        std::vector<int> tracks;
+    };
+    struct LoadedSample
+    {
+        int volume = 100;
+        int freq = -1;
+        plat::Audio::Handle sample = 0;
+    };
+    struct LoadedMusic
+    {
+        std::string file_name;
+        std::vector<int> tracks;
+        plat::Audio::Handle music = 0;
+    };
+    // A music sliding to silence, and the track asked for while it slides.
+    struct MusicFade
+    {
+        CStopwatch clock;
+        int start_volume = 0;
+        bool pending = false;
+        int pending_order = 0;
+    };
+
+    void ReadSamples();
+    void ReadMusic();
+    // A sample channel's rate (-1: its own) and volume.
+    bool SetChannelAttributes(SoundChannel channel, int freq, int volume);
+    void LogAudioDetail();
+
+    std::unique_ptr<plat::Audio> _audio;
+    std::map<std::string, SampleDesc> _sample_descs;
+    std::map<std::string, MusicDesc> _music_descs;
+    std::map<std::string, LoadedSample> _samples;
+    std::map<std::string, LoadedMusic> _musics;
+    std::map<std::string, MusicFade> _fades;
+    bool _samples_muted = false;
+    int _music_volume = 0;
+    int _sample_volume = 0;
+};

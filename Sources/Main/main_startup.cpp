@@ -3,6 +3,8 @@
 #include "Engine/engine_core.h"
 #include "Engine/engine_input.h"
 #include "Engine/engine_log.h"
+#include "Engine/engine_sound.h"
+#include "Gui/gui_sound.h"
 
 CGlobalObjects::CGlobalObjects()
 {
@@ -13,10 +15,18 @@ CGlobalObjects::CGlobalObjects()
     g_Mouse = _mouse.get();
     _keyboard = std::make_unique<CKeyboard>();
     g_Keyboard = _keyboard.get();
+    _sound_keeper = std::make_unique<CSoundKeeper>();
+    g_SoundKeeper = _sound_keeper.get();
+    _sound_manager = std::make_unique<CSoundManager>();
+    g_SoundManager = _sound_manager.get();
 }
 
 CGlobalObjects::~CGlobalObjects()
 {
+    _sound_manager.reset();
+    g_SoundManager = nullptr;
+    _sound_keeper.reset();
+    g_SoundKeeper = nullptr;
     g_Keyboard = nullptr;
     _keyboard.reset();
     g_Mouse = nullptr;

@@ -7,6 +7,8 @@
 class CEngineCore;
 class CMouse;
 class CKeyboard;
+class CSoundKeeper;
+class CSoundManager;
 
 // The game's long-lived objects. Built in start-up order inside the first stage of the program, so a
 // failure is logged and reported; each is published through its global and destroyed in reverse order.
@@ -22,4 +24,6 @@ private:
     std::unique_ptr<CEngineCore> _engine;
     std::unique_ptr<CMouse> _mouse;
     std::unique_ptr<CKeyboard> _keyboard;
+    std::unique_ptr<CSoundKeeper> _sound_keeper;
+    std::unique_ptr<CSoundManager> _sound_manager;
 };

@@ -4,9 +4,11 @@
 #include <memory>
 
 #include "Engine/engine_core.h"
+#include "Engine/engine_except.h"
 #include "Engine/engine_log.h"
 #include "Gui/gui_scene.h"
 #include "Main/main_startup.h"
+#include "Platform/plat_fault.h"
 
 namespace
 {
@@ -24,6 +26,7 @@ public:
 // Runs one stage of the program; an exception ends the program with the stage's number.
 template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
 {
+    plat::SetFaultStage(stage); // a fault ends the program with this number too
     try
     {
         if (step())
@@ -49,6 +52,7 @@ int KelMain(int argc, char** argv)
 {
     (void)argc;
     (void)argv;
+    InstallSETranslator();
     GetLog().Info("Running application...");
 
     int exitCode = 0;

@@ -18,6 +18,18 @@ SteadyClock g_steady;
 Clock* g_current = &g_steady;
 } // namespace
 
+std::uint64_t GetPerfCounter()
+{
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+std::uint64_t GetPerfFrequency()
+{
+    return 1000000000ull;
+}
+
 Clock& GetClock()
 {
     return *g_current;

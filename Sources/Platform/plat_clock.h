@@ -23,6 +23,10 @@ public:
 };
 
 Clock& GetClock();
+
+// The high-resolution counter and its ticks per second, for measuring frame lengths.
+std::uint64_t GetPerfCounter();
+std::uint64_t GetPerfFrequency();
 // Installs a clock (nullptr puts the steady clock back); returns the previous one.
 Clock* SetClock(Clock* clock);
 

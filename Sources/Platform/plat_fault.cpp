@@ -1,0 +1,228 @@
+#include "Platform/plat_fault.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+namespace plat
+{
+
+namespace
+{
+
+volatile std::sig_atomic_t g_stage = 0;
+
+// Copies made at installation, read by the handler only.
+constexpr size_t kTextMax = 1024;
+char g_logPath[kTextMax];
+char g_rowStart[kTextMax];
+char g_rowEnd[kTextMax];
+
+void CopyText(char* to, const std::string& from)
+{
+    size_t n = from.size() < kTextMax - 1 ? from.size() : kTextMax - 1;
+    std::memcpy(to, from.data(), n);
+    to[n] = '\0';
+}
+
+// Async-signal-safe output: a growing line in a fixed buffer.
+class Line
+{
+public:
+    void Text(const char* s)
+    {
+        while (*s && _n < sizeof(_buf))
+            _buf[_n++] = *s++;
+    }
+    void Number(long value)
+    {
+        char digits[24];
+        int k = 0;
+        unsigned long v =
+            value < 0 ? 0ul - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+        do
+            digits[k++] = static_cast<char>('0' + v % 10);
+        while ((v /= 10) != 0 && k < 23);
+        if (value < 0)
+            digits[k++] = '-';
+        while (k > 0 && _n < sizeof(_buf))
+            _buf[_n++] = digits[--k];
+    }
+    void Hex(std::uintptr_t value)
+    {
+        Text("0x");
+        bool started = false;
+        for (int shift = static_cast<int>(sizeof(value) * 8) - 4; shift >= 0; shift -= 4)
+        {
+            unsigned d = static_cast<unsigned>(value >> shift) & 0xF;
+            if (d || started || shift == 0)
+            {
+                started = true;
+                char c = static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
+                if (_n < sizeof(_buf))
+                    _buf[_n++] = c;
+            }
+        }
+    }
+    void WriteTo(int fd) const
+    {
+        size_t done = 0;
+        while (done < _n)
+        {
+            ssize_t w = write(fd, _buf + done, _n - done);
+            if (w <= 0)
+                return;
+            done += static_cast<size_t>(w);
+        }
+    }
+
+private:
+    char _buf[4096];
+    size_t _n = 0;
+};
+
+const char* SignalName(int signal)
+{
+    switch (signal)
+    {
+    case SIGSEGV:
+        return "SIGSEGV";
+    case SIGFPE:
+        return "SIGFPE";
+    case SIGILL:
+        return "SIGILL";
+    case SIGBUS:
+        return "SIGBUS";
+    }
+    return "signal";
+}
+
+void OnFault(int signal, siginfo_t* info, void* context)
+{
+    int stage = g_stage;
+    // A signal sent by a process (si_code <= 0) has no fault address: that field holds the sender.
+    bool fromKernel = info && info->si_code > 0;
+    FaultRecord record = FaultFromSignal(signal, info ? info->si_code : 0,
+                                         fromKernel ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0);
+#if defined(__x86_64__)
+    // The page-fault error code says whether the access was a write.
+    if (context && record.code == kFaultAccessViolation && signal == SIGSEGV)
+        record.write = (static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_ERR] & 2) != 0;
+#else
+    (void)context;
+#endif
+    if (g_logPath[0])
+    {
+        int fd = open(g_logPath, O_WRONLY | O_APPEND | O_CREAT, 0644);
+        if (fd >= 0)
+        {
+            Line line;
+            line.Text(g_rowStart);
+            line.Text("Error: the game crashed in stage ");
+            line.Number(stage);
+            line.Text(": ");
+            line.Text(FaultMessage(record.code));
+            line.Text(" (");
+            line.Text(SignalName(signal));
+            line.Text(")");
+            if (record.code == kFaultAccessViolation)
+            {
+                line.Text(record.write ? ", write to " : ", access to ");
+                line.Hex(record.accessed);
+            }
+            line.Text(g_rowEnd);
+            line.WriteTo(fd);
+            close(fd);
+        }
+    }
+    _exit(stage > 0 ? stage : 128 + signal);
+}
+
+} // namespace
+
+FaultRecord FaultFromSignal(int signal, int signalCode, std::uintptr_t faultAddress)
+{
+    FaultRecord r;
+    r.address = faultAddress;
+    switch (signal)
+    {
+    case SIGSEGV:
+    case SIGBUS:
+        r.code = kFaultAccessViolation;
+        r.accessed = faultAddress;
+        break;
+    case SIGFPE:
+        if (signalCode == FPE_INTDIV)
+            r.code = kFaultIntDivide;
+        else if (signalCode == FPE_FLTDIV)
+            r.code = kFaultFloatDivide;
+        else if (signalCode == FPE_INTOVF)
+            r.code = kFaultIntOverflow;
+        else
+            r.code = kFaultFloatInvalid;
+        break;
+    default:
+        r.code = kFaultIllegalInstruction;
+        break;
+    }
+    return r;
+}
+
+const char* FaultMessage(std::uint32_t code)
+{
+    switch (code)
+    {
+    case kFaultAccessViolation:
+        return "Access violation";
+    case kFaultFloatDivide:
+    case kFaultIntDivide:
+        return "Division by zero";
+    }
+    return "Win32 exception";
+}
+
+void SetFaultStage(int stage)
+{
+    g_stage = stage;
+}
+
+int GetFaultStage()
+{
+    return g_stage;
+}
+
+void InstallFaultHandlers(const std::string& logPath, const std::string& rowStart, const std::string& rowEnd)
+{
+    CopyText(g_logPath, logPath);
+    CopyText(g_rowStart, rowStart);
+    CopyText(g_rowEnd, rowEnd);
+
+    // An overflowed stack cannot run the handler: give it a stack of its own, kept for the process's life.
+    static void* altStack = nullptr;
+    if (!altStack)
+    {
+        size_t size = 64 * 1024;
+        altStack = std::malloc(size);
+        if (altStack)
+        {
+            stack_t ss{};
+            ss.ss_sp = altStack;
+            ss.ss_size = size;
+            sigaltstack(&ss, nullptr);
+        }
+    }
+    struct sigaction sa
+    {
+    };
+    sa.sa_sigaction = &OnFault;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&sa.sa_mask);
+    for (int signal : {SIGSEGV, SIGFPE, SIGILL, SIGBUS})
+        sigaction(signal, &sa, nullptr);
+}
+
+} // namespace plat

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Faults of the game's own code (bad memory access, division by zero, illegal instruction). On Linux a
+// fault cannot be resumed, so the handler only writes one crash row into the log and ends the process with
+// the number of the stage that was running, as a failed stage would.
+namespace plat
+{
+
+// The fault codes the game's exception types know.
+constexpr std::uint32_t kFaultAccessViolation = 0xC0000005;
+constexpr std::uint32_t kFaultIllegalInstruction = 0xC000001D;
+constexpr std::uint32_t kFaultFloatInvalid = 0xC0000090;
+constexpr std::uint32_t kFaultFloatDivide = 0xC000008E;
+constexpr std::uint32_t kFaultIntDivide = 0xC0000094;
+constexpr std::uint32_t kFaultIntOverflow = 0xC0000095;
+
+// What a fault was: its code, where it happened, and for an access violation whether it was a write and
+// which address was accessed.
+struct FaultRecord
+{
+    std::uint32_t code = 0;
+    std::uintptr_t address = 0;
+    bool write = false;
+    std::uintptr_t accessed = 0;
+};
+
+// The record of a signal, from its number and its siginfo code and address.
+FaultRecord FaultFromSignal(int signal, int signalCode, std::uintptr_t faultAddress);
+
+// "Access violation", "Division by zero" or "Win32 exception".
+const char* FaultMessage(std::uint32_t code);
+
+// The number of the program's stage now running; the fault handler exits with it.
+void SetFaultStage(int stage);
+int GetFaultStage();
+
+// Installs the handlers for SIGSEGV, SIGFPE, SIGILL and SIGBUS on an alternate stack. A fault appends
+// rowStart, a description of the fault and the stage, and rowEnd to the file at logPath (empty: nothing is
+// written), then exits with the stage number (128 + the signal before the first stage). Everything the
+// handler needs is copied here, so it allocates nothing.
+void InstallFaultHandlers(const std::string& logPath, const std::string& rowStart, const std::string& rowEnd);
+
+} // namespace plat

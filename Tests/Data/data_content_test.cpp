@@ -1,0 +1,103 @@
+// The sample content the game ships: every file must load cleanly through the game's own loaders.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/engine_filesys.h"
+#include "Engine/engine_sound.h"
+#include "Engine/engine_xml.h"
+#include "Support/log_watch.h"
+
+namespace
+{
+
+// The game's working folder as the build assembled it.
+const std::string kGameDir = KEL_GAME_DIR;
+
+// Runs the game's file reads from its working folder for the life of the guard.
+class InGameFolder
+{
+public:
+    InGameFolder() : _previous(std::filesystem::current_path()), _fs(kGameDir + "/Data.pak")
+    {
+        std::filesystem::current_path(kGameDir);
+        _previousFs = CFileSystem::SetInstance(&_fs);
+    }
+    ~InGameFolder()
+    {
+        CFileSystem::SetInstance(_previousFs);
+        std::filesystem::current_path(_previous);
+    }
+    CFileSystem& Files() { return _fs; }
+
+private:
+    std::filesystem::path _previous;
+    CFileSystem _fs;
+    CFileSystem* _previousFs = nullptr;
+};
+
+bool EndsWithXml(const std::string& name)
+{
+    return name.size() > 4 &&
+           (name.substr(name.size() - 4) == ".xml" || name.substr(name.size() - 4) == ".XML");
+}
+
+} // namespace
+
+TEST(DataContent, PackageOpensAndEveryXmlFileParses)
+{
+    InGameFolder game;
+    ASSERT_TRUE(game.Files().IsPacked()) << "Data.pak is missing or damaged in " << kGameDir;
+    std::vector<std::string> names = game.Files().GetPackedNames();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator("."))
+        if (entry.is_regular_file())
+            names.push_back(entry.path().lexically_relative(".").string());
+    LogWatch watch;
+    int parsed = 0;
+    for (const std::string& name : names)
+    {
+        if (!EndsWithXml(name))
+            continue;
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(CXMLFile file(name));
+        ++parsed;
+    }
+    EXPECT_GT(parsed, 0);
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// Every sample and tune the sound settings name loads and sounds, without a complaint in the log.
+TEST(DataContent, EverySoundOfTheContentPlays)
+{
+    InGameFolder game;
+    LogWatch watch;
+    {
+        CSoundKeeper keeper(plat::Audio::Mode::Offline);
+        CXMLNodeList samples = CXMLFile("Settings\\Samples.xml").SelectNodes("//Samples/Sample");
+        ASSERT_GT(samples.GetCount(), 0);
+        for (int i = 0; i < samples.GetCount(); ++i)
+        {
+            std::string alias = samples[i].GetAttribute("alias", "");
+            SCOPED_TRACE(alias);
+            EXPECT_NE(keeper.PlaySample(alias), 0u);
+        }
+        keeper.LoadAllMusic();
+        CXMLNodeList tunes = CXMLFile("Settings\\Music.xml").SelectNodes("//Music/File");
+        EXPECT_GE(tunes.GetCount(), 3);
+        for (int i = 0; i < tunes.GetCount(); ++i)
+        {
+            std::string alias = tunes[i].GetAttribute("alias", "");
+            SCOPED_TRACE(alias);
+            int tracks = keeper.GetTrackCount(alias);
+            EXPECT_GT(tracks, 0);
+            EXPECT_TRUE(keeper.PlayMusic(alias, tracks - 1));
+        }
+        std::vector<std::int16_t> pcm(4096 * 2);
+        keeper.GetAudio().Render(pcm.data(), 4096);
+        EXPECT_TRUE(std::any_of(pcm.begin(), pcm.end(), [](std::int16_t s) { return s != 0; }));
+    }
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}

@@ -1,0 +1,310 @@
+#include "Platform/plat_audio.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "SoundGen/sound_gen.h"
+#include "Support/temp_dir.h"
+
+namespace
+{
+
+using plat::Audio;
+using plat::ChannelActivity;
+
+void WriteBytes(const std::string& path, const soundgen::Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A mono WAV of `frames` samples, all of one value.
+std::string WriteFlatWav(const TempDir& dir, const std::string& name, int frames, int rate,
+                         std::int16_t value)
+{
+    std::string path = dir.File(name);
+    WriteBytes(path, soundgen::MakeWav(std::vector<std::int16_t>(static_cast<size_t>(frames), value), rate));
+    return path;
+}
+
+// One of the game's tunes, written into the folder.
+std::string WriteTune(const TempDir& dir, size_t index)
+{
+    soundgen::ContentFile tune = soundgen::MakeTunes().at(index);
+    std::string path = dir.File("tune" + std::to_string(index) + ".mod");
+    WriteBytes(path, tune.bytes);
+    return path;
+}
+
+std::vector<std::int16_t> Render(Audio& audio, int frames)
+{
+    std::vector<std::int16_t> out(static_cast<size_t>(frames) * 2);
+    audio.Render(out.data(), frames);
+    return out;
+}
+
+int Peak(const std::vector<std::int16_t>& pcm)
+{
+    int peak = 0;
+    for (std::int16_t s : pcm)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak;
+}
+
+// Frames rendered until the channel stops, in blocks of 100.
+int FramesUntilStopped(Audio& audio, Audio::Handle channel)
+{
+    int frames = 0;
+    while (audio.GetChannelActivity(channel) == ChannelActivity::Playing && frames < 1000000)
+    {
+        Render(audio, 100);
+        frames += 100;
+    }
+    return frames;
+}
+
+} // namespace
+
+TEST(Audio, TwoModulesMixAsTheSumOfTheirVolumes)
+{
+    TempDir dir;
+    std::string a = WriteTune(dir, 1), b = WriteTune(dir, 2);
+    const int frames = 8192;
+    auto alone = [&](const std::string& path, int volume)
+    {
+        Audio audio(Audio::Mode::Offline);
+        Audio::Handle m = audio.LoadModule(path);
+        EXPECT_NE(m, 0u) << audio.LastErrorText();
+        audio.SetMusicVolume(m, volume);
+        audio.PlayMusic(m, 0);
+        return Render(audio, frames);
+    };
+    std::vector<std::int16_t> onlyA = alone(a, 40), onlyB = alone(b, 30), loudA = alone(a, 80);
+    ASSERT_GT(Peak(onlyA), 500);
+    ASSERT_GT(Peak(onlyB), 500);
+    // Twice the volume gives about twice the signal.
+    EXPECT_NEAR(Peak(loudA), 2 * Peak(onlyA), 4);
+
+    Audio audio(Audio::Mode::Offline);
+    Audio::Handle ma = audio.LoadModule(a), mb = audio.LoadModule(b);
+    audio.SetMusicVolume(ma, 40);
+    audio.SetMusicVolume(mb, 30);
+    audio.PlayMusic(ma, 0);
+    audio.PlayMusic(mb, 0);
+    std::vector<std::int16_t> both = Render(audio, frames);
+    int mismatches = 0;
+    for (size_t i = 0; i < both.size(); ++i)
+        mismatches += both[i] != std::clamp(onlyA[i] + onlyB[i], -32768, 32767);
+    EXPECT_EQ(mismatches, 0);
+
+    int left = -1, right = -1;
+    EXPECT_TRUE(audio.GetMusicLevel(ma, left, right));
+    EXPECT_GT(left + right, 0);
+}
+
+TEST(Audio, ModuleStartsAtTheGivenOrderPosition)
+{
+    TempDir dir;
+    std::string path = WriteTune(dir, 1);
+    auto from = [&](int order)
+    {
+        Audio audio(Audio::Mode::Offline);
+        Audio::Handle m = audio.LoadModule(path);
+        audio.PlayMusic(m, order);
+        return Render(audio, 16384);
+    };
+    std::vector<std::int16_t> start = from(0);
+    EXPECT_EQ(start, from(0)); // the same start sounds the same
+    EXPECT_NE(start, from(4));
+}
+
+TEST(Audio, SampleHasAtMostItsPlaybacksAndTheOldestIsTakenOver)
+{
+    TempDir dir;
+    std::string path = WriteFlatWav(dir, "flat.wav", 20000, Audio::kRate, 4000);
+    Audio audio(Audio::Mode::Offline);
+    Audio::Handle sample = audio.LoadSample(path, 4, -1);
+    ASSERT_NE(sample, 0u) << audio.LastErrorText();
+
+    // One playback's level, then six started: only four sound.
+    Audio::Handle first = audio.GetSampleChannel(sample);
+    audio.PlayChannel(first);
+    int one = Render(audio, 10)[0];
+    EXPECT_NEAR(one, 4000, 2);
+    std::vector<Audio::Handle> channels = {first};
+    for (int i = 0; i < 5; ++i)
+    {
+        channels.push_back(audio.GetSampleChannel(sample));
+        audio.PlayChannel(channels.back());
+    }
+    EXPECT_EQ(Render(audio, 10)[0], 4 * one);
+    // The two that had played longest were taken over; their handles are dead.
+    EXPECT_EQ(audio.GetChannelActivity(channels[0]), ChannelActivity::Invalid);
+    EXPECT_EQ(audio.GetChannelActivity(channels[1]), ChannelActivity::Invalid);
+    for (size_t i = 2; i < channels.size(); ++i)
+        EXPECT_EQ(audio.GetChannelActivity(channels[i]), ChannelActivity::Playing);
+    EXPECT_FALSE(audio.StopChannel(channels[0]));
+    EXPECT_EQ(audio.LastError(), plat::aeHandle);
+
+    // A stopped playback's place is taken before any playing one.
+    EXPECT_TRUE(audio.StopChannel(channels[3]));
+    EXPECT_EQ(audio.GetChannelActivity(channels[3]), ChannelActivity::Stopped);
+    Audio::Handle next = audio.GetSampleChannel(sample);
+    EXPECT_EQ(audio.GetChannelActivity(channels[3]), ChannelActivity::Invalid);
+    EXPECT_EQ(audio.GetChannelActivity(channels[2]), ChannelActivity::Playing);
+    EXPECT_EQ(audio.GetChannelActivity(next), ChannelActivity::Stopped);
+
+    // Channel volume and the global sample volume scale a playback.
+    audio.SetChannelVolume(channels[2], 50);
+    audio.StopChannel(channels[4]);
+    audio.StopChannel(channels[5]);
+    EXPECT_NEAR(Render(audio, 10)[0], one / 2, 2);
+    audio.SetGlobalVolumes(100, 50);
+    EXPECT_NEAR(Render(audio, 10)[0], one / 4, 2);
+    EXPECT_FALSE(audio.SetChannelVolume(channels[2], 101));
+    EXPECT_EQ(audio.LastError(), plat::aeParam);
+}
+
+TEST(Audio, SampleRateIsAppliedOnceAtLoad)
+{
+    TempDir dir;
+    std::string path = WriteFlatWav(dir, "half.wav", 2000, 22050, 3000);
+    struct Case
+    {
+        int freq;
+        int frames; // at 44100 Hz
+    };
+    for (Case c : {Case{-1, 4000}, Case{44100, 2000}, Case{11025, 8000}})
+    {
+        SCOPED_TRACE(c.freq);
+        Audio audio(Audio::Mode::Offline);
+        Audio::Handle sample = audio.LoadSample(path, 1, c.freq);
+        ASSERT_NE(sample, 0u) << audio.LastErrorText();
+        Audio::Handle ch = audio.GetSampleChannel(sample);
+        audio.PlayChannel(ch);
+        EXPECT_NEAR(FramesUntilStopped(audio, ch), c.frames, 100);
+    }
+    Audio audio(Audio::Mode::Offline);
+    EXPECT_EQ(audio.LoadSample(path, 1, 99), 0u);
+    EXPECT_EQ(audio.LastError(), plat::aeParam);
+}
+
+TEST(Audio, PauseHoldsEverythingWhereItIs)
+{
+    TempDir dir;
+    std::string path = WriteFlatWav(dir, "short.wav", 1000, Audio::kRate, 2000);
+    Audio audio(Audio::Mode::Offline);
+    Audio::Handle ch = audio.GetSampleChannel(audio.LoadSample(path, 1, -1));
+    audio.PlayChannel(ch);
+    Render(audio, 500);
+    EXPECT_TRUE(audio.Pause());
+    EXPECT_EQ(audio.GetChannelActivity(ch), ChannelActivity::Paused);
+    EXPECT_EQ(Peak(Render(audio, 5000)), 0);
+    EXPECT_TRUE(audio.Resume());
+    EXPECT_EQ(FramesUntilStopped(audio, ch), 500);
+}
+
+TEST(Audio, StreamLoopsUntilStopped)
+{
+    TempDir dir;
+    std::string path = WriteFlatWav(dir, "loop.wav", 100, Audio::kRate, 5000);
+    Audio audio(Audio::Mode::Offline);
+    Audio::Handle m = audio.LoadStream(path);
+    ASSERT_NE(m, 0u) << audio.LastErrorText();
+    // A WAV file is not a module.
+    EXPECT_EQ(audio.LoadModule(path), 0u);
+    EXPECT_EQ(audio.LastError(), plat::aeFormat);
+    audio.PlayMusic(m, 0);
+    std::vector<std::int16_t> pcm = Render(audio, 1000);
+    EXPECT_TRUE(std::all_of(pcm.begin(), pcm.end(), [](std::int16_t s) { return std::abs(s - 5000) <= 2; }));
+    audio.SetGlobalVolumes(0, 100);
+    EXPECT_EQ(Peak(Render(audio, 100)), 0);
+    EXPECT_TRUE(audio.IsMusicPlaying(m));
+    EXPECT_TRUE(audio.StopMusic(m));
+    EXPECT_FALSE(audio.IsMusicPlaying(m));
+    EXPECT_TRUE(audio.FreeMusic(m));
+    EXPECT_FALSE(audio.PlayMusic(m, 0));
+}
+
+TEST(Audio, BadFilesFailWithTheirReason)
+{
+    TempDir dir;
+    WriteFileText(dir.File("text.wav"), std::string(3000, 'x'));
+    WriteFileText(dir.File("text.mod"), "this is not music\n");
+    Audio audio(Audio::Mode::Offline);
+    struct Case
+    {
+        const char* what;
+        Audio::Handle handle;
+        int error;
+    };
+    const Case cases[] = {
+        {"missing sample", audio.LoadSample(dir.File("none.wav"), 4, -1), plat::aeFile},
+        {"undecodable sample", audio.LoadSample(dir.File("text.wav"), 4, -1), plat::aeFormat},
+        {"missing module", audio.LoadModule(dir.File("none.mod")), plat::aeFile},
+        {"undecodable module", audio.LoadModule(dir.File("text.mod")), plat::aeFormat},
+        {"missing stream", audio.LoadStream(dir.File("none.ogg")), plat::aeFile},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.handle, 0u);
+    }
+    // Each reason as it was reported, one call at a time.
+    EXPECT_EQ(audio.LoadSample(dir.File("none.wav"), 4, -1), 0u);
+    EXPECT_EQ(audio.LastError(), plat::aeFile);
+    EXPECT_EQ(audio.LoadSample(dir.File("text.wav"), 4, -1), 0u);
+    EXPECT_EQ(audio.LastError(), plat::aeFormat);
+    EXPECT_EQ(audio.LoadModule(dir.File("text.mod")), 0u);
+    EXPECT_EQ(audio.LastError(), plat::aeFormat);
+}
+
+TEST(Audio, NullOutputAnswersEveryCallAndPlaysNothing)
+{
+    TempDir dir;
+    std::string wav = WriteFlatWav(dir, "flat.wav", 1000, Audio::kRate, 4000);
+    std::string mod = WriteTune(dir, 0);
+    Audio audio(Audio::Mode::Null);
+    EXPECT_EQ(audio.Output(), plat::AudioOutput::Null);
+    Audio::Handle sample = audio.LoadSample(wav, 4, -1);
+    ASSERT_NE(sample, 0u);
+    Audio::Handle ch = audio.GetSampleChannel(sample);
+    EXPECT_TRUE(audio.SetChannelVolume(ch, 30));
+    EXPECT_TRUE(audio.PlayChannel(ch));
+    EXPECT_EQ(audio.GetChannelActivity(ch), ChannelActivity::Playing);
+    Audio::Handle music = audio.LoadModule(mod);
+    ASSERT_NE(music, 0u);
+    EXPECT_TRUE(audio.PlayMusic(music, 2));
+    EXPECT_TRUE(audio.SetMusicVolume(music, 70));
+    EXPECT_EQ(audio.GetMusicVolume(music), 70);
+    int left = -1, right = -1;
+    EXPECT_TRUE(audio.GetMusicLevel(music, left, right));
+    EXPECT_EQ(left + right, 0);
+    audio.SetGlobalVolumes(50, 50);
+    EXPECT_TRUE(audio.Pause());
+    EXPECT_TRUE(audio.Resume());
+    EXPECT_EQ(Peak(Render(audio, 4096)), 0);
+    EXPECT_EQ(audio.GetChannelActivity(ch), ChannelActivity::Playing);
+    EXPECT_TRUE(audio.StopChannel(ch));
+    EXPECT_TRUE(audio.StopMusic(music));
+    EXPECT_TRUE(audio.FreeSample(sample));
+    EXPECT_TRUE(audio.FreeMusic(music));
+    EXPECT_EQ(audio.GetChannelActivity(ch), ChannelActivity::Invalid);
+}
+
+TEST(Audio, DeviceOpensOnTheDummyDriver)
+{
+    // The tests run with SDL_AUDIODRIVER=dummy: the device path opens and mixes in real time.
+    TempDir dir;
+    std::string mod = WriteTune(dir, 0);
+    Audio audio(Audio::Mode::Device);
+    EXPECT_EQ(audio.Output(), plat::AudioOutput::Dummy) << audio.OpenProblems();
+    EXPECT_EQ(audio.DriverName(), "dummy");
+    Audio::Handle music = audio.LoadModule(mod);
+    EXPECT_TRUE(audio.PlayMusic(music, 0));
+    EXPECT_TRUE(audio.StopMusic(music));
+}
