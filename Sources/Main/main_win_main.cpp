@@ -1,11 +1,14 @@
 #include "Main/main_win_main.h"
 
 #include <exception>
+#include <iterator>
 #include <memory>
 
 #include "Engine/engine_core.h"
 #include "Engine/engine_except.h"
+#include "Engine/engine_input.h"
 #include "Engine/engine_log.h"
+#include "Engine/engine_pyro2.h"
 #include "Gui/gui_scene.h"
 #include "Main/main_startup.h"
 #include "Platform/plat_fault.h"
@@ -13,14 +16,36 @@
 namespace
 {
 
-// Until the game's own scenes exist: a plain screen that runs until the window is closed.
+// The particle definitions; the library reads them from the disk itself.
+const char* const kParticleFile = "Settings\\Particles.xml";
+
+// Until the game's own scenes exist: a plain screen that runs until the window is closed. A click starts
+// the next particle effect where the mouse is.
 class CPlainScene : public AScene
 {
 public:
     CPlainScene() : AScene("Plain") {}
-    bool Init() override { return true; }
+    bool Init() override
+    {
+        _effects = std::make_shared<CPyro2>();
+        return true;
+    }
+    void Destroy() override { _effects.reset(); }
     void ClearScreen() override { g_Engine->Clear(0xFF203048); }
-    void OnFrame() override {}
+    void OnFrame() override
+    {
+        static const char* const kEffects[] = {"Ball_Explosion", "Salut", "Sparkle", "Lock_Break", "Dust"};
+        if (g_Mouse && g_Mouse->IsPressed(mbLeft))
+        {
+            _effects->AddEmitter(kEffects[_next], g_Mouse->GetX(), g_Mouse->GetY());
+            _next = (_next + 1) % static_cast<int>(std::size(kEffects));
+        }
+        _effects->Render();
+    }
+
+private:
+    std::shared_ptr<CPyro2> _effects;
+    int _next = 0;
 };
 
 // Runs one stage of the program; an exception ends the program with the stage's number.
@@ -75,6 +100,7 @@ int KelMain(int argc, char** argv)
                                 GetLog().Error("Error: the engine could not start; see the lines above.");
                                 return false;
                             }
+                            InitParticleLibrary(g_Engine->GetDevice(), kParticleFile);
                             GetLog().Info("Engine initialized.");
                             return true;
                         });
@@ -101,6 +127,7 @@ int KelMain(int argc, char** argv)
     RunStage(7, exitCode,
              [&]
              {
+                 ShutdownParticleLibrary();
                  globals.reset();
                  GetLog().Info("Application finished.");
                  return true;
