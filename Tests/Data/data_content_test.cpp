@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_curve.h"
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
@@ -98,6 +99,24 @@ TEST(DataContent, EverySoundOfTheContentPlays)
         std::vector<std::int16_t> pcm(4096 * 2);
         keeper.GetAudio().Render(pcm.data(), 4096);
         EXPECT_TRUE(std::any_of(pcm.begin(), pcm.end(), [](std::int16_t s) { return s != 0; }));
+    }
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// The curve files load and give a path from their first point to their last.
+TEST(DataContent, CurvesLoadAndBuildPaths)
+{
+    InGameFolder game;
+    LogWatch watch;
+    for (const char* file : {"Settings\\Curves\\Arc.xml", "Settings\\Curves\\Wave.xml"})
+    {
+        SCOPED_TRACE(file);
+        CCurve curve;
+        ASSERT_TRUE(curve.Load(file));
+        ASSERT_GE(curve.GetPoints().size(), 2u);
+        EXPECT_TRUE(curve.BuildPath(0.05f));
+        EXPECT_GT(curve.GetPathPointCount(), 20);
+        EXPECT_EQ(curve.GetPathPoints().back(), curve.GetPoints().back());
     }
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }
