@@ -68,9 +68,6 @@ struct ParticleEffect
     float radius = 0.0f; // particles start anywhere within this distance of the drawing position
     std::vector<float> sizes{16.0f};
     std::vector<Rgba> colors{{255, 255, 255, 255}, {0, 255, 255, 255}};
-
-    // Ends by itself: emission stops at some time and every particle dies.
-    bool IsEndless() const { return rate > 0.0f && duration == 0.0f; }
 };
 
 struct ParticleLibraryData

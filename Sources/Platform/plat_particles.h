@@ -76,7 +76,7 @@ struct ParticleLibraryData; // the loaded effects and device objects, shared wit
 // One running effect. Particles live in the emitter's space: the emitter's own position moves them all,
 // while new ones start at the drawing position given to each draw. An emitter made for a name the
 // definitions do not have is inactive from the start and draws nothing. Owned by whoever created it; it
-// must not outlive its library's device, though it survives the library object itself.
+// draws nothing while its library has no device, and nothing at all once the library is gone.
 class ParticleEmitter
 {
 public:
