@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "Platform/plat_image.h"
 #include "Platform/plat_system.h"
 #include "Platform/plat_xml.h"
 
@@ -337,7 +338,8 @@ struct Particle
     float spin;     // degrees per second
 };
 
-// Reads a picture file named in the game's data form from the disk as ARGB pixels.
+// Reads a picture file named in the game's data form from the disk as ARGB pixels: PNG, TGA, BMP, JPG or
+// DDS.
 bool LoadParticleImage(const std::string& path, int& width, int& height, std::vector<std::uint32_t>& pixels,
                        std::string& error)
 {
@@ -347,11 +349,23 @@ bool LoadParticleImage(const std::string& path, int& width, int& height, std::ve
         error = "cannot read the file";
         return false;
     }
-    (void)width;
-    (void)height;
-    (void)pixels;
-    error = "no image reader yet";
-    return false;
+    Image image;
+    DdsFormat format = DdsFormat::Unknown;
+    DdsResult dds = DecodeDds(bytes.data(), bytes.size(), image, format);
+    if (dds == DdsResult::NotDds)
+    {
+        if (!DecodePicture(bytes.data(), bytes.size(), image, error))
+            return false;
+    }
+    else if (dds != DdsResult::Ok)
+    {
+        error = "a DDS file the game does not read";
+        return false;
+    }
+    width = image.width;
+    height = image.height;
+    pixels = std::move(image.argb);
+    return true;
 }
 
 inline float SanitizeTime(float t)

@@ -1,5 +1,7 @@
 // The sample content the game ships: every file must load cleanly through the game's own loaders.
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,8 +10,12 @@
 
 #include "Engine/engine_curve.h"
 #include "Engine/engine_filesys.h"
+#include "Engine/engine_pyro2.h"
 #include "Engine/engine_sound.h"
+#include "Engine/engine_texture.h"
 #include "Engine/engine_xml.h"
+#include "Platform/plat_gfx.h"
+#include "Support/headless_engine.h"
 #include "Support/log_watch.h"
 
 namespace
@@ -118,5 +124,77 @@ TEST(DataContent, CurvesLoadAndBuildPaths)
         EXPECT_GT(curve.GetPathPointCount(), 20);
         EXPECT_EQ(curve.GetPathPoints().back(), curve.GetPoints().back());
     }
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+namespace
+{
+
+// The game's textures on a headless engine.
+class DataTextures : public HeadlessEngineTest
+{
+};
+
+bool IsPicture(const std::string& name)
+{
+    std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png" || ext == ".dds" || ext == ".tga" || ext == ".bmp" || ext == ".jpg";
+}
+
+} // namespace
+
+// Every picture in the package loads through the texture cache, and the screen fader's square is plain white.
+TEST_F(DataTextures, EveryPackedPictureLoads)
+{
+    InGameFolder game;
+    LogWatch watch;
+    int count = 0;
+    for (const std::string& name : game.Files().GetPackedNames())
+    {
+        if (!IsPicture(name))
+            continue;
+        SCOPED_TRACE(name);
+        EXPECT_NE(textures.GetTexture(name)->GetDeviceTexture(), nullptr);
+        ++count;
+    }
+    EXPECT_GE(count, 5);
+    TexturePtr white = textures.GetTexture("Textures\\White.dds");
+    const std::uint32_t* p = plat::Gfx::TexturePixels(white->GetDeviceTexture());
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < white->GetWidth() * white->GetHeight(); ++i)
+        ASSERT_EQ(p[i], 0xFFFFFFFFu);
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// Every particle effect loads with its texture, the effects the game starts by name exist, and every finite
+// effect ends by itself.
+TEST_F(DataTextures, EveryParticleEffectLoadsAndFiniteOnesEnd)
+{
+    InGameFolder game;
+    LogWatch watch;
+    ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), "Settings\\Particles.xml"));
+    plat::Particles& library = *GetParticleLibrary();
+    for (const char* name : {"Rocket_Tail", "Salut"})
+        EXPECT_TRUE(library.HasEffect(name)) << name;
+    const std::vector<std::string> endless = {"Rocket_Tail", "Flame", "Smoke", "Glow"};
+    CXMLNodeList effects = CXMLFile("Settings\\Particles.xml").SelectNodes("//Particles/Emitter");
+    EXPECT_EQ(effects.GetCount(), library.GetEffectCount());
+    for (int i = 0; i < effects.GetCount(); ++i)
+    {
+        std::string name = effects[i].GetAttribute("name", "");
+        SCOPED_TRACE(name);
+        auto emitter = library.CreateEmitter(name);
+        float age = 0.0f;
+        for (; age < 10.0f && emitter->IsActive(); age += 1.0f / 60)
+        {
+            emitter->Advance(age, 1.0f / 60);
+            emitter->Render(age, 1.0f / 60, 400, 300, 0, true);
+        }
+        bool isEndless = std::find(endless.begin(), endless.end(), name) != endless.end();
+        EXPECT_EQ(emitter->IsActive(), isEndless);
+    }
+    ShutdownParticleLibrary();
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }

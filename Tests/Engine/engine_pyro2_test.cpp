@@ -9,6 +9,7 @@
 
 #include "Engine/engine_core.h"
 #include "Engine/engine_log.h"
+#include "Support/headless_engine.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 
@@ -31,38 +32,20 @@ std::string LogTail()
 }
 
 // A headless engine with the particle library started on a small definition file.
-class Pyro2Test : public testing::Test
+class Pyro2Test : public HeadlessEngineTest
 {
 protected:
-    Pyro2Test() : _engineGuard(g_Engine, &engine) {}
-
     void SetUp() override
     {
-        ASSERT_TRUE(engine.InitHeadless());
+        HeadlessEngineTest::SetUp();
         WriteFileText(dir.File("Particles.xml"), kEffects);
         ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), dir.File("Particles.xml")));
         engine.SetFrameTime(0.125f); // exact in binary, so the 0.3 s age-out falls between two frames
     }
     void TearDown() override { ShutdownParticleLibrary(); }
 
-    std::uint32_t Pixel(int x, int y)
-    {
-        std::vector<std::uint32_t> pixels;
-        EXPECT_TRUE(engine.GetDevice()->ReadPixels(pixels));
-        return pixels.empty() ? 0 : pixels[static_cast<size_t>(y) * 800 + x];
-    }
-
     TempDir dir;
-    CEngineCore engine;
-
-private:
-    ScopedGlobal<IEngineCore> _engineGuard;
 };
-
-int Channel(std::uint32_t argb, int shift)
-{
-    return static_cast<int>((argb >> shift) & 0xFF);
-}
 
 } // namespace
 
