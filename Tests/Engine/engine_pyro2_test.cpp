@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_core.h"
-#include "Engine/engine_log.h"
 #include "Support/headless_engine.h"
+#include "Support/log_watch.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 
@@ -24,12 +24,6 @@ const char* const kEffects =
     "  <Emitter name=\"StillAdd\" blend=\"add\" burst=\"1\" life=\"100\" size=\"40\" "
     "colors=\"FF00FF00\"/>\n"
     "</Particles>\n";
-
-std::string LogTail()
-{
-    std::string log = ReadFileText(GetLog().GetPath());
-    return log.substr(log.size() > 1500 ? log.size() - 1500 : 0);
-}
 
 // A headless engine with the particle library started on a small definition file.
 class Pyro2Test : public HeadlessEngineTest
@@ -70,6 +64,7 @@ TEST(Pyro2Startup, FailureIsLoggedAndLeavesNothingBehind)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.reason);
+        LogWatch watch;
         try
         {
             InitParticleLibrary(c.device, c.file);
@@ -81,14 +76,15 @@ TEST(Pyro2Startup, FailureIsLoggedAndLeavesNothingBehind)
         }
         EXPECT_EQ(GetParticleLibrary(), nullptr);
         EXPECT_EQ(GetParticleDevice(), nullptr);
-        std::string log = LogTail();
-        size_t at = log.rfind("Pyro exception: ");
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_NE(log.find(c.reason, at), std::string::npos) << log.substr(at);
+        std::vector<std::string> problems = watch.Problems();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rfind("Pyro exception: ", 0), 0u) << problems[0];
+        EXPECT_NE(problems[0].find(c.reason), std::string::npos) << problems[0];
     }
     WriteFileText(dir.File("Good.xml"), kEffects);
+    LogWatch watch;
     EXPECT_TRUE(InitParticleLibrary(engine.GetDevice(), dir.File("Good.xml")));
-    EXPECT_NE(LogTail().find("Pyro particle library initialized."), std::string::npos);
+    EXPECT_TRUE(watch.Saw("Pyro particle library initialized."));
     ASSERT_NE(GetParticleLibrary(), nullptr);
     EXPECT_EQ(GetParticleLibrary()->GetEffectCount(), 4);
     ShutdownParticleLibrary();
@@ -114,6 +110,7 @@ TEST_F(Pyro2Test, BridgeIndexesQuadsAsTwoTrianglesAndSkipsEmptyDraws)
 
 TEST_F(Pyro2Test, IdsGrowAndAreNeverReused)
 {
+    LogWatch watch;
     CPyro2 set;
     EXPECT_FALSE(set.HasEmitters());
     EXPECT_EQ(set.AddEmitter("Endless", 1, 2), 0);
@@ -123,7 +120,7 @@ TEST_F(Pyro2Test, IdsGrowAndAreNeverReused)
     EXPECT_EQ(set.AddEmitter("Endless", 5, 6), 2);
     // An unknown name still gets its id; the set stores the library's inactive emitter.
     EXPECT_EQ(set.AddEmitter("NoSuchEffect", 0, 0), 3);
-    EXPECT_NE(LogTail().find("Warning: particle emitter \"NoSuchEffect\" not found"), std::string::npos);
+    EXPECT_TRUE(watch.Saw("Warning: particle emitter \"NoSuchEffect\" not found"));
     // Absent ids change nothing and answer false.
     float x = -1;
     float y = -1;
@@ -258,11 +255,12 @@ TEST_F(Pyro2Test, RenderAdditiveEffectAddsToThePicture)
 
 TEST_F(Pyro2Test, SetsLeftAtShutDownDrawNothingAndDoNotCrash)
 {
+    LogWatch watch;
     CPyro2 set;
     set.AddEmitter("Endless", 10, 10);
     set.Render();
     ShutdownParticleLibrary();
-    EXPECT_NE(LogTail().find("Verify {CPyro2::chain_size() == 0} failed"), std::string::npos);
+    EXPECT_TRUE(watch.Saw("Verify {CPyro2::chain_size() == 0} failed"));
     set.Render();
     EXPECT_TRUE(set.HasEmitter(0));
 }

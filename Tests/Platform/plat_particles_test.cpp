@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_core.h"
 #include "Support/temp_dir.h"
 
 namespace
@@ -309,4 +310,35 @@ TEST_F(ParticlesTest, OwnPositionMovesEveryParticleAndTheDrawingPositionOnlyNewO
     emitter->GetPosition(x, y, z);
     EXPECT_EQ(x, 50);
     EXPECT_EQ(y, -20);
+}
+
+TEST_F(ParticlesTest, TexturesComeFromFilesOnceAndRectanglesPickAPart)
+{
+    std::vector<std::uint32_t> pixels(8 * 4, 0xFFFFFFFF);
+    ASSERT_TRUE(WriteTga32(dir.File("Sheet.tga"), 8, 4, pixels));
+    library.SetDevice(&device);
+    Load("<Emitter name=\"Right\" texture=\"" + dir.File("Sheet.tga") +
+         "\" rect=\"4 0 8 4\" burst=\"1\"/>\n"
+         "<Emitter name=\"Whole\" texture=\"" +
+         dir.File("SHEET.TGA") + "\" rect=\"0 0 9 4\" burst=\"1\"/>\n");
+    EXPECT_EQ(device.live, 2) << "the soft dot and the sheet, shared by both effects";
+    EXPECT_TRUE(Warned("emitter \"Whole\": \"rect\" is not four numbers inside the texture"));
+    struct Case
+    {
+        const char* name;
+        float u0, u1;
+    };
+    for (const Case& c : {Case{"Right", 0.5f, 1.0f}, Case{"Whole", 0.0f, 1.0f}})
+    {
+        SCOPED_TRACE(c.name);
+        device.draws.clear();
+        auto emitter = library.CreateEmitter(c.name);
+        emitter->Render(0, 0.016f, 10, 10, 0, true);
+        ASSERT_EQ(device.draws.size(), 1u);
+        EXPECT_EQ(device.draws[0].texture->width, 8);
+        const std::vector<plat::QuadVertex>& v = device.draws[0].vertices;
+        EXPECT_FLOAT_EQ(v[0].u, c.u0);
+        EXPECT_FLOAT_EQ(v[1].u, c.u1);
+        EXPECT_FLOAT_EQ(v[2].v, 1.0f);
+    }
 }
