@@ -1,6 +1,7 @@
 #include "Main/main_win_main.h"
 
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Engine/engine_input.h"
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
+#include "Engine/engine_pyro2.h"
 #include "Engine/engine_render.h"
 #include "Engine/engine_sprite.h"
 #include "Gui/gui_scene.h"
@@ -19,8 +21,12 @@
 namespace
 {
 
+// The particle definitions; the library reads them from the disk itself.
+const char* const kParticleFile = "Settings\\Particles.xml";
+
 // Until the game's own scenes exist: a plain screen that shows the generated pictures (a panel, a field of
-// tiles and the eight kinds of ball) through a render keeper, and runs until the window is closed.
+// tiles and the eight kinds of ball) through a render keeper, and runs until the window is closed. A click
+// starts the next particle effect where the mouse is.
 class CPlainScene : public AScene
 {
 public:
@@ -49,16 +55,25 @@ public:
                 _sprites.push_back(std::make_unique<CSprite>(x + 4, y + 4, ball, _render_manager, 2));
             }
         }
+        _effects = std::make_shared<CPyro2>();
         return true;
     }
     void ClearScreen() override { g_Engine->Clear(0xFF203048); }
     void OnFrame() override
     {
         _render_manager.Draw();
+        static const char* const kEffects[] = {"Ball_Explosion", "Salut", "Sparkle", "Lock_Break", "Dust"};
+        if (g_Mouse && g_Mouse->IsPressed(mbLeft))
+        {
+            _effects->AddEmitter(kEffects[_next_effect], g_Mouse->GetX(), g_Mouse->GetY());
+            _next_effect = (_next_effect + 1) % static_cast<int>(std::size(kEffects));
+        }
+        _effects->Render();
         g_TextKeeper->DrawText(400, 70, "sTitle");
     }
     void Destroy() override
     {
+        _effects.reset();
         _sprites.clear();
         _panel.DetachRenderer();
     }
@@ -94,6 +109,8 @@ private:
     CRenderKeeper _render_manager;
     CStaticRectSet _panel;
     std::vector<std::unique_ptr<CSprite>> _sprites;
+    std::shared_ptr<CPyro2> _effects;
+    int _next_effect = 0;
 };
 
 // Runs one stage of the program; an exception ends the program with the stage's number.
@@ -148,6 +165,7 @@ int KelMain(int argc, char** argv)
                                 GetLog().Error("Error: the engine could not start; see the lines above.");
                                 return false;
                             }
+                            InitParticleLibrary(g_Engine->GetDevice(), kParticleFile);
                             GetLog().Info("Engine initialized.");
                             return true;
                         });
@@ -176,6 +194,7 @@ int KelMain(int argc, char** argv)
     RunStage(7, exitCode,
              [&]
              {
+                 ShutdownParticleLibrary();
                  globals.reset();
                  GetLog().Info("Application finished.");
                  return true;
