@@ -7,6 +7,7 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_texture.h"
+#include "Gui/gui_game_indicator.h"
 #include "Gui/gui_sound.h"
 
 CGlobalObjects::CGlobalObjects()
@@ -28,6 +29,8 @@ CGlobalObjects::CGlobalObjects()
     g_AniCacher = _animations.get();
     _sound_keeper = std::make_unique<CSoundKeeper>();
     g_SoundKeeper = _sound_keeper.get();
+    _game_values = std::make_unique<CGameValuesStorage>();
+    g_GameValuesStorage = _game_values.get();
     _sound_manager = std::make_unique<CSoundManager>();
     g_SoundManager = _sound_manager.get();
 }
@@ -36,6 +39,8 @@ CGlobalObjects::~CGlobalObjects()
 {
     _sound_manager.reset();
     g_SoundManager = nullptr;
+    g_GameValuesStorage = nullptr;
+    _game_values.reset();
     _sound_keeper.reset();
     g_SoundKeeper = nullptr;
     g_AniCacher = nullptr;

@@ -12,6 +12,7 @@ class CTextKeeper;
 class CTextureCacher;
 class CAniCacher;
 class CSoundKeeper;
+class CGameValuesStorage;
 class CSoundManager;
 
 // The game's long-lived objects. Built in start-up order inside the first stage of the program, so a
@@ -34,5 +35,6 @@ private:
     std::unique_ptr<CTextKeeper> _text_keeper;
     std::unique_ptr<CAniCacher> _animations;
     std::unique_ptr<CSoundKeeper> _sound_keeper;
+    std::unique_ptr<CGameValuesStorage> _game_values;
     std::unique_ptr<CSoundManager> _sound_manager;
 };

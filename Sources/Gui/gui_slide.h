@@ -1,0 +1,43 @@
+#pragma once
+
+#include "Engine/engine_types.h"
+
+// The slide speed every sliding dialog gets when it loads, in pixels per tick. The start-up code sets it
+// from the game configuration before any dialog loads.
+extern int g_PanelSpeed;
+
+// Moves a dialog between a hidden and a shown place a fixed number of pixels per tick. The dialog itself
+// never moves: while the slide runs, its drawing is displaced through the engine's world transform by the
+// slide's present point minus the shown point. A plain member of its dialog.
+class CSlideAnimator
+{
+public:
+    // Stores the places and the speed and stops any slide; the present and target points stay.
+    void Set(const FloatPoint& hidden, const FloatPoint& shown, float speed);
+    void StartShow();
+    void StartHide();
+    // Ends a running slide where the dialog rests, so it is drawn in place at once.
+    void Stop();
+    bool IsSliding() const { return _sliding; }
+    // One tick: the present point moves by the speed toward the target. The slide stops once the target is
+    // no more than a step away, without moving onto it; a speed of 0 or less stops it at once.
+    void Step();
+    // While sliding: the world transform for the displacement.
+    void BeginDraw() const;
+    // While sliding: the default world transform again, then one step.
+    void EndDraw();
+
+    // How far the dialog is drawn from its place.
+    FloatPoint GetOffset() const { return {_current.x - _shown.x, _current.y - _shown.y}; }
+    const FloatPoint& GetCurrent() const { return _current; }
+    const FloatPoint& GetTarget() const { return _target; }
+    float GetSpeed() const { return _speed; }
+
+private:
+    FloatPoint _hidden;
+    FloatPoint _shown;
+    float _speed = 1.0f;
+    FloatPoint _current;
+    FloatPoint _target;
+    bool _sliding = false;
+};
