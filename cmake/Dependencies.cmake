@@ -5,6 +5,8 @@ find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MODPLUG REQUIRED IMPORTED_TARGET libmodplug)
 find_package(pugixml REQUIRED CONFIG)
+# stb_image (and the other stb pieces) as Debian builds them: headers plus one shared library.
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 
 if(KEL_BUILD_TESTS)
     find_package(GTest REQUIRED)

@@ -62,6 +62,11 @@ struct FloatRect
         bottom += dh * 0.5f;
     }
     bool Contains(float x, float y) const { return left <= x && x <= right && top <= y && y <= bottom; }
+    // Whether the two rectangles touch or overlap.
+    bool Intersects(const FloatRect& o) const
+    {
+        return o.right >= left && o.left <= right && o.bottom >= top && o.top <= bottom;
+    }
     // The same size centred on the origin and moved by minus the pivot: the local form in which sprites
     // keep their corners, so a rotation turns about the centre plus the pivot.
     FloatRect Centered(float px, float py) const

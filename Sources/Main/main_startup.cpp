@@ -1,9 +1,11 @@
 #include "Main/main_startup.h"
 
+#include "Engine/engine_animation.h"
 #include "Engine/engine_core.h"
 #include "Engine/engine_input.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_sound.h"
+#include "Engine/engine_texture.h"
 #include "Gui/gui_sound.h"
 
 CGlobalObjects::CGlobalObjects()
@@ -15,6 +17,10 @@ CGlobalObjects::CGlobalObjects()
     g_Mouse = _mouse.get();
     _keyboard = std::make_unique<CKeyboard>();
     g_Keyboard = _keyboard.get();
+    _textures = std::make_unique<CTextureCacher>();
+    g_TextureCacher = _textures.get();
+    _animations = std::make_unique<CAniCacher>();
+    g_AniCacher = _animations.get();
     _sound_keeper = std::make_unique<CSoundKeeper>();
     g_SoundKeeper = _sound_keeper.get();
     _sound_manager = std::make_unique<CSoundManager>();
@@ -27,6 +33,10 @@ CGlobalObjects::~CGlobalObjects()
     g_SoundManager = nullptr;
     _sound_keeper.reset();
     g_SoundKeeper = nullptr;
+    g_AniCacher = nullptr;
+    _animations.reset();
+    g_TextureCacher = nullptr;
+    _textures.reset();
     g_Keyboard = nullptr;
     _keyboard.reset();
     g_Mouse = nullptr;

@@ -7,6 +7,8 @@
 class CEngineCore;
 class CMouse;
 class CKeyboard;
+class CTextureCacher;
+class CAniCacher;
 class CSoundKeeper;
 class CSoundManager;
 
@@ -24,6 +26,9 @@ private:
     std::unique_ptr<CEngineCore> _engine;
     std::unique_ptr<CMouse> _mouse;
     std::unique_ptr<CKeyboard> _keyboard;
+    // Textures live on the engine's device, so the cache comes after the engine and goes before it.
+    std::unique_ptr<CTextureCacher> _textures;
+    std::unique_ptr<CAniCacher> _animations;
     std::unique_ptr<CSoundKeeper> _sound_keeper;
     std::unique_ptr<CSoundManager> _sound_manager;
 };

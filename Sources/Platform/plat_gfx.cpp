@@ -253,6 +253,11 @@ int Gfx::TextureHeight(const Texture* texture)
     return texture ? texture->height : 0;
 }
 
+const std::uint32_t* Gfx::TexturePixels(const Texture* texture)
+{
+    return texture && !texture->pixels.empty() ? texture->pixels.data() : nullptr;
+}
+
 bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertexCount,
                         const std::uint16_t* indices, int indexCount)
 {
@@ -288,6 +293,7 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
         colors[i] = ToColor(v.diffuse);
     }
     SDL_Texture* handle = texture ? texture->handle : nullptr;
+    ++_drawCalls;
     int rc = SDL_RenderGeometryRaw(R(_renderer), handle, _xy.data(), 2 * sizeof(float), colors,
                                    sizeof(SDL_Color), handle ? _uv.data() : nullptr, 2 * sizeof(float),
                                    vertexCount, indices, indexCount, sizeof(std::uint16_t));

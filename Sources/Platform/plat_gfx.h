@@ -83,10 +83,14 @@ public:
     void SetTextureBlend(Texture* texture, Blend blend);
     static int TextureWidth(const Texture* texture);
     static int TextureHeight(const Texture* texture);
+    // The kept pixels of a texture (width x height ARGB words), or nullptr.
+    static const std::uint32_t* TexturePixels(const Texture* texture);
 
     // Draws indexed triangles in one call. Texture coordinates are clamped to [0, 1].
     bool DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertexCount,
                        const std::uint16_t* indices, int indexCount);
+    // Draw calls made since the device was created: frame statistics and benchmarks.
+    std::uint64_t DrawCalls() const { return _drawCalls; }
     // Adds the same grey to every pixel of the picture (the brightness setting).
     void AddToScreen(int grey);
     void Present();
@@ -112,6 +116,7 @@ private:
     float _angle = 0.0f;
     float _dx = 0.0f;
     float _dy = 0.0f;
+    std::uint64_t _drawCalls = 0;
     std::vector<Texture*> _textures;
     // Scratch arrays for the conversion of a batch, kept to avoid allocating every draw.
     std::vector<float> _xy;

@@ -1,5 +1,7 @@
 // The sample content the game ships: every file must load cleanly through the game's own loaders.
 #include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -8,7 +10,10 @@
 
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_sound.h"
+#include "Engine/engine_texture.h"
 #include "Engine/engine_xml.h"
+#include "Platform/plat_gfx.h"
+#include "Support/headless_engine.h"
 #include "Support/log_watch.h"
 
 namespace
@@ -99,5 +104,46 @@ TEST(DataContent, EverySoundOfTheContentPlays)
         keeper.GetAudio().Render(pcm.data(), 4096);
         EXPECT_TRUE(std::any_of(pcm.begin(), pcm.end(), [](std::int16_t s) { return s != 0; }));
     }
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+namespace
+{
+
+// The game's textures on a headless engine.
+class DataTextures : public HeadlessEngineTest
+{
+};
+
+bool IsPicture(const std::string& name)
+{
+    std::string ext = name.size() > 4 ? name.substr(name.size() - 4) : std::string();
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".png" || ext == ".dds" || ext == ".tga" || ext == ".bmp" || ext == ".jpg";
+}
+
+} // namespace
+
+// Every picture in the package loads through the texture cache, and the screen fader's square is plain white.
+TEST_F(DataTextures, EveryPackedPictureLoads)
+{
+    InGameFolder game;
+    LogWatch watch;
+    int count = 0;
+    for (const std::string& name : game.Files().GetPackedNames())
+    {
+        if (!IsPicture(name))
+            continue;
+        SCOPED_TRACE(name);
+        EXPECT_NE(textures.GetTexture(name)->GetDeviceTexture(), nullptr);
+        ++count;
+    }
+    EXPECT_GE(count, 5);
+    TexturePtr white = textures.GetTexture("Textures\\White.dds");
+    const std::uint32_t* p = plat::Gfx::TexturePixels(white->GetDeviceTexture());
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < white->GetWidth() * white->GetHeight(); ++i)
+        ASSERT_EQ(p[i], 0xFFFFFFFFu);
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }

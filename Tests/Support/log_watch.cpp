@@ -50,3 +50,12 @@ bool LogWatch::Saw(const std::string& text) const
             return true;
     return false;
 }
+
+int LogWatch::Count(const std::string& text) const
+{
+    int n = 0;
+    for (const std::string& row : NewRows())
+        if (row.find(text) != std::string::npos)
+            ++n;
+    return n;
+}

@@ -16,6 +16,8 @@ public:
     std::vector<std::string> Problems() const;
     // Whether some new row contains the text.
     bool Saw(const std::string& text) const;
+    // How many new rows contain the text.
+    int Count(const std::string& text) const;
 
 private:
     std::size_t _start;

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Engine/engine_core.h"
+#include "Engine/engine_polygon.h"
+#include "Engine/engine_sprite.h"
+#include "Engine/engine_texture.h"
+#include "Engine/engine_types.h"
+#include "Engine/ulk.h"
+
+struct GraphicsDesc;
+class CRenderer;
+
+// What a batch must do before it draws again.
+enum EBatchDirty
+{
+    bdRegather = 1, // copy the members' vertices again
+    bdRecount = 2,  // count the quads again (and grow the buffer)
+    bdAll = 255
+};
+
+// Something that contributes a run of quads of its own to a batch: text labels and rectangle sets. Held by
+// its user; it leaves its batch when it dies.
+class ARenderObject
+{
+public:
+    ARenderObject() = default;
+    virtual ~ARenderObject();
+    ARenderObject(const ARenderObject&) = delete;
+    ARenderObject& operator=(const ARenderObject&) = delete;
+
+    // The batch's texture size (each at least 1), given when the object joins.
+    virtual void SetTextureSize(float width, float height) = 0;
+    // Asked when the object joins: true makes the batch advance it every drawn frame.
+    virtual bool IsAnimated() const = 0;
+    // One frame of the object's animation: true when its quads changed; sets still_animating while it goes
+    // on and otherwise leaves it alone.
+    virtual bool Animate(bool& still_animating) = 0;
+    virtual int GetQuadCount() = 0;
+    // 4 x GetQuadCount() vertices, or null while hidden.
+    virtual const VERTEX_2DPNT1* GetVertices() = 0;
+
+    void SetVisible(bool visible);
+    bool IsVisible() const { return _visible; }
+    // Draws the object's own batch; an object in a shared batch is drawn by its keeper.
+    int Draw();
+    void DetachRenderer();
+    void SetRenderer(const RendererPtr& renderer);
+    // A batch of the object's own for that texture (never grey); an own batch whose texture already has
+    // exactly that name is kept.
+    void SetTexture(const std::string& name);
+    void SetTexture(const TexturePtr& texture);
+    const RendererPtr& GetRenderer() const { return _renderer; }
+    bool OwnsRenderer() const { return _ownsRenderer; }
+
+protected:
+    void TellRenderer(unsigned batchFlags) const;
+
+private:
+    friend class CRenderer;
+
+    RendererPtr _renderer;
+    bool _ownsRenderer = false;
+    bool _visible = true;
+};
+
+// One batch: everything drawn with one texture, gathered into one vertex buffer and drawn with one call.
+// Members (sprites first, in the order they joined, each shadow just before its sprite; then render objects)
+// are not owned. Held by shared pointers: a render keeper's entry, a sprite or object that made it for
+// itself, and every member; it lives as long as its last holder.
+class CRenderer : public std::enable_shared_from_this<CRenderer>, ulk::noncopyable
+{
+public:
+    CRenderer() = default;
+    CRenderer(const std::string& name, bool grayed);
+    explicit CRenderer(const TexturePtr& texture);
+    ~CRenderer();
+
+    // Binds the batch to a texture from the cache (its grey copy when asked) and lets every member go. A
+    // missing texture is logged and drawn as untextured quads; a grey copy that cannot be made throws
+    // "Can't create texture".
+    bool Init(const std::string& name, bool grayed);
+    bool Init(const TexturePtr& texture);
+
+    void AddSprite(CSprite* sprite);
+    void AddObject(ARenderObject* object);
+    bool RemoveSprite(CSprite* sprite);
+    bool RemoveObject(ARenderObject* object);
+
+    // Advances animations, gathers what changed and draws the batch; the device's result, 0 when there was
+    // nothing to draw.
+    int Draw();
+    // Switches to the grey copy of the texture.
+    bool MakeGray();
+    // Gives the texture back, drops the buffer and lets every member go.
+    void Release();
+    // A member started an animation.
+    void MarkAnimated();
+    void SetDirty(unsigned batchFlags) { _dirty |= batchFlags; }
+
+    const TexturePtr& GetTexture() const { return _texture; }
+    int GetQuadCount() const { return _quadCount; }
+    unsigned GetCapacity() const { return _capacity; }
+    std::size_t GetSpriteCount() const { return _sprites.size(); }
+    std::size_t GetObjectCount() const { return _objects.size(); }
+    bool IsAnimated() const { return _animated; }
+
+private:
+    void CheckTexture() const;
+    void LetMembersGo();
+    void Advance();
+    void Rebuild();
+    float TextureWidth() const;
+    float TextureHeight() const;
+
+    std::vector<CSprite*> _sprites;
+    std::vector<ARenderObject*> _objects;
+    TexturePtr _texture;
+    VertexBufferPtr _buffer;
+    unsigned _capacity = 0;
+    unsigned _quadTotal = 0; // quads counted at the last recount, hidden sprites included
+    int _quadCount = 0;
+    unsigned _dirty = 0;
+    bool _animated = false;
+};
+
+// The shared batches of a scene or a dialog, one per layer and texture, drawn by ascending layer (batches of
+// one layer in the order they were made). Embedded in dialogs and held by scenes; entries are never removed
+// before the keeper dies, and a batch outlives its entry while a member still holds it.
+class CRenderKeeper : ulk::noncopyable
+{
+public:
+    CRenderKeeper() = default;
+    ~CRenderKeeper() = default;
+
+    RendererPtr GetLayerRenderer(int layer, const GraphicsDesc& desc);
+    // Without a layer: layer 0 once any layer was asked for, else the first batch of that texture.
+    RendererPtr GetRenderer(const GraphicsDesc& desc);
+    void Draw();
+
+    std::size_t GetEntryCount() const { return _entries.size(); }
+    // The layer and the number of requests of an entry, in drawing order.
+    int GetEntryLayer(std::size_t index) const { return _entries[index].layer; }
+    int GetEntryUseCount(std::size_t index) const { return _entries[index].useCount; }
+
+private:
+    struct Entry
+    {
+        int layer = 0;
+        std::string name;
+        RendererPtr renderer;
+        int useCount = 0;
+    };
+    RendererPtr AddEntry(std::size_t position, int layer, const std::string& name);
+
+    bool _layered = false;
+    std::vector<Entry> _entries;
+};
+
+// A set of textured rectangles drawn as quads of one batch: panel skins and other pictures made of pieces.
+// Held by its control; the rectangles move together.
+class CStaticRectSet : public ARenderObject
+{
+public:
+    CStaticRectSet() = default;
+    ~CStaticRectSet() override = default;
+
+    // A screen rectangle showing the texture rectangle (in texels).
+    void AddRect(const FloatRect& rect, const FloatRect& texRect);
+    void Clear();
+    void MoveBy(float dx, float dy);
+    // Moves the set so that its bounding box starts at (x, y).
+    void SetPos(float x, float y);
+    void SetColor(std::uint32_t argb);
+    bool IsEmpty() const { return _rects.empty(); }
+    std::size_t GetCount() const { return _rects.size(); }
+    const FloatRect& GetBounds() const { return _box; }
+    const FloatRect& GetScreenRect(std::size_t index) const { return _rects[index].screen; }
+
+    void SetTextureSize(float width, float height) override;
+    bool IsAnimated() const override { return false; }
+    bool Animate(bool&) override { return false; }
+    int GetQuadCount() override { return static_cast<int>(_rects.size()); }
+    const VERTEX_2DPNT1* GetVertices() override;
+
+private:
+    struct Entry
+    {
+        FloatRect screen;
+        FloatRect local; // the screen rectangle minus the set's translation
+        FloatRect tex;
+    };
+    void Build();
+
+    FloatRect _box;
+    FloatRect _localBox;
+    std::uint32_t _color = 0xFFFFFFFF;
+    Matrix4 _rotation = Matrix4::Identity();
+    Matrix4 _translation = Matrix4::Identity();
+    float _invTexHeight = 1.0f;
+    float _invTexWidth = 1.0f;
+    unsigned _dirty = vdAll;
+    std::vector<Entry> _rects;
+    std::vector<VERTEX_2DPNT1> _vertices;
+};

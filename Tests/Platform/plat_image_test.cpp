@@ -1,0 +1,192 @@
+#include "Platform/plat_image.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Support/dds_builder.h"
+
+namespace
+{
+
+using plat::DdsFormat;
+using plat::DdsResult;
+
+DdsResult Decode(const std::vector<std::uint8_t>& file, plat::Image& image)
+{
+    DdsFormat format;
+    return plat::DecodeDds(file.data(), file.size(), image, format);
+}
+
+std::uint32_t Pixel(const plat::Image& image, int x, int y)
+{
+    return image.argb[static_cast<size_t>(y) * image.width + x];
+}
+
+} // namespace
+
+TEST(DdsReader, DecodesEachBlockFormatToKnownTexels)
+{
+    struct Case
+    {
+        const char* name;
+        const char* fourCC;
+        std::vector<std::uint8_t> block;
+        std::vector<std::uint32_t> firstTexels; // texels 0, 1, 2, 3 of the top row
+    };
+    const Case cases[] = {
+        // Red and blue end points with the first larger: four colours, thirds between them.
+        {"dxt1 four colours",
+         "DXT1",
+         {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0, 0, 0},
+         {0xFFFF0000, 0xFF0000FF, 0xFFAA0055, 0xFF5500AA}},
+        // The first end point not the larger: three colours and transparent black.
+        {"dxt1 three colours",
+         "DXT1",
+         {0x1F, 0x00, 0x00, 0xF8, 0xE4, 0, 0, 0},
+         {0xFF0000FF, 0xFFFF0000, 0xFF7F007F, 0x00000000}},
+        // Explicit 4-bit alpha; the colours always use four entries, so index 3 is a colour, not a hole.
+        {"dxt3",
+         "DXT3",
+         {0xF0, 0xF8, 0, 0, 0, 0, 0, 0, 0x00, 0x00, 0xFF, 0xFF, 0xC0, 0, 0, 0},
+         {0x00000000, 0xFF000000, 0x88000000, 0xFFAAAAAA}},
+        // Eight interpolated alphas (first larger), then six plus 0 and 255 (first smaller or equal).
+        {"dxt5 eight alphas",
+         "DXT5",
+         {255, 0, 0x88, 0x0E, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
+         {0xFFFFFFFF, 0x00FFFFFF, 0xDAFFFFFF, 0x24FFFFFF}},
+        {"dxt5 six alphas",
+         "DXT5",
+         {0, 255, 0xC2, 0x0D, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0},
+         {0x33FFFFFF, 0x00FFFFFF, 0xFFFFFFFF, 0x00FFFFFF}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plat::Image image;
+        DdsFormat format;
+        std::vector<std::uint8_t> file = MakeDdsFourCC(4, 4, c.fourCC, c.block);
+        ASSERT_EQ(plat::DecodeDds(file.data(), file.size(), image, format), DdsResult::Ok);
+        ASSERT_EQ(image.width, 4);
+        ASSERT_EQ(image.height, 4);
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(Pixel(image, x, 0), c.firstTexels[x]) << "texel " << x;
+    }
+}
+
+TEST(DdsReader, UncompressedPicturesAreReadRowByRowAtTheirPitch)
+{
+    const std::uint32_t argb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
+    const std::uint32_t abgr[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
+    const std::uint32_t argb4[4] = {0x0F00, 0x00F0, 0x000F, 0xF000};
+    struct Case
+    {
+        const char* name;
+        const std::uint32_t* masks; // red, green, blue, alpha
+        int bytesPerTexel;
+        std::uint32_t pitch; // 0: no pitch given
+        std::uint32_t stored;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"a8r8g8b8 with the row pitch", argb, 4, 12, 0x80123456, 0x80123456},
+        {"a8r8g8b8 without a pitch", argb, 4, 0, 0x80123456, 0x80123456},
+        {"a8r8g8b8 with padded rows", argb, 4, 16, 0x80123456, 0x80123456},
+        {"a8b8g8r8 by its masks", abgr, 4, 12, 0x80563412, 0x80123456},
+        {"a4r4g4b4", argb4, 2, 6, 0xF84C, 0xFF8844CC},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        // Three columns and three rows, each texel different, so a reader that stops after the first row
+        // or ignores the pitch shows it.
+        const int w = 3, h = 3;
+        std::vector<std::uint32_t> texels;
+        for (int i = 0; i < w * h; ++i)
+            texels.push_back(c.stored + static_cast<std::uint32_t>(i));
+        std::vector<std::uint8_t> file = MakeDdsMasked(w, h, c.masks, c.bytesPerTexel, c.pitch, texels);
+        plat::Image image;
+        ASSERT_EQ(Decode(file, image), DdsResult::Ok);
+        EXPECT_EQ(Pixel(image, 0, 0), c.expected);
+        std::uint32_t last = texels.back();
+        plat::Image single;
+        ASSERT_EQ(Decode(MakeDdsMasked(1, 1, c.masks, c.bytesPerTexel, 0, {last}), single), DdsResult::Ok);
+        EXPECT_EQ(Pixel(image, 2, 2), single.argb[0]);
+        EXPECT_NE(Pixel(image, 2, 2), Pixel(image, 0, 0));
+    }
+}
+
+TEST(DdsReader, BlocksHangingOverTheEdgeAreCut)
+{
+    // Five by three texels take two blocks; the second block is all blue.
+    std::vector<std::uint8_t> blocks = {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0,
+                                        0x1F, 0x00, 0x1F, 0x00, 0, 0, 0, 0};
+    plat::Image image;
+    ASSERT_EQ(Decode(MakeDdsFourCC(5, 3, "DXT1", blocks), image), DdsResult::Ok);
+    ASSERT_EQ(image.argb.size(), 15u);
+    EXPECT_EQ(Pixel(image, 3, 2), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(image, 4, 2), 0xFF0000FFu);
+}
+
+TEST(DdsReader, RefusesWhatItCannotRead)
+{
+    const std::uint32_t rgb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+    std::vector<std::uint8_t> oneBlock(8, 0);
+    std::vector<std::uint8_t> exactly128 = MakeDdsFourCC(4, 4, "DXT1", oneBlock);
+    exactly128.resize(128);
+    std::vector<std::uint8_t> mipmapsUnsized = MakeDdsFourCC(4, 4, "DXT1", oneBlock);
+    mipmapsUnsized[10] |= 0x02; // the mip-map count flag, 0x20000
+    for (int i = 20; i < 24; ++i)
+        mipmapsUnsized[i] = 0; // no linear size
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        DdsResult expected;
+    };
+    const std::string png = "\x89PNG\r\n";
+    const Case cases[] = {
+        {"another format", std::vector<std::uint8_t>(png.begin(), png.end()), DdsResult::NotDds},
+        {"header only", exactly128, DdsResult::Corrupted},
+        {"dxt2", MakeDdsFourCC(4, 4, "DXT2", std::vector<std::uint8_t>(16, 0)), DdsResult::UnknownFormat},
+        {"no alpha mask", MakeDdsMasked(1, 1, rgb, 4, 4, {0}), DdsResult::UnknownFormat},
+        {"fewer blocks than the size needs", MakeDdsFourCC(8, 8, "DXT1", oneBlock), DdsResult::Corrupted},
+        {"mip levels of unknown size", mipmapsUnsized, DdsResult::MipmapsUnsized},
+        {"no width", MakeDdsFourCC(0, 4, "DXT1", oneBlock), DdsResult::BadSize},
+        {"absurd height", MakeDdsFourCC(4, 1 << 20, "DXT1", oneBlock), DdsResult::BadSize},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plat::Image image;
+        EXPECT_EQ(Decode(c.file, image), c.expected);
+        EXPECT_TRUE(image.argb.empty());
+    }
+}
+
+TEST(PictureDecoder, ReadsATgaTopRowFirstAndReportsGarbage)
+{
+    // A 2 x 2 true-colour TGA with eight alpha bits, stored top row first.
+    std::vector<std::uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 32, 0x28};
+    const std::uint32_t texels[4] = {0xFF102030, 0x80405060, 0x00000000, 0xFFFFFFFF};
+    for (std::uint32_t t : texels)
+    {
+        tga.push_back(static_cast<std::uint8_t>(t));
+        tga.push_back(static_cast<std::uint8_t>(t >> 8));
+        tga.push_back(static_cast<std::uint8_t>(t >> 16));
+        tga.push_back(static_cast<std::uint8_t>(t >> 24));
+    }
+    plat::Image image;
+    std::string error;
+    ASSERT_TRUE(plat::DecodePicture(tga.data(), tga.size(), image, error)) << error;
+    ASSERT_EQ(image.argb.size(), 4u);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(image.argb[i], texels[i]) << "texel " << i;
+
+    const char garbage[] = "not a picture at all";
+    EXPECT_FALSE(plat::DecodePicture(garbage, sizeof(garbage), image, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(image.argb.empty());
+}

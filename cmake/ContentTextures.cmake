@@ -1,0 +1,22 @@
+# The procedural textures: kel_texgen paints them into ${KEL_GENERATED_DIR}/Textures, from where the package
+# builder takes the ones Data/package.list names.
+add_library(KelTex STATIC Tools/tex/tex_canvas.cpp Tools/tex/tex_canvas.h)
+target_include_directories(KelTex PUBLIC Tools)
+target_link_libraries(KelTex PUBLIC PkgConfig::STB)
+kel_set_warnings(KelTex)
+
+add_executable(kel_texgen Tools/texgen.cpp)
+target_link_libraries(kel_texgen PRIVATE KelTex KelPlatform)
+kel_set_warnings(kel_texgen)
+
+set(KEL_TEXTURES
+    ${KEL_GENERATED_DIR}/Textures/Balls.png
+    ${KEL_GENERATED_DIR}/Textures/Tile.dds
+    ${KEL_GENERATED_DIR}/Textures/Panel.png
+    ${KEL_GENERATED_DIR}/Textures/White.dds
+)
+add_custom_command(OUTPUT ${KEL_TEXTURES}
+    COMMAND kel_texgen ${KEL_GENERATED_DIR}
+    DEPENDS kel_texgen
+    COMMENT "Painting the textures" VERBATIM)
+kel_add_generated(${KEL_TEXTURES})
