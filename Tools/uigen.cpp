@@ -14,30 +14,24 @@
 #include <iostream>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb/stb_image_write.h>
+#include "tex/tex_canvas.h"
 
 namespace
 {
 
-const int kWidth = 512;
-const int kHeight = 256;
+using Rgba = tex::Color;
 
-// A colour with straight alpha, channels 0..1.
-struct Rgba
-{
-    float r = 0, g = 0, b = 0, a = 0;
-};
+const Rgba kClear{0, 0, 0, 0};
 
 Rgba Hex(std::uint32_t rgb, float a = 1.0f)
 {
     return {((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, a};
 }
 
-Rgba Mix(const Rgba& x, const Rgba& y, float t)
+// A mix whose weight is held to 0..1.
+Rgba Lerp(const Rgba& x, const Rgba& y, float t)
 {
-    t = std::clamp(t, 0.0f, 1.0f);
-    return {x.r + (y.r - x.r) * t, x.g + (y.g - x.g) * t, x.b + (y.b - x.b) * t, x.a + (y.a - x.a) * t};
+    return tex::Mix(x, y, std::clamp(t, 0.0f, 1.0f));
 }
 
 Rgba WithAlpha(Rgba c, float a)
@@ -49,10 +43,8 @@ Rgba WithAlpha(Rgba c, float a)
 class Atlas
 {
 public:
-    Atlas() : _pixels(static_cast<size_t>(kWidth) * kHeight) {}
-
     // Paints a w x h picture at (x, y): the shader gives the colour at a point of the picture's own
-    // coordinates (0..w, 0..h); each pixel averages 16 samples.
+    // coordinates (0..w, 0..h); each pixel averages 16 samples, weighted by their alpha.
     void Paint(int x, int y, int w, int h, const std::function<Rgba(float, float)>& shader)
     {
         for (int py = 0; py < h; ++py)
@@ -68,10 +60,7 @@ public:
                         b += c.b * c.a;
                         a += c.a;
                     }
-                Rgba out;
-                if (a > 0.0f)
-                    out = {r / a, g / a, b / a, a / 16.0f};
-                At(x + px, y + py) = out;
+                _canvas.At(x + px, y + py) = a > 0.0f ? Rgba{r / a, g / a, b / a, a / 16.0f} : kClear;
             }
     }
 
@@ -83,33 +72,24 @@ public:
             for (int px = x - pad; px < x + w + pad; ++px)
             {
                 bool inside = px >= x && px < x + w && py >= y && py < y + h;
-                if (inside || px < 0 || py < 0 || px >= kWidth || py >= kHeight)
+                if (inside || px < 0 || py < 0 || px >= _canvas.Width() || py >= _canvas.Height())
                     continue;
-                At(px, py) = At(std::clamp(px, x, x + w - 1), std::clamp(py, y, y + h - 1));
+                _canvas.At(px, py) = _canvas.At(std::clamp(px, x, x + w - 1), std::clamp(py, y, y + h - 1));
             }
     }
 
     bool Write(const char* path) const
     {
-        std::vector<unsigned char> rgba(_pixels.size() * 4);
-        for (size_t i = 0; i < _pixels.size(); ++i)
-        {
-            const Rgba& c = _pixels[i];
-            auto byte = [](float v)
-            { return static_cast<unsigned char>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-            // Fully transparent pixels are written black, so nothing hidden varies between runs.
-            bool clear = byte(c.a) == 0;
-            rgba[i * 4 + 0] = clear ? 0 : byte(c.r);
-            rgba[i * 4 + 1] = clear ? 0 : byte(c.g);
-            rgba[i * 4 + 2] = clear ? 0 : byte(c.b);
-            rgba[i * 4 + 3] = byte(c.a);
-        }
-        return stbi_write_png(path, kWidth, kHeight, 4, rgba.data(), kWidth * 4) != 0;
+        // Fully transparent pixels are written black, so nothing hidden varies.
+        std::vector<std::uint32_t> argb = _canvas.ToArgb();
+        for (std::uint32_t& pixel : argb)
+            if ((pixel >> 24) == 0)
+                pixel = 0;
+        return tex::WritePng(path, _canvas.Width(), _canvas.Height(), argb);
     }
 
 private:
-    Rgba& At(int x, int y) { return _pixels[static_cast<size_t>(y) * kWidth + x]; }
-    std::vector<Rgba> _pixels;
+    tex::Canvas _canvas{512, 256};
 };
 
 // Signed distance from a point to a rounded rectangle (negative inside).
@@ -133,7 +113,7 @@ Rgba Rim(float distance, const std::vector<Band>& bands)
 {
     float depth = -distance;
     if (depth < 0.0f)
-        return {};
+        return kClear;
     float edge = 0.0f;
     for (const Band& band : bands)
     {
@@ -141,7 +121,7 @@ Rgba Rim(float distance, const std::vector<Band>& bands)
         if (depth < edge)
             return band.color;
     }
-    return {};
+    return kClear;
 }
 
 std::function<Rgba(float, float)> Frame(float w, float h, float radius, const std::vector<Band>& bands)
@@ -155,9 +135,9 @@ std::function<Rgba(float, float)> Face(float h, Rgba top, Rgba middle, Rgba bott
     return [=](float, float y)
     {
         float t = y / h;
-        Rgba c = t < 0.5f ? Mix(top, middle, t * 2.0f) : Mix(middle, bottom, (t - 0.5f) * 2.0f);
+        Rgba c = t < 0.5f ? Lerp(top, middle, t * 2.0f) : Lerp(middle, bottom, (t - 0.5f) * 2.0f);
         if (y < 2.0f)
-            c = Mix(c, Hex(0xFFFFFF), shine);
+            c = Lerp(c, Hex(0xFFFFFF), shine);
         return c;
     };
 }
@@ -190,7 +170,7 @@ std::function<Rgba(float, float)> CloseIcon(Rgba face, float glow)
     return [=](float x, float y)
     {
         float d = std::hypot(x - 16.0f, y - 16.0f);
-        Rgba c;
+        Rgba c = kClear;
         if (d > 13.0f)
             c = WithAlpha(Hex(0xFFD870), glow * (1.0f - (d - 13.0f) / 3.0f));
         else if (d > 12.0f)
@@ -198,7 +178,7 @@ std::function<Rgba(float, float)> CloseIcon(Rgba face, float glow)
         else if (d > 10.0f)
             c = Hex(0xD4AA55);
         else
-            c = Mix(face, Hex(0x000000), (y - 6.0f) / 40.0f);
+            c = Lerp(face, Hex(0x000000), (y - 6.0f) / 40.0f);
         float cross =
             std::min(Segment(x, y, 11.5f, 11.5f, 20.5f, 20.5f), Segment(x, y, 20.5f, 11.5f, 11.5f, 20.5f));
         if (d <= 10.0f && cross < 1.8f)
@@ -255,7 +235,7 @@ int main(int argc, char** argv)
                     Rgba rim = Rim(d, {{1.0f, dark}, {1.5f, gold}, {1.0f, dark}});
                     if (rim.a > 0.0f)
                         return rim;
-                    return d < 0.0f ? Mix(Hex(0x0A1222), Hex(0x1C2A44), y / 24.0f) : Rgba{};
+                    return d < 0.0f ? Lerp(Hex(0x0A1222), Hex(0x1C2A44), y / 24.0f) : kClear;
                 });
     atlas.Paint(376, 0, 24, 24,
                 [&](float x, float y)
@@ -263,10 +243,10 @@ int main(int argc, char** argv)
                     float d = std::min(Segment(x, y, 6.0f, 12.5f, 10.5f, 17.0f),
                                        Segment(x, y, 10.5f, 17.0f, 18.5f, 6.5f));
                     if (d < 2.0f)
-                        return Mix(Hex(0xB4F08C), Hex(0x5CC040), y / 24.0f);
+                        return Lerp(Hex(0xB4F08C), Hex(0x5CC040), y / 24.0f);
                     if (d < 3.0f)
                         return Hex(0x0C2208);
-                    return Rgba{};
+                    return kClear;
                 });
 
     // Edit field (0, 72, 240, 102): a dark well with a thin rim.
@@ -278,8 +258,8 @@ int main(int argc, char** argv)
                     if (rim.a > 0.0f)
                         return rim;
                     if (d >= 0.0f)
-                        return Rgba{};
-                    return Mix(Hex(0x04080F), Hex(0x101A2C), (y - 2.0f) / 8.0f);
+                        return kClear;
+                    return Lerp(Hex(0x04080F), Hex(0x101A2C), (y - 2.0f) / 8.0f);
                 });
 
     // Progress frame (248, 72, 266, 90): 6 x 6 corners, borders 3 deep; its glass (272, 72, 288, 88).
@@ -291,8 +271,8 @@ int main(int argc, char** argv)
     // (208, 112, 222, 232).
     auto tube = [](float t)
     {
-        Rgba c = t < 0.3f ? Mix(Hex(0xFFFFFF), Hex(0xF0F0F0), t / 0.3f)
-                          : Mix(Hex(0xE4E4E4), Hex(0x8C8C8C), (t - 0.3f) / 0.7f);
+        Rgba c = t < 0.3f ? Lerp(Hex(0xFFFFFF), Hex(0xF0F0F0), t / 0.3f)
+                          : Lerp(Hex(0xE4E4E4), Hex(0x8C8C8C), (t - 0.3f) / 0.7f);
         return c;
     };
     atlas.Paint(0, 112, 200, 14, [&](float, float y) { return tube(y / 14.0f); });
@@ -304,10 +284,10 @@ int main(int argc, char** argv)
                 [&](float x, float y)
                 {
                     if (x > 10.0f)
-                        return Rgba{};
+                        return kClear;
                     float d = RoundRect(x, y, 10, 18, 2);
                     if (d > 0.0f)
-                        return Rgba{};
+                        return kClear;
                     return d > -1.0f ? Hex(0x707070) : tube(y / 18.0f);
                 });
 
@@ -321,14 +301,14 @@ int main(int argc, char** argv)
                         float dx = x - 24.0f, dy = y - 24.0f;
                         float d = std::hypot(dx, dy);
                         if (d > 22.0f || d < 12.0f)
-                            return Rgba{};
+                            return kClear;
                         if (d > 21.0f || d < 13.0f)
                             return Hex(0x20160A);
                         // Clockwise from twelve o'clock.
                         float turn = std::atan2(dx, -dy) / (2.0f * kPi);
                         if (turn < 0.0f)
                             turn += 1.0f;
-                        return turn <= lit ? Mix(Hex(0xA8F4FF), Hex(0x3CB0D0), (d - 13.0f) / 8.0f)
+                        return turn <= lit ? Lerp(Hex(0xA8F4FF), Hex(0x3CB0D0), (d - 13.0f) / 8.0f)
                                            : Hex(0x16243A);
                     });
     }
@@ -347,21 +327,21 @@ int main(int argc, char** argv)
                 [&](float x, float y)
                 {
                     if (!InPolygon(x, y, star))
-                        return Rgba{};
-                    return Mix(Hex(0xFFF0A0), Hex(0xE0A020), y / 24.0f);
+                        return kClear;
+                    return Lerp(Hex(0xFFF0A0), Hex(0xE0A020), y / 24.0f);
                 });
     atlas.Paint(32, 176, 16, 16,
                 [](float x, float y)
                 {
                     float d = std::hypot(x - 8.0f, y - 8.0f) / 8.0f;
-                    return WithAlpha(Mix(Hex(0xFFFFFF), Hex(0xFFD040), d * 1.5f), 1.0f - d);
+                    return WithAlpha(Lerp(Hex(0xFFFFFF), Hex(0xFFD040), d * 1.5f), 1.0f - d);
                 });
     const std::vector<float> gem = {24, 2, 44, 18, 24, 46, 4, 18};
     atlas.Paint(64, 176, 48, 48,
                 [&](float x, float y)
                 {
                     if (!InPolygon(x, y, gem))
-                        return Rgba{};
+                        return kClear;
                     // Facets: the crown above the girdle, split left and right, darker below.
                     bool left = x < 24.0f;
                     Rgba c = y < 18.0f ? (left ? Hex(0xB8A0FF) : Hex(0x9070F0))
