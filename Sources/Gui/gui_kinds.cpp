@@ -414,7 +414,6 @@ std::vector<ProgressCell> ProgressCells(const ProgressBarDesc& kind, const Float
     {
     case piLinear:
     {
-        VERIFY(minPos < maxPos);
         float percent = ProgressPercent(minPos, maxPos, pos);
         if (vertical)
         {
@@ -476,7 +475,6 @@ std::vector<ProgressCell> ProgressCells(const ProgressBarDesc& kind, const Float
         break;
     case piMultiImage:
     {
-        VERIFY(minPos < maxPos);
         if (reached == 0)
             break;
         const ProgressDiscrete& d = kind.discretes[reached - 1];
