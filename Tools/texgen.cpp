@@ -6,7 +6,7 @@
 // with its own mark), "Tile.dds" (a DXT1 floor tile), "Panel.png" (the panel skin piece: a rounded frame to
 // be cut in nine) and "White.dds" (the plain white square of the screen fader, uncompressed). The same
 // sources give the same bytes. With --sheet it also writes a contact sheet of the files as the game decodes
-// them, for a person to look at.
+// them, for a person to look at. "Cursors.png" holds the mouse pointers.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -377,6 +377,26 @@ bool WriteSheet(const std::string& dir, const std::string& sheetPath)
 
 } // namespace
 
+// The mouse pointers, 32 x 32 each in one row: the arrow, and a hand for things that can be picked up.
+// The arrow's tip is at the cell's top-left corner.
+Canvas PaintCursors()
+{
+    Canvas c(64, 32);
+    Shape arrow = tex::Polygon(
+        {1.5f, 1.5f, 1.5f, 24.5f, 7.0f, 19.5f, 11.0f, 28.5f, 15.0f, 26.5f, 11.0f, 18.0f, 18.5f, 18.0f});
+    c.Fill(tex::Grown(arrow, 1.4f), tex::Rgb(20, 24, 40), 0, 0, 32, 32);
+    c.Fill(arrow, tex::Rgb(255, 250, 235), 0, 0, 32, 32);
+    // The hand: a palm with a raised finger, its tip at the cell's top-left quarter.
+    Shape palm = tex::Union(tex::Circle(45.0f, 21.0f, 7.5f),
+                            tex::Polygon({37.5f, 19.0f, 52.5f, 19.0f, 51.0f, 30.0f, 39.0f, 30.0f}));
+    Shape finger = tex::Union(tex::Circle(42.0f, 5.5f, 3.2f),
+                              tex::Polygon({38.8f, 5.5f, 45.2f, 5.5f, 45.2f, 20.0f, 38.8f, 20.0f}));
+    Shape hand = tex::Union(palm, finger);
+    c.Fill(tex::Grown(hand, 1.4f), tex::Rgb(20, 24, 40), 32, 0, 64, 32);
+    c.Fill(hand, tex::Rgb(255, 226, 180), 32, 0, 64, 32);
+    return c;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2 && !(argc == 4 && std::strcmp(argv[2], "--sheet") == 0))
@@ -396,10 +416,13 @@ int main(int argc, char** argv)
     Canvas tile = PaintTile();
     Canvas panel = PaintPanel();
     Canvas white = PaintWhite();
-    bool ok = tex::WritePng(dir + "/Textures/Balls.png", balls.Width(), balls.Height(), balls.ToArgb()) &&
-              tex::WriteDdsDxt1(dir + "/Textures/Tile.dds", tile.Width(), tile.Height(), tile.ToArgb()) &&
-              tex::WritePng(dir + "/Textures/Panel.png", panel.Width(), panel.Height(), panel.ToArgb()) &&
-              tex::WriteDdsArgb(dir + "/Textures/White.dds", white.Width(), white.Height(), white.ToArgb());
+    Canvas cursors = PaintCursors();
+    bool ok =
+        tex::WritePng(dir + "/Textures/Balls.png", balls.Width(), balls.Height(), balls.ToArgb()) &&
+        tex::WriteDdsDxt1(dir + "/Textures/Tile.dds", tile.Width(), tile.Height(), tile.ToArgb()) &&
+        tex::WritePng(dir + "/Textures/Panel.png", panel.Width(), panel.Height(), panel.ToArgb()) &&
+        tex::WriteDdsArgb(dir + "/Textures/White.dds", white.Width(), white.Height(), white.ToArgb()) &&
+        tex::WritePng(dir + "/Textures/Cursors.png", cursors.Width(), cursors.Height(), cursors.ToArgb());
     if (!ok)
     {
         std::fprintf(stderr, "kel_texgen: cannot write the textures under %s\n", dir.c_str());

@@ -14,6 +14,7 @@ set(KEL_TEXTURES
     ${KEL_GENERATED_DIR}/Textures/Tile.dds
     ${KEL_GENERATED_DIR}/Textures/Panel.png
     ${KEL_GENERATED_DIR}/Textures/White.dds
+    ${KEL_GENERATED_DIR}/Textures/Cursors.png
 )
 add_custom_command(OUTPUT ${KEL_TEXTURES}
     COMMAND kel_texgen ${KEL_GENERATED_DIR}

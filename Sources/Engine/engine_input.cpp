@@ -120,6 +120,46 @@ void CMouse::ClearTransitions()
     }
 }
 
+CMouse::CMouse() = default;
+CMouse::~CMouse() = default;
+
+CCursor& CMouse::Cursor()
+{
+    if (!_cursor)
+    {
+        _cursor = std::make_unique<CCursor>();
+        _cursor->MoveTo(_x, _y, _inside);
+    }
+    return *_cursor;
+}
+
+bool CMouse::SetCursor(const char* name)
+{
+    return Cursor().Select(name ? name : "");
+}
+
+void CMouse::UseSoftwareCursor(bool use)
+{
+    Cursor().SetSoftware(use);
+}
+
+void CMouse::ShowCursor(bool show)
+{
+    Cursor().SetShown(show);
+}
+
+void CMouse::DrawCursor()
+{
+    if (_cursor)
+        _cursor->Draw();
+}
+
+void CMouse::ApplySystemCursor()
+{
+    if (_cursor)
+        _cursor->ApplySystemCursor();
+}
+
 bool CMouse::IsFullscreen() const
 {
     return g_Engine && g_Engine->IsFullscreen();
@@ -162,6 +202,8 @@ void CMouse::Update()
     _dx = _x - oldX;
     _dy = _y - oldY;
     _moved = _dx != 0 || _dy != 0;
+    if (_cursor)
+        _cursor->MoveTo(_x, _y, _inside);
 
     _wheelDelta = _wheelFactor * (r.wheel * 120) / 10;
     _wheelTotal += _wheelDelta;
@@ -183,6 +225,8 @@ void CMouse::SetPos(int x, int y)
     if (g_Engine && g_Engine->GetDevice())
         g_Engine->GetDevice()->WarpPointer(px, py);
     plat::Mouse().OnMove(px, py);
+    if (_cursor)
+        _cursor->MoveTo(_x, _y, _inside);
 }
 
 int CMouse::State(EMouseButton button) const

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 
+#include "Engine/engine_cursor.h"
 #include "Engine/ulk.h"
 
 // State of a key or mouse button as seen by one tick.
@@ -146,12 +148,17 @@ public:
     bool AnyDown() const override;
     bool AnyPressed() const override;
     bool IsDoubleClicked(EMouseButton) const override { return false; }
-    bool SetCursor(const char*) override { return false; }
-    void UseSoftwareCursor(bool) override {}
-    void ShowCursor(bool) override {}
+    bool SetCursor(const char* name) override;
+    void UseSoftwareCursor(bool use) override;
+    void ShowCursor(bool show) override;
     bool IsInsideWindow() const override { return _inside; }
-    void DrawCursor() override {}
-    void ApplySystemCursor() override {}
+    void DrawCursor() override;
+    void ApplySystemCursor() override;
+
+    CMouse();
+    ~CMouse() override;
+    // The cursors of "Mouse.xml", read on the first cursor call.
+    CCursor& Cursor();
 
 private:
     int State(EMouseButton button) const;
@@ -175,6 +182,7 @@ private:
     // The scaled position with its fraction, so slow movements at a low setting still add up.
     float _fx = 0.0f;
     float _fy = 0.0f;
+    std::unique_ptr<CCursor> _cursor;
 };
 
 // Set by the start-up code; nullptr until the input devices exist.

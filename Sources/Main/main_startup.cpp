@@ -3,6 +3,7 @@
 #include "Engine/engine_animation.h"
 #include "Engine/engine_core.h"
 #include "Engine/engine_input.h"
+#include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_texture.h"
@@ -19,6 +20,8 @@ CGlobalObjects::CGlobalObjects()
     g_Keyboard = _keyboard.get();
     _textures = std::make_unique<CTextureCacher>();
     g_TextureCacher = _textures.get();
+    _text_keeper = std::make_unique<CTextKeeper>();
+    g_TextKeeper = _text_keeper.get();
     _animations = std::make_unique<CAniCacher>();
     g_AniCacher = _animations.get();
     _sound_keeper = std::make_unique<CSoundKeeper>();
@@ -35,6 +38,8 @@ CGlobalObjects::~CGlobalObjects()
     g_SoundKeeper = nullptr;
     g_AniCacher = nullptr;
     _animations.reset();
+    g_TextKeeper = nullptr;
+    _text_keeper.reset();
     g_TextureCacher = nullptr;
     _textures.reset();
     g_Keyboard = nullptr;

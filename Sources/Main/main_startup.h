@@ -7,6 +7,7 @@
 class CEngineCore;
 class CMouse;
 class CKeyboard;
+class CTextKeeper;
 class CTextureCacher;
 class CAniCacher;
 class CSoundKeeper;
@@ -28,6 +29,7 @@ private:
     std::unique_ptr<CKeyboard> _keyboard;
     // Textures live on the engine's device, so the cache comes after the engine and goes before it.
     std::unique_ptr<CTextureCacher> _textures;
+    std::unique_ptr<CTextKeeper> _text_keeper;
     std::unique_ptr<CAniCacher> _animations;
     std::unique_ptr<CSoundKeeper> _sound_keeper;
     std::unique_ptr<CSoundManager> _sound_manager;

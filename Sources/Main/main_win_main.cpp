@@ -7,6 +7,8 @@
 #include "Engine/engine_core.h"
 #include "Engine/engine_except.h"
 #include "Engine/engine_helpers.h"
+#include "Engine/engine_input.h"
+#include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_render.h"
 #include "Engine/engine_sprite.h"
@@ -50,7 +52,11 @@ public:
         return true;
     }
     void ClearScreen() override { g_Engine->Clear(0xFF203048); }
-    void OnFrame() override { _render_manager.Draw(); }
+    void OnFrame() override
+    {
+        _render_manager.Draw();
+        g_TextKeeper->DrawText(400, 70, "sTitle");
+    }
     void Destroy() override
     {
         _sprites.clear();
@@ -148,6 +154,8 @@ int KelMain(int argc, char** argv)
     ok = ok && RunStage(3, exitCode,
                         [&]
                         {
+                            g_TextKeeper->SelectLanguage(0);
+                            g_Mouse->SetCursor("default");
                             scene = std::make_unique<CPlainScene>();
                             return scene->Init();
                         });

@@ -281,4 +281,43 @@ std::vector<DisplayMode> Window::DisplayModes() const
     return modes;
 }
 
+void SetSystemCursor(SystemCursor cursor)
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
+        return;
+    if (cursor == SystemCursor::None)
+    {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+    switch (cursor)
+    {
+    case SystemCursor::Cross:
+        id = SDL_SYSTEM_CURSOR_CROSSHAIR;
+        break;
+    case SystemCursor::Hand:
+        id = SDL_SYSTEM_CURSOR_HAND;
+        break;
+    case SystemCursor::No:
+        id = SDL_SYSTEM_CURSOR_NO;
+        break;
+    case SystemCursor::SizeAll:
+        id = SDL_SYSTEM_CURSOR_SIZEALL;
+        break;
+    case SystemCursor::Wait:
+        id = SDL_SYSTEM_CURSOR_WAIT;
+        break;
+    default:
+        break; // the arrow, also for help, which has no cursor of its own here
+    }
+    // System cursors are made once and kept for the whole run.
+    static SDL_Cursor* made[SDL_NUM_SYSTEM_CURSORS] = {};
+    if (!made[id])
+        made[id] = SDL_CreateSystemCursor(id);
+    if (made[id])
+        SDL_SetCursor(made[id]);
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
 } // namespace plat

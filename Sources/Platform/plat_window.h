@@ -111,3 +111,23 @@ private:
 };
 
 } // namespace plat
+
+namespace plat
+{
+
+// The desktop's own pointer over the game window.
+enum class SystemCursor
+{
+    None, // hidden: the game draws its own
+    Arrow,
+    Cross,
+    Hand,
+    No,
+    Help,
+    SizeAll,
+    Wait
+};
+
+void SetSystemCursor(SystemCursor cursor);
+
+} // namespace plat

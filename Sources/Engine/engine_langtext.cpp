@@ -1,0 +1,210 @@
+#include "Engine/engine_langtext.h"
+
+#include "Engine/engine_filesys.h"
+#include "Engine/engine_helpers.h"
+#include "Engine/engine_label.h"
+#include "Engine/engine_log.h"
+#include "Engine/engine_xml.h"
+
+CTextKeeper* g_TextKeeper = nullptr;
+
+namespace
+{
+const int kAbsent = -999;
+} // namespace
+
+void FontDesc::Load(const CXMLNode& node)
+{
+    std::string name = node.GetAttribute("texture", "");
+    if (name.empty())
+    {
+        GetLog().Error("Error: load font: font texture not defined.");
+        return;
+    }
+    NormalizePath(name);
+    texture = name;
+    glyphs.fill(FloatRect());
+
+    CXMLNodeList lines = node.SelectNodes("Line");
+    for (int l = 0; l < lines.GetCount(); ++l)
+    {
+        CXMLNode line = lines[l];
+        float top = static_cast<float>(line.GetAttributeInt("y_top", 0));
+        float bottom = static_cast<float>(line.GetAttributeInt("y_bottom", 0));
+        float right = static_cast<float>(line.GetAttributeInt("x_right", 0));
+        FloatRect* previous = nullptr;
+        CXMLNodeList letters = line.SelectNodes("Letter");
+        for (int i = 0; i < letters.GetCount(); ++i)
+        {
+            CXMLNode letter = letters[i];
+            int code = letter.GetAttributeInt("ascii", kAbsent);
+            if (code == kAbsent)
+            {
+                std::string c = letter.GetAttribute("char", " ");
+                code = c.empty() ? 0 : static_cast<signed char>(c[0]);
+            }
+            float x = static_cast<float>(letter.GetAttributeInt("pos_x", 0));
+            // A letter reaches up to the texel before the next one.
+            if (previous)
+                previous->right = x - 1;
+            if (code >= 1 && code <= 255)
+            {
+                glyphs[static_cast<size_t>(code)] = FloatRect(x, top, x, bottom);
+                previous = &glyphs[static_cast<size_t>(code)];
+            }
+            else
+            {
+                GetLog().Error("Error: letter with code %d out of code range. Ignored.", code);
+                previous = nullptr;
+            }
+        }
+        if (previous)
+            previous->right = right;
+    }
+
+    int unknown = node.GetAttributeInt("unknown_letter", kAbsent);
+    if (unknown >= 1 && unknown <= 255)
+    {
+        FloatRect stand_in = glyphs[static_cast<size_t>(unknown)];
+        for (FloatRect& g : glyphs)
+            if (g.top == 0 && g.bottom == 0)
+                g = stand_in;
+    }
+    else
+        GetLog().Warning("Warning: load font: unknown symbol not defined.");
+}
+
+CTextKeeper::CTextKeeper()
+{
+    GetLog();
+    CFileSystem::Instance();
+    CXMLFile file("Settings\\Languages.xml");
+    CXMLNodeList nodes = file.SelectNodes("//Languages/Language");
+    _languages.clear();
+    for (int i = 0; i < nodes.GetCount(); ++i)
+    {
+        LanguageDesc lang;
+        lang.name = nodes[i].GetAttribute("name", "");
+        lang.fonts_file = nodes[i].GetAttribute("fonts_file", "");
+        lang.labels_file = nodes[i].GetAttribute("labels_file", "");
+        lang.primary_id = nodes[i].GetAttributeInt("primary_id", 0);
+        _languages.push_back(lang);
+    }
+}
+
+CTextKeeper::~CTextKeeper()
+{
+    _draw_labels.clear();
+    _labels.clear();
+    _fonts.clear();
+    _languages.clear();
+}
+
+void CTextKeeper::SelectLanguage(unsigned lang_index)
+{
+    if (lang_index < _languages.size())
+        _cur_language = lang_index;
+    else
+    {
+        GetLog().Error("Error: incorrect language #%d selected!", static_cast<int>(lang_index));
+        if (_languages.empty())
+            ERROR_THROW("no languages found!");
+        _cur_language = 0;
+    }
+    const LanguageDesc& lang = _languages[_cur_language];
+
+    CXMLFile fonts("Settings\\" + lang.fonts_file);
+    CXMLNodeList fontNodes = fonts.SelectNodes("//Fonts/Font");
+    _fonts.assign(static_cast<size_t>(fontNodes.GetCount()), FontDesc());
+    for (int i = 0; i < fontNodes.GetCount(); ++i)
+        _fonts[static_cast<size_t>(i)].Load(fontNodes[i]);
+    _draw_labels.clear();
+    for (size_t i = 0; i < _fonts.size(); ++i)
+        _draw_labels.push_back(std::make_unique<CStaticLabel>());
+
+    CXMLFile labels("Settings\\" + lang.labels_file);
+    CXMLNodeList labelNodes = labels.SelectNodes("//labels/label");
+    _labels.clear();
+    for (int i = 0; i < labelNodes.GetCount(); ++i)
+    {
+        LabelDesc desc;
+        desc.Load(labelNodes[i]);
+        _labels.emplace(desc.alias, desc); // the first of two equal aliases stays
+    }
+}
+
+const FontDesc& CTextKeeper::GetFont(unsigned font_id) const
+{
+    if (font_id < _fonts.size())
+        return _fonts[font_id];
+    GetLog().Error("Error: font id %d not found!", static_cast<int>(font_id));
+    if (_fonts.empty())
+        ERROR_THROW("No fonts found!");
+    return _fonts[0];
+}
+
+const LabelDesc& CTextKeeper::GetLabel(const std::string& alias) const
+{
+    auto it = _labels.find(alias);
+    if (it != _labels.end())
+        return it->second;
+    GetLog().Error("Error: text label '%s' not found.", alias.c_str());
+    static const LabelDesc empty;
+    return empty;
+}
+
+const LanguageDesc& CTextKeeper::GetLanguage(unsigned lang_index) const
+{
+    VERIFY(lang_index < _languages.size());
+    if (lang_index < _languages.size())
+        return _languages[lang_index];
+    static const LanguageDesc none;
+    return none;
+}
+
+unsigned CTextKeeper::FindLanguage(int primary_id) const
+{
+    for (size_t i = 0; i < _languages.size(); ++i)
+        if (_languages[i].primary_id == primary_id)
+            return static_cast<unsigned>(i);
+    return 0;
+}
+
+CStaticLabel* CTextKeeper::DrawLabel(float x, float y, const std::string& alias)
+{
+    const LabelDesc& desc = GetLabel(alias);
+    if (_draw_labels.empty())
+        GetFont(0); // no fonts: logs and throws
+    // A definition naming a font that does not exist draws with font 0's label.
+    size_t index = desc.font_id >= 0 && static_cast<size_t>(desc.font_id) < _draw_labels.size()
+                       ? static_cast<size_t>(desc.font_id)
+                       : 0;
+    CStaticLabel* label = _draw_labels[index].get();
+    label->SetLabel(desc);
+    label->SetPos(x, y);
+    label->SetAngle(0);
+    return label;
+}
+
+bool CTextKeeper::DrawText(float x, float y, const std::string& alias)
+{
+    DrawLabel(x, y, alias)->Draw();
+    return true;
+}
+
+bool CTextKeeper::DrawText(float x, float y, const std::string& alias, const ParamValue& p1)
+{
+    CStaticLabel* label = DrawLabel(x, y, alias);
+    label->SetParam(p1);
+    label->Draw();
+    return true;
+}
+
+bool CTextKeeper::DrawText(float x, float y, const std::string& alias, const ParamValue& p1,
+                           const ParamValue& p2)
+{
+    CStaticLabel* label = DrawLabel(x, y, alias);
+    label->SetParams(p1, p2);
+    label->Draw();
+    return true;
+}
