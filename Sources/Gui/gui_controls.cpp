@@ -107,3 +107,39 @@ void CBaseControl::UpdateIfActive()
     if (_visible && _enabled)
         Update();
 }
+
+std::unique_ptr<CBaseControl> CreateControl(IControlHolder* holder, IEventHolder* owner, const CXMLNode& node)
+{
+    if (!node.IsValid())
+        return nullptr;
+    EControlType type = ParseControlType(node.GetAttribute("type", ""));
+    std::unique_ptr<CBaseControl> control;
+    switch (type)
+    {
+    case ctNone:
+        return nullptr;
+    case ctButton:
+        control = std::make_unique<CMenuButton>(holder, owner);
+        break;
+    case ctLabel:
+        control = std::make_unique<CMenuLabel>(holder, owner);
+        break;
+    case ctImage:
+        control = std::make_unique<CMenuImage>(holder, owner);
+        break;
+    case ctEdit:
+        control = std::make_unique<CMenuEdit>(holder, owner);
+        break;
+    case ctCheckBox:
+        control = std::make_unique<CMenuCheckBox>(holder, owner);
+        break;
+    case ctProgressBar:
+        control = std::make_unique<CMenuProgressBar>(holder, owner);
+        break;
+    default:
+        GetLog().Error("Error: unknown control type");
+        return nullptr;
+    }
+    control->Load(node);
+    return control;
+}

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Engine/engine_log.h"
+#include "Engine/engine_render.h"
 #include "Engine/engine_xml.h"
 
 const char* const g_ControlsFile = "Settings\\Controls.xml";
@@ -371,6 +372,15 @@ std::vector<PieceQuad> SkinQuads(const FloatRect& rect, const SkinDesc& skin)
     corner(bl, L, B - bl.height);
     corner(br, R - br.width, B - br.height);
     return quads;
+}
+
+void BuildSkin(const std::shared_ptr<CRenderer>& renderer, CStaticRectSet& set, const FloatRect& rect,
+               const SkinDesc& skin)
+{
+    set.Clear();
+    for (const PieceQuad& quad : SkinQuads(rect, skin))
+        set.AddRect(quad.screen, quad.tex);
+    set.SetRenderer(renderer);
 }
 
 float ProgressPercent(int minPos, int maxPos, int pos)
