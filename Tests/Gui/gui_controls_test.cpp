@@ -419,3 +419,34 @@ TEST_F(RenderDemoDialog, EveryControlShowsItsPicture)
     EXPECT_EQ(Pixel(470, 160), 0xFF000000u);
     EXPECT_EQ(Pixel(461, 151), 0xFF000000u);
 }
+
+TEST_F(DialogTest, SimpleButtonShowsOnePictureForEachState)
+{
+    CSimpleButton button(&dialog, &dialog);
+    button.Init(FloatRect(10, 10, 42, 42), "Textures\\Interface\\Controls.png", FloatRect(224, 0, 256, 32),
+                FloatRect(264, 0, 296, 32), FloatRect(304, 0, 336, 32), FloatRect(344, 0, 368, 24));
+    EXPECT_EQ(button.GetCurrentSprite()->GetTexRect(), FloatRect(224, 0, 256, 32));
+    EXPECT_EQ(button.GetCurrentSprite()->GetRect(), FloatRect(10, 10, 42, 42));
+    input.mouse.MoveTo(20, 20);
+    button.UpdateIfActive();
+    EXPECT_EQ(button.GetState(), bsHover);
+    EXPECT_EQ(button.GetCurrentSprite()->GetTexRect(), FloatRect(264, 0, 296, 32));
+    input.mouse.left = true;
+    button.UpdateIfActive();
+    EXPECT_EQ(button.GetCurrentSprite()->GetTexRect(), FloatRect(304, 0, 336, 32));
+    input.mouse.left = false;
+    button.UpdateIfActive();
+    EXPECT_EQ(dialog.TakeEvents(), (Strings{"enter:", "press:", "release:", "click:"}));
+    // Only the picture of the state is in the button's batch.
+    EXPECT_EQ(button.GetCurrentSprite()->GetRenderer()->GetSpriteCount(), 1u);
+
+    button.SetEnabled(false);
+    EXPECT_EQ(button.GetCurrentSprite()->GetTexRect(), FloatRect(344, 0, 368, 24));
+    button.SetEnabled(true);
+    EXPECT_EQ(button.GetState(), bsHover);
+    button.SetPos(100, 50);
+    input.mouse.warps.clear();
+    EXPECT_TRUE(button.SetHighlighted(true));
+    EXPECT_EQ(input.mouse.warps, (std::vector<std::pair<int, int>>{{116, 66}}));
+    EXPECT_EQ(button.GetCurrentSprite()->GetRect(), FloatRect(100, 50, 132, 82));
+}
