@@ -39,22 +39,6 @@ std::vector<std::uint32_t> Fade(std::uint32_t from, std::uint32_t to, int steps)
     return fade;
 }
 
-// Moves the mouse onto a control's centre: how arrow-key focus reaches the buttons.
-void MoveMouseOnto(const CBaseControl& control)
-{
-    if (g_Mouse)
-        g_Mouse->SetPos(static_cast<int>(control.GetX() + control.GetWidth() * 0.5f),
-                        static_cast<int>(control.GetY() + control.GetHeight() * 0.5f));
-}
-
-const LabelDesc& LabelOf(const std::string& alias)
-{
-    static const LabelDesc empty;
-    if (!g_TextKeeper)
-        return empty;
-    return g_TextKeeper->GetLabel(alias);
-}
-
 } // namespace
 
 // --- The press rule ---------------------------------------------------------------------------------------
@@ -80,6 +64,23 @@ void APressableControl::Click()
 {
     if (_owner)
         _owner->OnClick(this);
+}
+
+EButtonState APressableControl::EnabledState() const
+{
+    if (!_enabled)
+        return bsDisabled;
+    return IsMouseOver() ? bsHover : bsNormal;
+}
+
+bool APressableControl::HighlightWithMouse(bool highlighted)
+{
+    if (!CBaseControl::SetHighlighted(highlighted))
+        return false;
+    // Arrow-key focus reaches a button by bringing the mouse onto its centre.
+    if (highlighted && g_Mouse)
+        g_Mouse->SetPos(static_cast<int>(_x + _width * 0.5f), static_cast<int>(_y + _height * 0.5f));
+    return true;
 }
 
 void APressableControl::UpdatePress()
@@ -163,7 +164,7 @@ void CMenuButton::Load(const CXMLNode& node)
     _has_caption = caption.IsValid();
     if (_has_caption)
     {
-        const LabelDesc& desc = LabelOf(caption.GetAttribute("label", ""));
+        const LabelDesc& desc = ControlLabel(caption.GetAttribute("label", ""));
         _caption.SetLabel(desc);
         _caption_dx = static_cast<float>(caption.GetAttributeInt("dis_x", static_cast<int>(_width * 0.5f)));
         _caption_dy = static_cast<float>(caption.GetAttributeInt("dis_y", static_cast<int>(_height * 0.5f)));
@@ -348,16 +349,7 @@ bool CMenuButton::SetEnabled(bool enabled)
 {
     if (!CBaseControl::SetEnabled(enabled))
         return false;
-    SetState(!enabled ? bsDisabled : (IsMouseOver() ? bsHover : bsNormal));
-    return true;
-}
-
-bool CMenuButton::SetHighlighted(bool highlighted)
-{
-    if (!CBaseControl::SetHighlighted(highlighted))
-        return false;
-    if (highlighted)
-        MoveMouseOnto(*this);
+    SetState(EnabledState());
     return true;
 }
 
@@ -435,16 +427,7 @@ bool CSimpleButton::SetEnabled(bool enabled)
 {
     if (!CBaseControl::SetEnabled(enabled))
         return false;
-    SetState(!enabled ? bsDisabled : (IsMouseOver() ? bsHover : bsNormal));
-    return true;
-}
-
-bool CSimpleButton::SetHighlighted(bool highlighted)
-{
-    if (!CBaseControl::SetHighlighted(highlighted))
-        return false;
-    if (highlighted)
-        MoveMouseOnto(*this);
+    SetState(EnabledState());
     return true;
 }
 
@@ -487,7 +470,7 @@ void CMenuCheckBox::Load(const CXMLNode& node)
         _check.SetRect(FloatRect(_x, _y, _x + kind.check.width, _y + kind.check.height), kind.check.tex_rect);
         _check.SetTexture(kind.check, false);
     }
-    _caption.SetLabel(LabelOf(node.GetAttribute("caption", "")));
+    _caption.SetLabel(ControlLabel(node.GetAttribute("caption", "")));
     _caption.Refresh();
     _caption_dx = boxWidth + 5.0f;
     _caption_dy = _height * 0.5f - _caption.GetBox().Height() * 0.5f;

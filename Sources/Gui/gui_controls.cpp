@@ -1,6 +1,7 @@
 #include "Gui/gui_controls.h"
 
 #include "Engine/engine_input.h"
+#include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
 
@@ -15,6 +16,14 @@ EControlType ParseControlType(const std::string& text)
             return static_cast<EControlType>(i);
     GetLog().Error("Error: unknown control type '%s'", text.c_str());
     return ctNone;
+}
+
+const LabelDesc& ControlLabel(const std::string& alias)
+{
+    static const LabelDesc empty;
+    if (!g_TextKeeper)
+        return empty;
+    return g_TextKeeper->GetLabel(alias);
 }
 
 CBaseControl::CBaseControl(IControlHolder* holder, IEventHolder* owner) : _holder(holder), _owner(owner) {}

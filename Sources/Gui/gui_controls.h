@@ -148,6 +148,9 @@ protected:
     bool _pressed = false;
 };
 
+// The label definition of an alias for a control's text (the text keeper logs an unknown alias).
+const LabelDesc& ControlLabel(const std::string& alias);
+
 // A new control for a "Control" element, loaded from it; null for an invalid node, an element without a
 // type and an unknown type (logged). Loading may throw (a progress bar of a kind that does not exist).
 std::unique_ptr<CBaseControl> CreateControl(IControlHolder* holder, IEventHolder* owner,
@@ -193,6 +196,10 @@ protected:
 
     // One frame of the press rule; the hooks below run before the events they go with.
     void UpdatePress();
+    // The look a button takes when enabled or disabled: disabled, or hovered or normal by the mouse.
+    EButtonState EnabledState() const;
+    // The highlight rule of every control, and when turned on the mouse onto the control's centre.
+    bool HighlightWithMouse(bool highlighted);
     virtual void OnHoverChanged(bool over) { (void)over; }
     virtual void OnPressStarted() {}
     virtual void OnPressEnded() {}
@@ -217,7 +224,7 @@ public:
     void Update() override { UpdatePress(); }
     void Load(const CXMLNode& node) override;
     bool SetEnabled(bool enabled) override;
-    bool SetHighlighted(bool highlighted) override;
+    bool SetHighlighted(bool highlighted) override { return HighlightWithMouse(highlighted); }
     bool CanFocus() const override { return _visible && _enabled; }
     void Draw() override;
     bool IsMouseOver() const override;
@@ -289,7 +296,7 @@ public:
     void UpdateLayout() override;
     void Update() override { UpdatePress(); }
     bool SetEnabled(bool enabled) override;
-    bool SetHighlighted(bool highlighted) override;
+    bool SetHighlighted(bool highlighted) override { return HighlightWithMouse(highlighted); }
     bool CanFocus() const override { return _visible && _enabled; }
     void Draw() override;
 

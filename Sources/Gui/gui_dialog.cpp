@@ -108,6 +108,11 @@ void CBaseDialog::Show()
 void CBaseDialog::Open()
 {
     Show();
+    StartInput();
+}
+
+void CBaseDialog::StartInput()
+{
     EnableInput(true);
     _result = 0;
     _focus_index = -1;
@@ -132,9 +137,7 @@ void CBaseDialog::ShowNow()
 void CBaseDialog::OpenNow()
 {
     ShowNow();
-    EnableInput(true);
-    _result = 0;
-    _focus_index = -1;
+    StartInput();
 }
 
 void CBaseDialog::HideNow()

@@ -114,6 +114,9 @@ public:
     bool GetControlsBounds(FloatPoint& leftTop, FloatPoint& rightBottom) const;
 
 protected:
+    // What opening adds to showing: input on, no result, no keyboard focus.
+    void StartInput();
+
     std::vector<std::shared_ptr<CBaseControl>> _controls;
     std::map<std::string, CBaseControl*> _control_map;
     CRenderKeeper _render_keeper;

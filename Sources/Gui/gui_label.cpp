@@ -11,14 +11,6 @@
 namespace
 {
 
-const LabelDesc& LabelOf(const std::string& alias)
-{
-    static const LabelDesc empty;
-    if (!g_TextKeeper)
-        return empty;
-    return g_TextKeeper->GetLabel(alias);
-}
-
 // Virtual-key codes the edit box reacts to.
 constexpr int kVkBack = 8;
 constexpr int kVkReturn = 13;
@@ -35,7 +27,7 @@ CMenuLabel::CMenuLabel(IControlHolder* holder, IEventHolder* owner) : CBaseContr
 void CMenuLabel::Load(const CXMLNode& node)
 {
     CBaseControl::Load(node);
-    _label.SetLabel(LabelOf(node.GetAttribute("caption", "")));
+    _label.SetLabel(ControlLabel(node.GetAttribute("caption", "")));
     _label.SetPos(_x, _y);
 }
 
@@ -226,7 +218,7 @@ CMenuEdit::CMenuEdit(IControlHolder* holder, IEventHolder* owner) : CBaseControl
 void CMenuEdit::Load(const CXMLNode& node)
 {
     CBaseControl::Load(node);
-    _label.SetLabel(LabelOf(node.GetAttribute("text", "")));
+    _label.SetLabel(ControlLabel(node.GetAttribute("text", "")));
     _max_text_length = node.GetAttributeInt("max_text_length", 12);
     _text.clear();
     _label.SetPos(_x, _y);

@@ -386,8 +386,7 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        CXMLFile file("Settings\\DialogsDemo.xml");
-        ASSERT_TRUE(dialog.Load(file.SelectNode("//Dialogs/DemoDialog")));
+        ASSERT_TRUE(LoadDemo(dialog));
         input.mouse.MoveTo(0, 0);
         dialog.OpenNow();
     }

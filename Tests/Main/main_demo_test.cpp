@@ -14,8 +14,7 @@ protected:
     void SetUp() override
     {
         DialogTest::SetUp();
-        CXMLFile file("Settings\\DialogsDemo.xml");
-        ASSERT_TRUE(demo.Load(file.SelectNode("//Dialogs/DemoDialog")));
+        ASSERT_TRUE(LoadDemo(demo));
         input.mouse.MoveTo(0, 0);
         demo.OpenNow();
     }

@@ -91,6 +91,13 @@ protected:
         return dialog.Load(file.SelectNode("/*"));
     }
 
+    // Loads the demonstration dialog of the game's content into a dialog.
+    static bool LoadDemo(CBaseDialog& target)
+    {
+        CXMLFile file("Settings\\DialogsDemo.xml");
+        return target.Load(file.SelectNode("//Dialogs/DemoDialog"));
+    }
+
     // One frame of the game: the dialog ticks and draws; then the input's "this tick" is over.
     bool Frame()
     {
