@@ -187,7 +187,6 @@ public:
     virtual void Click();
 
     bool IsPressed() const { return _pressed; }
-    bool IsMouseOverNow() const { return _mouse_over; }
     EPressSource GetPressSource() const { return _press_source; }
 
 protected:
