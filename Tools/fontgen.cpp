@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#define STB_TRUETYPE_IMPLEMENTATION
-#include <stb/stb_truetype.h>
-#define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+#include <stb/stb_truetype.h>
+
+#include "Platform/plat_input.h"
 
 namespace
 {
@@ -38,18 +38,6 @@ const FontSpec kFonts[] = {
 
 const int kAtlasWidth = 1024;
 const int kPad = 1; // empty texels around every glyph so filtering never bleeds
-
-// The Unicode code point of a Windows-1252 byte; 0 where the code page has none.
-unsigned CodePoint(int byte)
-{
-    static const unsigned kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    if (byte >= 0x80 && byte < 0xA0)
-        return kHigh[byte - 0x80];
-    return static_cast<unsigned>(byte);
-}
 
 bool ReadWhole(const std::string& path, std::vector<unsigned char>& data)
 {
@@ -120,7 +108,7 @@ int main(int argc, char** argv)
         int x = 0;
         for (int code = 32; code < 256; ++code)
         {
-            unsigned cp = CodePoint(code);
+            unsigned cp = plat::Cp1252CodePoint(static_cast<unsigned char>(code));
             if (cp == 0 || (code != 32 && stbtt_FindGlyphIndex(&face, static_cast<int>(cp)) == 0))
                 continue;
             int advance = 0;

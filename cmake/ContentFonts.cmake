@@ -2,11 +2,8 @@
 set(KEL_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the DejaVu faces the fonts are made from")
 
 add_executable(fontgen Tools/fontgen.cpp)
-target_include_directories(fontgen SYSTEM PRIVATE /usr/include)
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-    # The rasteriser is third-party code compiled into the tool; its warnings are not ours to fix.
-    target_compile_options(fontgen PRIVATE -w)
-endif()
+target_link_libraries(fontgen PRIVATE KelPlatform PkgConfig::STB)
+kel_set_warnings(fontgen)
 
 set(_font_texture ${KEL_GENERATED_DIR}/Textures/Fonts/Fonts.png)
 set(_font_file ${KEL_GENERATED_DIR}/Settings/Fonts.xml)

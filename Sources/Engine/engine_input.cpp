@@ -11,6 +11,20 @@
 
 IMouse* g_Mouse = nullptr;
 IKeyboard* g_Keyboard = nullptr;
+IJoystick* g_Joystick = nullptr;
+
+namespace
+{
+const CDik2Vk g_dik2vkTable;
+} // namespace
+
+// The key table holds no state, so it is there from the start.
+const CDik2Vk* g_Dik2Vk = &g_dik2vkTable;
+
+int CDik2Vk::operator[](unsigned key) const
+{
+    return key >= 256 ? 0 : plat::KeyToVirtualKey(static_cast<int>(key));
+}
 
 EKeyState NextKeyState(EKeyState old, bool down)
 {

@@ -185,6 +185,54 @@ private:
     std::unique_ptr<CCursor> _cursor;
 };
 
+// The joystick. Nothing reads a game controller, so it answers every question as if none were attached.
+class IJoystick
+{
+public:
+    virtual void Update() = 0;
+    virtual void Reset() = 0;
+    virtual void SetRange(int low, int high) = 0;
+    virtual int GetX() const = 0;
+    virtual int GetY() const = 0;
+    virtual int GetDX() const = 0;
+    virtual int GetDY() const = 0;
+    virtual bool IsPresent() const = 0;
+    virtual bool IsDown(int button) const = 0;
+    virtual bool IsPressed(int button) const = 0;
+    virtual bool IsReleased(int button) const = 0;
+
+protected:
+    virtual ~IJoystick() = default;
+};
+
+class CJoystick : public IJoystick, ulk::noncopyable
+{
+public:
+    void Update() override {}
+    void Reset() override { _buttons.fill(ksUp); }
+    void SetRange(int, int) override {}
+    int GetX() const override { return 0; }
+    int GetY() const override { return 0; }
+    int GetDX() const override { return 0; }
+    int GetDY() const override { return 0; }
+    bool IsPresent() const override { return false; }
+    bool IsDown(int) const override { return false; }
+    bool IsPressed(int) const override { return false; }
+    bool IsReleased(int) const override { return false; }
+
+private:
+    std::array<EKeyState, 10> _buttons{ksUp, ksUp, ksUp, ksUp, ksUp, ksUp, ksUp, ksUp, ksUp, ksUp};
+};
+
+// Key numbers to the virtual-key numbers of the same keys on a US keyboard (0 for 256 or more).
+class CDik2Vk
+{
+public:
+    int operator[](unsigned key) const;
+};
+
 // Set by the start-up code; nullptr until the input devices exist.
 extern IMouse* g_Mouse;
 extern IKeyboard* g_Keyboard;
+extern IJoystick* g_Joystick;
+extern const CDik2Vk* g_Dik2Vk;

@@ -24,6 +24,14 @@ public:
     static T* head() { return Cast(_head); }
     T* next_object() const { return Cast(_next); }
     T* prev_object() const { return Cast(_prev); }
+    // The number of live objects of the class.
+    static int chain_size()
+    {
+        int n = 0;
+        for (const object_chain* o = _head; o; o = o->_next)
+            ++n;
+        return n;
+    }
 
 protected:
     object_chain() { link(); }

@@ -18,6 +18,8 @@ CGlobalObjects::CGlobalObjects()
     g_Mouse = _mouse.get();
     _keyboard = std::make_unique<CKeyboard>();
     g_Keyboard = _keyboard.get();
+    _joystick = std::make_unique<CJoystick>();
+    g_Joystick = _joystick.get();
     _textures = std::make_unique<CTextureCacher>();
     g_TextureCacher = _textures.get();
     _text_keeper = std::make_unique<CTextKeeper>();
@@ -42,6 +44,8 @@ CGlobalObjects::~CGlobalObjects()
     _text_keeper.reset();
     g_TextureCacher = nullptr;
     _textures.reset();
+    g_Joystick = nullptr;
+    _joystick.reset();
     g_Keyboard = nullptr;
     _keyboard.reset();
     g_Mouse = nullptr;

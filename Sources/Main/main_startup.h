@@ -7,6 +7,7 @@
 class CEngineCore;
 class CMouse;
 class CKeyboard;
+class CJoystick;
 class CTextKeeper;
 class CTextureCacher;
 class CAniCacher;
@@ -27,6 +28,7 @@ private:
     std::unique_ptr<CEngineCore> _engine;
     std::unique_ptr<CMouse> _mouse;
     std::unique_ptr<CKeyboard> _keyboard;
+    std::unique_ptr<CJoystick> _joystick;
     // Textures live on the engine's device, so the cache comes after the engine and goes before it.
     std::unique_ptr<CTextureCacher> _textures;
     std::unique_ptr<CTextKeeper> _text_keeper;

@@ -1,6 +1,7 @@
 #include "Main/main_win_main.h"
 
 #include <exception>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Engine/engine_input.h"
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
+#include "Engine/engine_pyro2.h"
 #include "Engine/engine_render.h"
 #include "Engine/engine_sprite.h"
 #include "Engine/engine_xml.h"
@@ -22,9 +24,12 @@
 namespace
 {
 
+// The particle definitions; the library reads them from the disk itself.
+const char* const kParticleFile = "Settings\\Particles.xml";
+
 // Until the game's own scenes exist: a plain screen that opens the demonstration dialog on a panel, with
 // the eight kinds of ball below it, and runs until the window is closed or the dialog's close button is
-// clicked.
+// clicked. A click beside the dialog's controls starts the next particle effect where the mouse is.
 class CPlainScene : public AScene
 {
 public:
@@ -48,6 +53,7 @@ public:
             _sprites.push_back(std::make_unique<CSprite>(400.0f - kBallKinds * 24 + kind * 48 + 4, 554.0f,
                                                          ball, _render_manager, 0));
         }
+        _effects = std::make_shared<CPyro2>();
         CXMLFile file("Settings\\DialogsDemo.xml");
         if (!_dialog.Load(file.SelectNode("//Dialogs/DemoDialog")))
             return false;
@@ -61,6 +67,12 @@ public:
             _panel_renderer->Draw();
         _render_manager.Draw();
         g_TextKeeper->DrawText(400, 28, "sTitle");
+        static const char* const kEffects[] = {"Ball_Explosion", "Salut", "Sparkle", "Lock_Break", "Dust"};
+        if (g_Mouse && g_Mouse->IsPressed(mbLeft) && !_dialog.IsMouseOverControl())
+        {
+            _effects->AddEmitter(kEffects[_next_effect], g_Mouse->GetX(), g_Mouse->GetY());
+            _next_effect = (_next_effect + 1) % static_cast<int>(std::size(kEffects));
+        }
         if (_dialog.Tick() && _dialog.GetResult() != 0)
         {
             int result = _dialog.GetResult();
@@ -68,11 +80,13 @@ public:
             if (result == CDemoDialog::kResultClose)
                 SetExitCode(seQuit);
         }
+        _effects->Render();
     }
     void OnKeyDown(int virtualKey) override { _dialog.OnKeyDown(virtualKey); }
     void Destroy() override
     {
         _dialog.ClearControls();
+        _effects.reset();
         _sprites.clear();
         _panel.DetachRenderer();
         _panel_renderer.reset();
@@ -85,6 +99,8 @@ private:
     std::shared_ptr<CRenderer> _panel_renderer;
     CStaticRectSet _panel;
     std::vector<std::unique_ptr<CSprite>> _sprites;
+    std::shared_ptr<CPyro2> _effects;
+    int _next_effect = 0;
     CDemoDialog _dialog;
 };
 
@@ -140,6 +156,7 @@ int KelMain(int argc, char** argv)
                                 GetLog().Error("Error: the engine could not start; see the lines above.");
                                 return false;
                             }
+                            InitParticleLibrary(g_Engine->GetDevice(), kParticleFile);
                             GetLog().Info("Engine initialized.");
                             return true;
                         });
@@ -168,6 +185,7 @@ int KelMain(int argc, char** argv)
     RunStage(7, exitCode,
              [&]
              {
+                 ShutdownParticleLibrary();
                  globals.reset();
                  GetLog().Info("Application finished.");
                  return true;

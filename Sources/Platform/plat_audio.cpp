@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -12,6 +11,8 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <libmodplug/modplug.h>
+
+#include "Platform/plat_system.h"
 
 namespace plat
 {
@@ -55,15 +56,6 @@ struct Music
     int levelLeft = 0;
     int levelRight = 0;
 };
-
-bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 // Files that the module player would mistake for a module: it accepts plain WAV data, and a sound-tracker
 // module has no signature, so almost anything long enough looks like one.

@@ -112,13 +112,24 @@ TextTable& Text()
     return table;
 }
 
+namespace
+{
+// The code points of 0x80..0x9F in Windows-1252; 0 where the code page has no character.
+const std::uint16_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                       0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                       0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                       0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+} // namespace
+
+unsigned Cp1252CodePoint(unsigned char byte)
+{
+    if (byte >= 0x80 && byte < 0xA0)
+        return kCp1252High[byte - 0x80];
+    return byte;
+}
+
 std::string Utf8ToCp1252(const std::string& utf8)
 {
-    // The code points of 0x80..0x9F in Windows-1252; 0 where the code page has no character.
-    static const std::uint16_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     std::string out;
     size_t i = 0;
     while (i < utf8.size())
@@ -159,7 +170,7 @@ std::string Utf8ToCp1252(const std::string& utf8)
         }
         for (int k = 0; k < 32; ++k)
         {
-            if (kHigh[k] == cp)
+            if (kCp1252High[k] == cp)
             {
                 out += static_cast<char>(0x80 + k);
                 break;

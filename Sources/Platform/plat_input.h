@@ -78,6 +78,9 @@ private:
 
 TextTable& Text();
 
+// The Unicode code point of a Windows-1252 byte; 0 for the five bytes the code page leaves unassigned.
+unsigned Cp1252CodePoint(unsigned char byte);
+
 // UTF-8 to Windows-1252; characters outside the code page are dropped.
 std::string Utf8ToCp1252(const std::string& utf8);
 

@@ -31,6 +31,9 @@ bool MakeDirectory(const std::string& path);
 
 bool FileExists(const std::string& path);
 
+// Reads a whole file from the disk; false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::vector<char>& bytes);
+
 // Names (not paths) of the regular files in a folder whose names end with the suffix, compared without
 // letter case, in byte order. An empty folder name lists the working folder.
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix);

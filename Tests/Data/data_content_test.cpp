@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_curve.h"
 #include "Engine/engine_filesys.h"
+#include "Engine/engine_pyro2.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_texture.h"
 #include "Engine/engine_xml.h"
@@ -83,6 +85,24 @@ TEST(DataContent, EverySoundOfTheContentPlays)
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }
 
+// The curve files load and give a path from their first point to their last.
+TEST(DataContent, CurvesLoadAndBuildPaths)
+{
+    InGameFolder game;
+    LogWatch watch;
+    for (const char* file : {"Settings\\Curves\\Arc.xml", "Settings\\Curves\\Wave.xml"})
+    {
+        SCOPED_TRACE(file);
+        CCurve curve;
+        ASSERT_TRUE(curve.Load(file));
+        ASSERT_GE(curve.GetPoints().size(), 2u);
+        EXPECT_TRUE(curve.BuildPath(0.05f));
+        EXPECT_GT(curve.GetPathPointCount(), 20);
+        EXPECT_EQ(curve.GetPathPoints().back(), curve.GetPoints().back());
+    }
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
 namespace
 {
 
@@ -121,5 +141,36 @@ TEST_F(DataTextures, EveryPackedPictureLoads)
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < white->GetWidth() * white->GetHeight(); ++i)
         ASSERT_EQ(p[i], 0xFFFFFFFFu);
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// Every particle effect loads with its texture, the effects the game starts by name exist, and every finite
+// effect ends by itself.
+TEST_F(DataTextures, EveryParticleEffectLoadsAndFiniteOnesEnd)
+{
+    InGameFolder game;
+    LogWatch watch;
+    ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), "Settings\\Particles.xml"));
+    plat::Particles& library = *GetParticleLibrary();
+    for (const char* name : {"Rocket_Tail", "Salut"})
+        EXPECT_TRUE(library.HasEffect(name)) << name;
+    const std::vector<std::string> endless = {"Rocket_Tail", "Flame", "Smoke", "Glow"};
+    CXMLNodeList effects = CXMLFile("Settings\\Particles.xml").SelectNodes("//Particles/Emitter");
+    EXPECT_EQ(effects.GetCount(), library.GetEffectCount());
+    for (int i = 0; i < effects.GetCount(); ++i)
+    {
+        std::string name = effects[i].GetAttribute("name", "");
+        SCOPED_TRACE(name);
+        auto emitter = library.CreateEmitter(name);
+        float age = 0.0f;
+        for (; age < 10.0f && emitter->IsActive(); age += 1.0f / 60)
+        {
+            emitter->Advance(age, 1.0f / 60);
+            emitter->Render(age, 1.0f / 60, 400, 300, 0, true);
+        }
+        bool isEndless = std::find(endless.begin(), endless.end(), name) != endless.end();
+        EXPECT_EQ(emitter->IsActive(), isEndless);
+    }
+    ShutdownParticleLibrary();
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }

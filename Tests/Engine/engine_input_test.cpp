@@ -116,6 +116,10 @@ TEST(KeyCodes, VirtualKeysOfTheKeysTheGameTests)
     {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(plat::KeyToVirtualKey(c.key), c.vk);
+        if (c.key >= 0)
+        {
+            EXPECT_EQ((*g_Dik2Vk)[static_cast<unsigned>(c.key)], c.vk);
+        }
     }
 }
 
