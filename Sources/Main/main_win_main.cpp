@@ -14,7 +14,10 @@
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_render.h"
 #include "Engine/engine_sprite.h"
+#include "Engine/engine_xml.h"
+#include "Gui/gui_kinds.h"
 #include "Gui/gui_scene.h"
+#include "Main/main_demo.h"
 #include "Main/main_startup.h"
 #include "Platform/plat_fault.h"
 
@@ -24,9 +27,9 @@ namespace
 // The particle definitions; the library reads them from the disk itself.
 const char* const kParticleFile = "Settings\\Particles.xml";
 
-// Until the game's own scenes exist: a plain screen that shows the generated pictures (a panel, a field of
-// tiles and the eight kinds of ball) through a render keeper, and runs until the window is closed. A click
-// starts the next particle effect where the mouse is.
+// Until the game's own scenes exist: a plain screen that opens the demonstration dialog on a panel, with
+// the eight kinds of ball below it, and runs until the window is closed or the dialog's close button is
+// clicked. A click beside the dialog's controls starts the next particle effect where the mouse is.
 class CPlainScene : public AScene
 {
 public:
@@ -34,83 +37,71 @@ public:
 
     bool Init() override
     {
-        const GraphicsDesc panel = Picture("Textures\\Panel.png", FloatRect());
-        _panel.SetRenderer(_render_manager.GetLayerRenderer(0, panel));
-        AddFrame(_panel, FloatRect(130, 110, 670, 490), 128.0f, 32.0f);
-
-        const float cell = 56.0f;
-        const float left = 400.0f - kColumns * cell / 2;
-        const float top = 300.0f - kRows * cell / 2;
-        for (int row = 0; row < kRows; ++row)
+        const std::vector<PanelDesc>& panels = CControlKinds::Panels();
+        if (!panels.empty())
         {
-            for (int column = 0; column < kColumns; ++column)
-            {
-                float x = left + column * cell;
-                float y = top + row * cell;
-                GraphicsDesc tile = Picture("Textures\\Tile.dds", FloatRect(0, 0, 64, 64), cell, cell);
-                _sprites.push_back(std::make_unique<CSprite>(x, y, tile, _render_manager, 1));
-                int kind = (column + 3 * row) % kBallKinds;
-                GraphicsDesc ball =
-                    Picture("Textures\\Balls.png", FloatRect(kind * 64.0f, 0, kind * 64.0f + 64, 64), 48, 48);
-                _sprites.push_back(std::make_unique<CSprite>(x + 4, y + 4, ball, _render_manager, 2));
-            }
+            _panel_renderer = std::make_shared<CRenderer>();
+            _panel_renderer->Init(panels[0].texture, false);
+            BuildSkin(_panel_renderer, _panel, FloatRect(96, 56, 704, 544), panels[0]);
+        }
+        for (int kind = 0; kind < kBallKinds; ++kind)
+        {
+            GraphicsDesc ball;
+            ball.texture = "Textures\\Balls.png";
+            ball.tex_rect = FloatRect(kind * 64.0f, 0, kind * 64.0f + 64, 64);
+            ball.width = ball.height = 40;
+            _sprites.push_back(std::make_unique<CSprite>(400.0f - kBallKinds * 24 + kind * 48 + 4, 554.0f,
+                                                         ball, _render_manager, 0));
         }
         _effects = std::make_shared<CPyro2>();
+        CXMLFile file("Settings\\DialogsDemo.xml");
+        if (!_dialog.Load(file.SelectNode("//Dialogs/DemoDialog")))
+            return false;
+        _dialog.OpenNow();
         return true;
     }
     void ClearScreen() override { g_Engine->Clear(0xFF203048); }
     void OnFrame() override
     {
+        if (_panel_renderer)
+            _panel_renderer->Draw();
         _render_manager.Draw();
+        g_TextKeeper->DrawText(400, 28, "sTitle");
         static const char* const kEffects[] = {"Ball_Explosion", "Salut", "Sparkle", "Lock_Break", "Dust"};
-        if (g_Mouse && g_Mouse->IsPressed(mbLeft))
+        if (g_Mouse && g_Mouse->IsPressed(mbLeft) && !_dialog.IsMouseOverControl())
         {
             _effects->AddEmitter(kEffects[_next_effect], g_Mouse->GetX(), g_Mouse->GetY());
             _next_effect = (_next_effect + 1) % static_cast<int>(std::size(kEffects));
         }
+        if (_dialog.Tick() && _dialog.GetResult() != 0)
+        {
+            int result = _dialog.GetResult();
+            _dialog.SetResult(0);
+            if (result == CDemoDialog::kResultClose)
+                SetExitCode(seQuit);
+        }
         _effects->Render();
-        g_TextKeeper->DrawText(400, 70, "sTitle");
     }
+    void OnKeyDown(int virtualKey) override { _dialog.OnKeyDown(virtualKey); }
     void Destroy() override
     {
+        _dialog.ClearControls();
         _effects.reset();
         _sprites.clear();
         _panel.DetachRenderer();
+        _panel_renderer.reset();
     }
 
 private:
-    static constexpr int kColumns = 8;
-    static constexpr int kRows = 4;
     static constexpr int kBallKinds = 8;
 
-    static GraphicsDesc Picture(const char* texture, const FloatRect& texRect, float w = 0, float h = 0)
-    {
-        GraphicsDesc desc;
-        desc.texture = texture;
-        desc.tex_rect = texRect;
-        desc.width = static_cast<int>(w);
-        desc.height = static_cast<int>(h);
-        return desc;
-    }
-
-    // A frame of any size cut in nine from a square skin: the corners as they are, the edges and the middle
-    // stretched.
-    static void AddFrame(CStaticRectSet& set, const FloatRect& r, float skin, float corner)
-    {
-        const float xs[4] = {r.left, r.left + corner, r.right - corner, r.right};
-        const float ys[4] = {r.top, r.top + corner, r.bottom - corner, r.bottom};
-        const float us[4] = {0, corner, skin - corner, skin};
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i)
-                set.AddRect(FloatRect(xs[i], ys[j], xs[i + 1], ys[j + 1]),
-                            FloatRect(us[i], us[j], us[i + 1], us[j + 1]));
-    }
-
     CRenderKeeper _render_manager;
+    std::shared_ptr<CRenderer> _panel_renderer;
     CStaticRectSet _panel;
     std::vector<std::unique_ptr<CSprite>> _sprites;
     std::shared_ptr<CPyro2> _effects;
     int _next_effect = 0;
+    CDemoDialog _dialog;
 };
 
 // Runs one stage of the program; an exception ends the program with the stage's number.

@@ -15,36 +15,12 @@
 #include "Engine/engine_texture.h"
 #include "Engine/engine_xml.h"
 #include "Platform/plat_gfx.h"
+#include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
 
 namespace
 {
-
-// The game's working folder as the build assembled it.
-const std::string kGameDir = KEL_GAME_DIR;
-
-// Runs the game's file reads from its working folder for the life of the guard.
-class InGameFolder
-{
-public:
-    InGameFolder() : _previous(std::filesystem::current_path()), _fs(kGameDir + "/Data.pak")
-    {
-        std::filesystem::current_path(kGameDir);
-        _previousFs = CFileSystem::SetInstance(&_fs);
-    }
-    ~InGameFolder()
-    {
-        CFileSystem::SetInstance(_previousFs);
-        std::filesystem::current_path(_previous);
-    }
-    CFileSystem& Files() { return _fs; }
-
-private:
-    std::filesystem::path _previous;
-    CFileSystem _fs;
-    CFileSystem* _previousFs = nullptr;
-};
 
 bool EndsWithXml(const std::string& name)
 {

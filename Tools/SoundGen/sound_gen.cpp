@@ -183,6 +183,13 @@ std::vector<SampleRecipe> SampleRecipes()
              s.Hiss(0, 0.01, 0.6, 0.003, 0.9, 0.9, 11);
              s.Tone(0, 0.05, 1800, 1500, 0.7, 0.012);
          }},
+        // The soft tick of the mouse coming over a button.
+        {"btn_enter", 0.05,
+         [](Sketch& s)
+         {
+             s.Tone(0, 0.05, 2400, 2600, 0.5, 0.008, Wave::Soft);
+             s.Hiss(0, 0.006, 0.2, 0.002, 0.95, 0.95, 41);
+         }},
         {"int_panel_open", 0.35, [](Sketch& s) { s.Swell(0, 0.35, 1.0, 0.05, 0.4, 12); }},
         {"panel_up", 0.3, [](Sketch& s) { s.Swell(0, 0.3, 1.0, 0.03, 0.5, 13); }},
         {"panel_down", 0.3, [](Sketch& s) { s.Swell(0, 0.3, 1.0, 0.5, 0.03, 14); }},

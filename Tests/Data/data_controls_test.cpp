@@ -1,0 +1,91 @@
+// The control kinds the game ships: every kind loads cleanly and every piece points at a drawn part of
+// its texture.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/engine_texture.h"
+#include "Gui/gui_kinds.h"
+#include "Platform/plat_gfx.h"
+#include "Support/game_folder.h"
+#include "Support/headless_engine.h"
+#include "Support/log_watch.h"
+
+namespace
+{
+
+class DataControls : public HeadlessEngineTest
+{
+protected:
+    DataControls() { CControlKinds::Forget(); }
+    ~DataControls() override { CControlKinds::Forget(); }
+
+    // A texture rectangle lies inside its texture and shows something there.
+    void ExpectDrawn(const std::string& texture, const FloatRect& r, const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        TexturePtr t = textures.GetTexture(texture);
+        ASSERT_NE(t->GetDeviceTexture(), nullptr) << texture;
+        EXPECT_LT(r.left, r.right);
+        EXPECT_LT(r.top, r.bottom);
+        EXPECT_GE(r.left, 0.0f);
+        EXPECT_GE(r.top, 0.0f);
+        EXPECT_LE(r.right, t->GetWidth());
+        EXPECT_LE(r.bottom, t->GetHeight());
+        const std::uint32_t* pixels = plat::Gfx::TexturePixels(t->GetDeviceTexture());
+        ASSERT_NE(pixels, nullptr);
+        bool seen = false;
+        int width = static_cast<int>(t->GetWidth());
+        for (int y = static_cast<int>(r.top); y < static_cast<int>(r.bottom) && !seen; ++y)
+            for (int x = static_cast<int>(r.left); x < static_cast<int>(r.right) && !seen; ++x)
+                seen = (pixels[y * width + x] >> 24) != 0;
+        EXPECT_TRUE(seen) << "only clear pixels";
+    }
+
+    void ExpectSkin(const SkinDesc& skin, const std::string& what)
+    {
+        const SkinPiece* pieces[] = {&skin.top,      &skin.bottom,    &skin.left,        &skin.right,
+                                     &skin.top_left, &skin.top_right, &skin.bottom_left, &skin.bottom_right};
+        for (const SkinPiece* piece : pieces)
+            if (piece->width != 0)
+                ExpectDrawn(skin.texture, piece->tex_rect, what);
+        if (skin.glass.tex_rect.Width() != 0.0f)
+            ExpectDrawn(skin.texture, skin.glass.tex_rect, what + " glass");
+    }
+
+    InGameFolder game;
+};
+
+} // namespace
+
+TEST_F(DataControls, EveryKindLoadsAndShowsItsPieces)
+{
+    LogWatch watch;
+    ASSERT_GE(CControlKinds::Panels().size(), 1u);
+    for (const PanelDesc& panel : CControlKinds::Panels())
+        ExpectSkin(panel, "panel");
+    ASSERT_GE(CControlKinds::Buttons().size(), 2u);
+    for (const ButtonDesc& button : CControlKinds::Buttons())
+        ExpectSkin(button, "button");
+    ASSERT_GE(CControlKinds::CheckBoxes().size(), 1u);
+    for (const CheckBoxDesc& box : CControlKinds::CheckBoxes())
+    {
+        ExpectDrawn(box.box.texture, box.box.tex_rect, "check box");
+        ExpectDrawn(box.check.texture, box.check.tex_rect, "check mark");
+    }
+    ASSERT_GE(CControlKinds::ProgressBars().size(), 5u);
+    for (const ProgressBarDesc& bar : CControlKinds::ProgressBars())
+    {
+        if (!bar.background.texture.empty())
+            ExpectSkin(bar.background, "progress frame");
+        EXPECT_FALSE(bar.discretes.empty());
+        for (const ProgressDiscrete& d : bar.discretes)
+            ExpectDrawn(d.graphics.texture, d.graphics.tex_rect, "progress picture");
+        if (!bar.top_bar.texture.empty())
+            ExpectDrawn(bar.top_bar.texture, bar.top_bar.tex_rect, "top bar");
+    }
+    CControlKinds::ListBoxes();
+    CControlKinds::TrackBars();
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}

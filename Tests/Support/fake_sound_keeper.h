@@ -1,0 +1,80 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Engine/engine_sound.h"
+
+// A sound keeper that writes down what it is asked and lets the test say which channels play.
+class FakeSoundKeeper : public ISoundKeeper
+{
+public:
+    std::vector<std::string> calls;
+    std::map<SoundChannel, EChannelState> states;
+    std::map<SoundChannel, int> volumes;
+    SoundChannel nextChannel = 1;
+
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> out;
+        out.swap(calls);
+        return out;
+    }
+
+    bool LoadSample(const std::string& alias) override { return Note("LoadSample " + alias), true; }
+    bool UnloadSample(const std::string&) override { return true; }
+    SoundChannel PlaySample(const std::string& alias) override
+    {
+        Note("PlaySample " + alias);
+        SoundChannel c = nextChannel++;
+        states[c] = csPlaying;
+        return c;
+    }
+    bool StopSample(SoundChannel channel) override
+    {
+        Note("StopSample " + std::to_string(channel));
+        states[channel] = csStopped;
+        return true;
+    }
+    bool SetSampleVolume(SoundChannel channel, int volume) override
+    {
+        volumes[channel] = volume;
+        return true;
+    }
+    EChannelState GetChannelState(SoundChannel channel) override
+    {
+        auto it = states.find(channel);
+        return it == states.end() ? csError : it->second;
+    }
+    bool LoadMusic(const std::string&) override { return true; }
+    void LoadAllMusic() override {}
+    bool UnloadMusic(const std::string&) override { return true; }
+    bool PlayMusic(const std::string& alias, int track) override
+    {
+        return Note("PlayMusic " + alias + " " + std::to_string(track)), true;
+    }
+    bool StopMusic(const std::string& alias, int fadeMs) override
+    {
+        return Note("StopMusic " + alias + " " + std::to_string(fadeMs)), true;
+    }
+    bool SetMusicVolume(const std::string& alias, int volume) override
+    {
+        return Note("Volume " + alias + " " + std::to_string(volume)), true;
+    }
+    int GetMusicVolume(const std::string&) override { return 0; }
+    bool GetMusicLevel(const std::string&, int*, int*) override { return false; }
+    bool SetMusicChannelVolume(const std::string&, int, int) override { return false; }
+    int GetMusicChannelVolume(const std::string&, int) override { return 0; }
+    int GetTrackCount(const std::string&) override { return 1; }
+    bool SetVolumes(int, int) override { return true; }
+    bool GetVolumes(int*, int*) override { return true; }
+    int GetGlobalMusicVolume() override { return 0; }
+    bool Resume() override { return true; }
+    bool Pause() override { return true; }
+    void UnloadAll() override {}
+    void Update() override {}
+
+private:
+    void Note(const std::string& call) { calls.push_back(call); }
+};

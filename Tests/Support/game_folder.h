@@ -1,0 +1,35 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "Engine/engine_filesys.h"
+
+// The game's working folder as the build assembled it.
+inline const std::string kGameDir = KEL_GAME_DIR;
+
+// Runs the game's file reads from its working folder (the package and the files beside it) for the life
+// of the guard.
+class InGameFolder
+{
+public:
+    InGameFolder() : _previous(std::filesystem::current_path()), _fs(kGameDir + "/Data.pak")
+    {
+        std::filesystem::current_path(kGameDir);
+        _previousFs = CFileSystem::SetInstance(&_fs);
+    }
+    ~InGameFolder()
+    {
+        CFileSystem::SetInstance(_previousFs);
+        std::filesystem::current_path(_previous);
+    }
+    InGameFolder(const InGameFolder&) = delete;
+    InGameFolder& operator=(const InGameFolder&) = delete;
+
+    CFileSystem& Files() { return _fs; }
+
+private:
+    std::filesystem::path _previous;
+    CFileSystem _fs;
+    CFileSystem* _previousFs = nullptr;
+};

@@ -1,0 +1,360 @@
+// Makes the skin of the dialogs: one texture with the pieces of the panel, button and progress-bar frames,
+// the button faces in every state, the check box, the edit field and the progress pictures. Where each piece
+// lies is written down in "Settings\Controls.xml" and the dialog files; the places below are the
+// reference.
+//
+//   uigen OUT_PNG
+//
+// Every picture is painted with 4 x 4 samples per pixel, so edges are smooth; the same program always gives
+// the same bytes.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <iostream>
+#include <vector>
+
+#include "tex/tex_canvas.h"
+
+namespace
+{
+
+using Rgba = tex::Color;
+
+const Rgba kClear{0, 0, 0, 0};
+
+Rgba Hex(std::uint32_t rgb, float a = 1.0f)
+{
+    return {((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, a};
+}
+
+// A mix whose weight is held to 0..1.
+Rgba Lerp(const Rgba& x, const Rgba& y, float t)
+{
+    return tex::Mix(x, y, std::clamp(t, 0.0f, 1.0f));
+}
+
+Rgba WithAlpha(Rgba c, float a)
+{
+    c.a *= std::clamp(a, 0.0f, 1.0f);
+    return c;
+}
+
+class Atlas
+{
+public:
+    // Paints a w x h picture at (x, y): the shader gives the colour at a point of the picture's own
+    // coordinates (0..w, 0..h); each pixel averages 16 samples, weighted by their alpha.
+    void Paint(int x, int y, int w, int h, const std::function<Rgba(float, float)>& shader)
+    {
+        for (int py = 0; py < h; ++py)
+            for (int px = 0; px < w; ++px)
+            {
+                float r = 0, g = 0, b = 0, a = 0;
+                for (int sy = 0; sy < 4; ++sy)
+                    for (int sx = 0; sx < 4; ++sx)
+                    {
+                        Rgba c = shader(px + (sx + 0.5f) / 4.0f, py + (sy + 0.5f) / 4.0f);
+                        r += c.r * c.a;
+                        g += c.g * c.a;
+                        b += c.b * c.a;
+                        a += c.a;
+                    }
+                _canvas.At(x + px, y + py) = a > 0.0f ? Rgba{r / a, g / a, b / a, a / 16.0f} : kClear;
+            }
+    }
+
+    // Copies the picture's edge pixels `pad` pixels outwards, so a stretched or cut picture never blends
+    // with its neighbours when filtered.
+    void Extrude(int x, int y, int w, int h, int pad)
+    {
+        for (int py = y - pad; py < y + h + pad; ++py)
+            for (int px = x - pad; px < x + w + pad; ++px)
+            {
+                bool inside = px >= x && px < x + w && py >= y && py < y + h;
+                if (inside || px < 0 || py < 0 || px >= _canvas.Width() || py >= _canvas.Height())
+                    continue;
+                _canvas.At(px, py) = _canvas.At(std::clamp(px, x, x + w - 1), std::clamp(py, y, y + h - 1));
+            }
+    }
+
+    bool Write(const char* path) const
+    {
+        // Fully transparent pixels are written black, so nothing hidden varies.
+        std::vector<std::uint32_t> argb = _canvas.ToArgb();
+        for (std::uint32_t& pixel : argb)
+            if ((pixel >> 24) == 0)
+                pixel = 0;
+        return tex::WritePng(path, _canvas.Width(), _canvas.Height(), argb);
+    }
+
+private:
+    tex::Canvas _canvas{512, 256};
+};
+
+// Signed distance from a point to a rounded rectangle (negative inside).
+float RoundRect(float px, float py, float w, float h, float radius)
+{
+    float qx = std::fabs(px - w * 0.5f) - (w * 0.5f - radius);
+    float qy = std::fabs(py - h * 0.5f) - (h * 0.5f - radius);
+    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+// The rim of a frame as bands from the outer edge inwards; inside the last band the frame is clear, so the
+// glass drawn beneath shows through.
+struct Band
+{
+    float width;
+    Rgba color;
+};
+
+Rgba Rim(float distance, const std::vector<Band>& bands)
+{
+    float depth = -distance;
+    if (depth < 0.0f)
+        return kClear;
+    float edge = 0.0f;
+    for (const Band& band : bands)
+    {
+        edge += band.width;
+        if (depth < edge)
+            return band.color;
+    }
+    return kClear;
+}
+
+std::function<Rgba(float, float)> Frame(float w, float h, float radius, const std::vector<Band>& bands)
+{
+    return [=](float x, float y) { return Rim(RoundRect(x, y, w, h, radius), bands); };
+}
+
+// A vertical gradient through three colours, with a bright line along the top.
+std::function<Rgba(float, float)> Face(float h, Rgba top, Rgba middle, Rgba bottom, float shine)
+{
+    return [=](float, float y)
+    {
+        float t = y / h;
+        Rgba c = t < 0.5f ? Lerp(top, middle, t * 2.0f) : Lerp(middle, bottom, (t - 0.5f) * 2.0f);
+        if (y < 2.0f)
+            c = Lerp(c, Hex(0xFFFFFF), shine);
+        return c;
+    };
+}
+
+float Segment(float px, float py, float ax, float ay, float bx, float by)
+{
+    float vx = bx - ax, vy = by - ay;
+    float t = std::clamp(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+    return std::hypot(px - ax - vx * t, py - ay - vy * t);
+}
+
+bool InPolygon(float px, float py, const std::vector<float>& xy)
+{
+    bool inside = false;
+    size_t n = xy.size() / 2;
+    for (size_t i = 0, j = n - 1; i < n; j = i++)
+    {
+        float xi = xy[i * 2], yi = xy[i * 2 + 1], xj = xy[j * 2], yj = xy[j * 2 + 1];
+        if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi)
+            inside = !inside;
+    }
+    return inside;
+}
+
+const float kPi = 3.14159265f;
+
+// The round close button: a red disc in a gold ring with a white cross, and for hover a warm glow around it.
+std::function<Rgba(float, float)> CloseIcon(Rgba face, float glow)
+{
+    return [=](float x, float y)
+    {
+        float d = std::hypot(x - 16.0f, y - 16.0f);
+        Rgba c = kClear;
+        if (d > 13.0f)
+            c = WithAlpha(Hex(0xFFD870), glow * (1.0f - (d - 13.0f) / 3.0f));
+        else if (d > 12.0f)
+            c = Hex(0x20160A);
+        else if (d > 10.0f)
+            c = Hex(0xD4AA55);
+        else
+            c = Lerp(face, Hex(0x000000), (y - 6.0f) / 40.0f);
+        float cross =
+            std::min(Segment(x, y, 11.5f, 11.5f, 20.5f, 20.5f), Segment(x, y, 20.5f, 11.5f, 11.5f, 20.5f));
+        if (d <= 10.0f && cross < 1.8f)
+            c = Hex(0xFFF6E0);
+        return c;
+    };
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::cerr << "usage: uigen OUT_PNG\n";
+        return 2;
+    }
+    Atlas atlas;
+    const Rgba dark = Hex(0x20160A);
+    const Rgba gold = Hex(0xD4AA55);
+    const Rgba light = Hex(0xF6E2A4);
+    const Rgba inner = Hex(0x3A2A14);
+
+    // Panel frame (0, 0, 48, 48): 16 x 16 corners, borders 8 deep, clear inside.
+    atlas.Paint(0, 0, 48, 48,
+                Frame(48, 48, 12, {{1.0f, dark}, {1.5f, gold}, {1.0f, light}, {1.5f, gold}, {1.5f, inner}}));
+    // Panel glass (56, 0, 88, 64): deep blue, a little lighter at the top.
+    atlas.Paint(56, 0, 32, 64,
+                Face(64, Hex(0x34486E, 0.94f), Hex(0x243556, 0.94f), Hex(0x18233C, 0.94f), 0.0f));
+    atlas.Extrude(56, 0, 32, 64, 2);
+
+    // Button frame (96, 0, 120, 24): 8 x 8 corners, borders 4 deep.
+    atlas.Paint(96, 0, 24, 24, Frame(24, 24, 6, {{1.0f, dark}, {1.0f, gold}, {1.0f, inner}}));
+    // Button faces, 16 x 32 each, stretched over the button: plain glass, normal, hover (glowing) and
+    // pressed (sunken).
+    const int faceX[] = {128, 152, 176, 200};
+    atlas.Paint(faceX[0], 0, 16, 32, Face(32, Hex(0x4A6FA8), Hex(0x34568C), Hex(0x22406E), 0.35f));
+    atlas.Paint(faceX[1], 0, 16, 32, Face(32, Hex(0x4A6FA8), Hex(0x34568C), Hex(0x22406E), 0.35f));
+    atlas.Paint(faceX[2], 0, 16, 32, Face(32, Hex(0x8CB4EE), Hex(0x5E8AD0), Hex(0x3A62A2), 0.6f));
+    atlas.Paint(faceX[3], 0, 16, 32, Face(32, Hex(0x1A2E52), Hex(0x22406E), Hex(0x30508A), 0.0f));
+    for (int x : faceX)
+        atlas.Extrude(x, 0, 16, 32, 2);
+
+    // Close button, 32 x 32: normal (224, 0), hover (264, 0), pressed (304, 0).
+    atlas.Paint(224, 0, 32, 32, CloseIcon(Hex(0xB8402E), 0.0f));
+    atlas.Paint(264, 0, 32, 32, CloseIcon(Hex(0xE8604A), 0.9f));
+    atlas.Paint(304, 0, 32, 32, CloseIcon(Hex(0x80281E), 0.0f));
+
+    // Check box (344, 0, 368, 24) and its mark (376, 0, 400, 24).
+    atlas.Paint(344, 0, 24, 24,
+                [&](float x, float y)
+                {
+                    float d = RoundRect(x, y, 24, 24, 5);
+                    Rgba rim = Rim(d, {{1.0f, dark}, {1.5f, gold}, {1.0f, dark}});
+                    if (rim.a > 0.0f)
+                        return rim;
+                    return d < 0.0f ? Lerp(Hex(0x0A1222), Hex(0x1C2A44), y / 24.0f) : kClear;
+                });
+    atlas.Paint(376, 0, 24, 24,
+                [&](float x, float y)
+                {
+                    float d = std::min(Segment(x, y, 6.0f, 12.5f, 10.5f, 17.0f),
+                                       Segment(x, y, 10.5f, 17.0f, 18.5f, 6.5f));
+                    if (d < 2.0f)
+                        return Lerp(Hex(0xB4F08C), Hex(0x5CC040), y / 24.0f);
+                    if (d < 3.0f)
+                        return Hex(0x0C2208);
+                    return kClear;
+                });
+
+    // Edit field (0, 72, 240, 102): a dark well with a thin rim.
+    atlas.Paint(0, 72, 240, 30,
+                [&](float x, float y)
+                {
+                    float d = RoundRect(x, y, 240, 30, 5);
+                    Rgba rim = Rim(d, {{1.0f, dark}, {1.0f, Hex(0x9C8048)}});
+                    if (rim.a > 0.0f)
+                        return rim;
+                    if (d >= 0.0f)
+                        return kClear;
+                    return Lerp(Hex(0x04080F), Hex(0x101A2C), (y - 2.0f) / 8.0f);
+                });
+
+    // Progress frame (248, 72, 266, 90): 6 x 6 corners, borders 3 deep; its glass (272, 72, 288, 88).
+    atlas.Paint(248, 72, 18, 18, Frame(18, 18, 4, {{1.0f, dark}, {1.0f, gold}, {0.75f, inner}}));
+    atlas.Paint(272, 72, 16, 16, [](float, float) { return Hex(0x060A14, 0.92f); });
+    atlas.Extrude(272, 72, 16, 16, 2);
+
+    // Progress fills, white so a bar's colour tints them: horizontal (0, 112, 200, 126), vertical
+    // (208, 112, 222, 232).
+    auto tube = [](float t)
+    {
+        Rgba c = t < 0.3f ? Lerp(Hex(0xFFFFFF), Hex(0xF0F0F0), t / 0.3f)
+                          : Lerp(Hex(0xE4E4E4), Hex(0x8C8C8C), (t - 0.3f) / 0.7f);
+        return c;
+    };
+    atlas.Paint(0, 112, 200, 14, [&](float, float y) { return tube(y / 14.0f); });
+    atlas.Extrude(0, 112, 200, 14, 2);
+    atlas.Paint(208, 112, 14, 120, [&](float x, float) { return tube(x / 14.0f); });
+    atlas.Extrude(208, 112, 14, 120, 2);
+    // A cell of a row of cells (232, 112, 244, 130): a bevelled block with a clear column on its right.
+    atlas.Paint(232, 112, 12, 18,
+                [&](float x, float y)
+                {
+                    if (x > 10.0f)
+                        return kClear;
+                    float d = RoundRect(x, y, 10, 18, 2);
+                    if (d > 0.0f)
+                        return kClear;
+                    return d > -1.0f ? Hex(0x707070) : tube(y / 18.0f);
+                });
+
+    // The ring, a quarter more of it lit in each picture: (256 + 56 k, 112, 48 x 48) for k = 0..3.
+    for (int k = 0; k < 4; ++k)
+    {
+        float lit = (k + 1) / 4.0f;
+        atlas.Paint(256 + 56 * k, 112, 48, 48,
+                    [=](float x, float y)
+                    {
+                        float dx = x - 24.0f, dy = y - 24.0f;
+                        float d = std::hypot(dx, dy);
+                        if (d > 22.0f || d < 12.0f)
+                            return kClear;
+                        if (d > 21.0f || d < 13.0f)
+                            return Hex(0x20160A);
+                        // Clockwise from twelve o'clock.
+                        float turn = std::atan2(dx, -dy) / (2.0f * kPi);
+                        if (turn < 0.0f)
+                            turn += 1.0f;
+                        return turn <= lit ? Lerp(Hex(0xA8F4FF), Hex(0x3CB0D0), (d - 13.0f) / 8.0f)
+                                           : Hex(0x16243A);
+                    });
+    }
+
+    // A star of a rating row (0, 176, 24, 200), the spark that rides on a bar's end (32, 176, 48, 192), and a
+    // gem for pictures (64, 176, 112, 224).
+    std::vector<float> star;
+    for (int i = 0; i < 10; ++i)
+    {
+        float radius = (i % 2 == 0) ? 11.0f : 4.6f;
+        float angle = -kPi / 2.0f + i * kPi / 5.0f;
+        star.push_back(12.0f + radius * std::cos(angle));
+        star.push_back(12.5f + radius * std::sin(angle));
+    }
+    atlas.Paint(0, 176, 24, 24,
+                [&](float x, float y)
+                {
+                    if (!InPolygon(x, y, star))
+                        return kClear;
+                    return Lerp(Hex(0xFFF0A0), Hex(0xE0A020), y / 24.0f);
+                });
+    atlas.Paint(32, 176, 16, 16,
+                [](float x, float y)
+                {
+                    float d = std::hypot(x - 8.0f, y - 8.0f) / 8.0f;
+                    return WithAlpha(Lerp(Hex(0xFFFFFF), Hex(0xFFD040), d * 1.5f), 1.0f - d);
+                });
+    const std::vector<float> gem = {24, 2, 44, 18, 24, 46, 4, 18};
+    atlas.Paint(64, 176, 48, 48,
+                [&](float x, float y)
+                {
+                    if (!InPolygon(x, y, gem))
+                        return kClear;
+                    // Facets: the crown above the girdle, split left and right, darker below.
+                    bool left = x < 24.0f;
+                    Rgba c = y < 18.0f ? (left ? Hex(0xB8A0FF) : Hex(0x9070F0))
+                                       : (left ? Hex(0x6848C8) : Hex(0x4A2E9C));
+                    if (std::fabs(y - 18.0f) < 0.8f || (y < 18.0f && std::fabs(x - 24.0f) < 0.6f))
+                        c = Hex(0xE8DCFF);
+                    return c;
+                });
+
+    if (!atlas.Write(argv[1]))
+    {
+        std::cerr << "uigen: cannot write " << argv[1] << "\n";
+        return 1;
+    }
+    return 0;
+}
