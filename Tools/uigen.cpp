@@ -1,7 +1,7 @@
 // Makes the skin of the dialogs: one texture with the pieces of the panel, button and progress-bar frames,
-// the button faces in every state, the check box, the edit field and the progress pictures. Where each piece
-// lies is written down in "Settings\Controls.xml" and the dialog files; the places below are the
-// reference.
+// the button faces in every state, the check box, the edit field, the progress pictures and the arrows,
+// thumbs and grooves of the track bars. Where each piece lies is written down in "Settings\Controls.xml"
+// and the dialog files; the places below are the reference.
 //
 //   uigen OUT_PNG
 //
@@ -187,6 +187,62 @@ std::function<Rgba(float, float)> CloseIcon(Rgba face, float glow)
     };
 }
 
+// An arrow button of a track bar, 20 x 20: a gold-rimmed rounded square with a pale triangle pointing
+// along (dx, dy); for hover the face is lighter.
+std::function<Rgba(float, float)> ArrowButton(float dx, float dy, bool hover)
+{
+    const Rgba face = hover ? Hex(0x6E9AE0) : Hex(0x34568C);
+    return [=](float x, float y)
+    {
+        float d = RoundRect(x, y, 20, 20, 4);
+        Rgba rim = Rim(d, {{1.0f, Hex(0x20160A)}, {1.0f, Hex(0xD4AA55)}});
+        if (rim.a > 0.0f)
+            return rim;
+        if (d >= 0.0f)
+            return kClear;
+        // The triangle in coordinates turned so that it points along +u.
+        float u = (x - 10.0f) * dx + (y - 10.0f) * dy;
+        float v = -(x - 10.0f) * dy + (y - 10.0f) * dx;
+        if (u < 4.0f && u > -3.5f && std::fabs(v) < (4.0f - u) * 0.75f)
+            return Hex(hover ? 0xFFFFFF : 0xF6E2A4);
+        return Lerp(face, Hex(0x1A2E52), y / 40.0f);
+    };
+}
+
+// The thumb of a track bar, w x h: a gold slab with a groove across its middle, brighter for hover.
+std::function<Rgba(float, float)> Thumb(float w, float h, bool vertical, bool hover)
+{
+    return [=](float x, float y)
+    {
+        float d = RoundRect(x, y, w, h, 3);
+        Rgba rim = Rim(d, {{1.0f, Hex(0x20160A)}});
+        if (rim.a > 0.0f)
+            return rim;
+        if (d >= 0.0f)
+            return kClear;
+        float across = vertical ? y - h * 0.5f : x - w * 0.5f;
+        if (std::fabs(across) < 0.75f)
+            return Hex(0x6A4E1E);
+        float t = vertical ? x / w : y / h;
+        return hover ? Lerp(Hex(0xFFF2C0), Hex(0xE0B860), t) : Lerp(Hex(0xF6E2A4), Hex(0xB08838), t);
+    };
+}
+
+// A piece of the groove a thumb runs in, the same all along the bar so that pieces join seamlessly:
+// `depth` pixels across, dark with a light lower (or right) lip.
+std::function<Rgba(float, float)> Groove(float depth, bool vertical)
+{
+    return [=](float x, float y)
+    {
+        float t = (vertical ? x : y) / depth;
+        if (t < 0.2f)
+            return Hex(0x0A0E18);
+        if (t > 0.8f)
+            return Hex(0x9C8048);
+        return Hex(0x182238);
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -350,6 +406,25 @@ int main(int argc, char** argv)
                         c = Hex(0xE8DCFF);
                     return c;
                 });
+
+    // Track bars. Arrows, 20 x 20, normal then hover: left (240, 176) and (264, 176), right (288, 176) and
+    // (312, 176), up (336, 176) and (360, 176), down (384, 176) and (408, 176).
+    const float arrowDirections[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (int a = 0; a < 4; ++a)
+        for (int hover = 0; hover < 2; ++hover)
+            atlas.Paint(240 + 48 * a + 24 * hover, 176, 20, 20,
+                        ArrowButton(arrowDirections[a][0], arrowDirections[a][1], hover != 0));
+    // Thumbs, normal then hover: across a horizontal bar 12 x 20 at (432, 176) and (448, 176), along a
+    // vertical one 20 x 12 at (464, 176) and (488, 176).
+    atlas.Paint(432, 176, 12, 20, Thumb(12, 20, false, false));
+    atlas.Paint(448, 176, 12, 20, Thumb(12, 20, false, true));
+    atlas.Paint(464, 176, 20, 12, Thumb(20, 12, true, false));
+    atlas.Paint(488, 176, 20, 12, Thumb(20, 12, true, true));
+    // Groove pieces: horizontal 8 x 6 at (240, 208), vertical 6 x 8 at (256, 208).
+    atlas.Paint(240, 208, 8, 6, Groove(6, false));
+    atlas.Extrude(240, 208, 8, 6, 2);
+    atlas.Paint(256, 208, 6, 8, Groove(6, true));
+    atlas.Extrude(256, 208, 6, 8, 2);
 
     if (!atlas.Write(argv[1]))
     {

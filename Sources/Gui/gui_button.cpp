@@ -14,14 +14,6 @@ namespace
 constexpr int kKeyEnter = 28;
 constexpr int kKeySpace = 57;
 
-void PlaySample(const std::string& alias)
-{
-    if (alias.empty() || !g_Engine)
-        return;
-    if (ISoundKeeper* keeper = g_Engine->GetSoundKeeper())
-        keeper->PlaySample(alias);
-}
-
 // The colours from one to another in `steps` equal steps, both ends included. No steps: the first alone.
 std::vector<std::uint32_t> Fade(std::uint32_t from, std::uint32_t to, int steps)
 {
@@ -329,13 +321,13 @@ void CMenuButton::FadeStep()
 
 void CMenuButton::OnMouseEnter()
 {
-    PlaySample(_hover_sample);
+    PlayControlSample(_hover_sample);
     CBaseControl::OnMouseEnter();
 }
 
 void CMenuButton::Press()
 {
-    PlaySample(_press_sample);
+    PlayControlSample(_press_sample);
     APressableControl::Press();
 }
 

@@ -1,9 +1,14 @@
 #include "Gui/gui_controls.h"
 
+#include "Engine/engine_core.h"
 #include "Engine/engine_input.h"
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
+#include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
+#include "Gui/gui_listbox.h"
+#include "Gui/gui_panel.h"
+#include "Gui/gui_trackbar.h"
 
 EControlType ParseControlType(const std::string& text)
 {
@@ -24,6 +29,14 @@ const LabelDesc& ControlLabel(const std::string& alias)
     if (!g_TextKeeper)
         return empty;
     return g_TextKeeper->GetLabel(alias);
+}
+
+void PlayControlSample(const std::string& alias)
+{
+    if (alias.empty() || !g_Engine)
+        return;
+    if (ISoundKeeper* keeper = g_Engine->GetSoundKeeper())
+        keeper->PlaySample(alias);
 }
 
 CBaseControl::CBaseControl(IControlHolder* holder, IEventHolder* owner) : _holder(holder), _owner(owner) {}
@@ -144,6 +157,18 @@ std::unique_ptr<CBaseControl> CreateControl(IControlHolder* holder, IEventHolder
         break;
     case ctProgressBar:
         control = std::make_unique<CMenuProgressBar>(holder, owner);
+        break;
+    case ctPanel:
+        control = std::make_unique<CMenuPanel>(holder, owner);
+        break;
+    case ctTrackBar:
+        control = std::make_unique<CMenuTrackBar>(holder, owner);
+        break;
+    case ctListBox:
+        control = std::make_unique<CMenuListBox>(holder, owner);
+        break;
+    case ctPageControl:
+        control = std::make_unique<CMenuPageControl>(holder, owner);
         break;
     default:
         GetLog().Error("Error: unknown control type");

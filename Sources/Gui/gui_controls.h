@@ -150,6 +150,8 @@ protected:
 
 // The label definition of an alias for a control's text (the text keeper logs an unknown alias).
 const LabelDesc& ControlLabel(const std::string& alias);
+// Plays a sample of the sound keeper by alias; an empty alias plays nothing.
+void PlayControlSample(const std::string& alias);
 
 // A new control for a "Control" element, loaded from it; null for an invalid node, an element without a
 // type and an unknown type (logged). Loading may throw (a progress bar of a kind that does not exist).

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "Engine/engine_xml.h"
+#include "Gui/gui_panel.h"
 
 // Virtual-key codes of the arrow keys.
 namespace
@@ -262,6 +263,23 @@ bool CBaseDialog::IsMouseOverControl() const
         if (control->IsMouseOver())
             return true;
     return false;
+}
+
+void CBaseDialog::ShowPage(int page)
+{
+    if (page <= 0)
+    {
+        HideNow();
+        return;
+    }
+    CMenuPageControl* pages = FindControl<CMenuPageControl>("ID_PAGES");
+    if (!pages)
+        return;
+    if (page >= pages->GetPageCount() - 1)
+        page = pages->GetPageCount() - 1;
+    pages->SetPage(static_cast<unsigned>(page));
+    if (!IsShown())
+        ShowNow();
 }
 
 void CBaseDialog::MoveControlsBy(float dx, float dy)

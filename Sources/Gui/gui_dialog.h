@@ -109,6 +109,10 @@ public:
     bool FocusPrev() { return MoveFocus(-1); }
     int GetFocusIndex() const { return _focus_index; }
 
+    // Page 0 or less hides the dialog at once; a later page is selected on the page control "ID_PAGES"
+    // (the last one for a page beyond it) and the dialog is shown at once.
+    void ShowPage(int page);
+
     void MoveControlsBy(float dx, float dy);
     // The box around every control; false (and both points 0, 0) without controls.
     bool GetControlsBounds(FloatPoint& leftTop, FloatPoint& rightBottom) const;

@@ -4,6 +4,7 @@
 
 #include "Engine/engine_core.h"
 #include "Engine/engine_log.h"
+#include "Gui/gui_sound.h"
 
 int g_PanelSpeed = 14;
 
@@ -71,4 +72,73 @@ void CSlideAnimator::EndDraw()
         g_Engine->SetWorldTransform(0.0f, -cx, -cy);
     }
     Step();
+}
+
+CSlideableBaseDialog::CSlideableBaseDialog() = default;
+
+CSlideableBaseDialog::~CSlideableBaseDialog() = default;
+
+bool CSlideableBaseDialog::Load(const CXMLNode& node)
+{
+    bool loaded = CBaseDialog::Load(node);
+    const float height = g_Engine ? static_cast<float>(g_Engine->GetScreenHeight()) : 0.0f;
+    _slide.Set(FloatPoint(0.0f, 0.0f), FloatPoint(0.0f, height), static_cast<float>(g_PanelSpeed));
+    SetSounds("int_panel_open", "int_panel_open");
+    return loaded;
+}
+
+void CSlideableBaseDialog::SetSounds(const std::string& openSound, const std::string& closeSound)
+{
+    _open_sound = openSound;
+    _close_sound = closeSound;
+}
+
+void CSlideableBaseDialog::SetSlide(const FloatPoint& hidden, const FloatPoint& shown, float speed)
+{
+    _slide.Set(hidden, shown, speed);
+}
+
+void CSlideableBaseDialog::OnShow(bool immediate)
+{
+    if (immediate)
+    {
+        // A slide left running would draw the shown dialog away from where its controls take the mouse.
+        _slide.Stop();
+        return;
+    }
+    _pending_sound = _open_sound;
+    _slide.StartShow();
+}
+
+void CSlideableBaseDialog::OnHide(bool immediate)
+{
+    if (immediate)
+    {
+        _slide.Stop();
+        return;
+    }
+    _pending_sound = _close_sound;
+    _slide.StartHide();
+}
+
+void CSlideableBaseDialog::UpdateTransition()
+{
+    if (_slide.IsSliding())
+        _slide.BeginDraw();
+    else
+        FinishTransition();
+}
+
+void CSlideableBaseDialog::EndDraw()
+{
+    _slide.EndDraw();
+}
+
+void CSlideableBaseDialog::Update()
+{
+    if (_pending_sound.empty())
+        return;
+    if (g_SoundManager)
+        g_SoundManager->PlaySound(_pending_sound);
+    _pending_sound.clear();
 }

@@ -1,6 +1,12 @@
 #include "Main/main_demo.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "Engine/engine_xml.h"
+#include "Gui/gui_listbox.h"
+#include "Gui/gui_panel.h"
+#include "Gui/gui_trackbar.h"
 
 bool CDemoDialog::Load(const CXMLNode& node)
 {
@@ -41,6 +47,8 @@ void CDemoDialog::OnClick(CBaseControl* control)
     const std::string& id = control->GetId();
     if (id == "ID_CLOSE")
         SetResult(kResultClose);
+    else if (id == "ID_PANEL_OPEN")
+        SetResult(kResultPanel);
     else if (id == "ID_LESS" || id == "ID_MORE")
         SetValue(_value + (id == "ID_MORE" ? 10 : -10));
     else if (id == "ID_GEM")
@@ -63,4 +71,124 @@ void CDemoDialog::OnEditChar(CBaseControl* control, char c)
     (void)c;
     if (CMenuEdit* edit = dynamic_cast<CMenuEdit*>(control))
         Status(edit->GetText());
+}
+
+void CDemoValue::Update()
+{
+    SetMinimum(0);
+    SetMaximum(100);
+    SetValue(volume);
+    SetState(volume >= 100 ? 1 : 0);
+}
+
+namespace
+{
+const char* const kNames[] = {"Anna",  "Boris", "Clara", "Dmitri", "Elena", "Felix",
+                              "Greta", "Hugo",  "Ines",  "Jonas",  "Katja", "Lukas"};
+} // namespace
+
+bool CDemoPanel::Load(const CXMLNode& node)
+{
+    if (!CSlideableBaseDialog::Load(node))
+        return false;
+    SetSounds("panel_down", "panel_up");
+    _indicator = std::make_shared<CGameIndicator>();
+    _indicator->Load(node.SelectNode("Indicator"));
+
+    // Each change of a slider reports back here: keep the volume before the step is set.
+    const int startVolume = _value.volume;
+    CMenuTrackBar* volume = GetControl<CMenuTrackBar>("ID_VOLUME");
+    volume->SetStep(5);
+    volume->SetPosition(startVolume);
+    CMenuTrackBar* speed = GetControl<CMenuTrackBar>("ID_SPEED");
+    speed->SetMax(static_cast<int>(std::size(kSpeeds)) - 1);
+    speed->SetPosition(1);
+    GetControl<CMenuLabel>("ID_SCORE")->SetParam(0);
+
+    CMenuPageControl* pages = GetControl<CMenuPageControl>("ID_PAGES");
+    CBaseDialog* listPage = pages->GetPage(0);
+    if (!listPage)
+        return false;
+    CMenuListBox* list = listPage->GetControl<CMenuListBox>("ID_LIST");
+    for (const char* name : kNames)
+        list->AddItem(name);
+    list->SelectItem(0);
+    return true;
+}
+
+void CDemoPanel::OnShow(bool immediate)
+{
+    CSlideableBaseDialog::OnShow(immediate);
+    // The frame grows open again as the panel comes in.
+    if (CBaseControl* back = FindControl("ID_BACK"))
+        back->Restart();
+}
+
+void CDemoPanel::Update()
+{
+    CSlideableBaseDialog::Update();
+    _count.Update();
+    // The controls of the page shown take the mouse together with the panel's own.
+    CMenuPageControl* pages = FindControl<CMenuPageControl>("ID_PAGES");
+    CBaseDialog* page = pages ? pages->GetPage(pages->GetCurrentPage()) : nullptr;
+    if (page)
+        page->EnableInput(IsShown() && HasFlags(dfInput));
+}
+
+void CDemoPanel::DrawOverlay()
+{
+    if (_indicator)
+        _indicator->Render();
+}
+
+void CDemoPanel::OnClick(CBaseControl* control)
+{
+    if (!IsShown())
+        return;
+    const std::string& id = control->GetId();
+    if (id == "ID_PANEL_CLOSE")
+    {
+        Hide();
+        SetResult(kResultClosed);
+    }
+    else if (id == "ID_COUNT")
+    {
+        _count.Clear();
+        _count.Add(std::make_shared<ScoreWinder::CCounterElement>(0, _value.volume * 10, nullptr,
+                                                                  GetControl<CMenuLabel>("ID_SCORE")));
+        _count.Start();
+    }
+    else if (id == "ID_TAB_LIST" || id == "ID_TAB_ABOUT")
+    {
+        CMenuPageControl* pages = GetControl<CMenuPageControl>("ID_PAGES");
+        // The page left behind takes no more input.
+        if (CBaseDialog* page = pages->GetPage(pages->GetCurrentPage()))
+            page->EnableInput(false);
+        pages->SetPage(id == "ID_TAB_LIST" ? 0 : 1);
+    }
+}
+
+void CDemoPanel::OnValueChanged(CBaseControl* control)
+{
+    CMenuTrackBar* bar = dynamic_cast<CMenuTrackBar*>(control);
+    if (!bar)
+        return;
+    if (bar->GetId() == "ID_VOLUME")
+        _value.volume = bar->GetPosition();
+    else if (bar->GetId() == "ID_SPEED" && !_slide.IsSliding())
+    {
+        int index = std::clamp(bar->GetPosition(), 0, static_cast<int>(std::size(kSpeeds)) - 1);
+        SetSlide(_slide.GetHidden(), _slide.GetShown(), static_cast<float>(kSpeeds[index]));
+    }
+}
+
+void CDemoPanel::OnSelectionChanged(CBaseControl* control, int index)
+{
+    CMenuListBox* list = dynamic_cast<CMenuListBox*>(control);
+    if (!list || index < 0 || index >= list->GetItemCount())
+        return;
+    CMenuPageControl* pages = FindControl<CMenuPageControl>("ID_PAGES");
+    CBaseDialog* page = pages ? pages->GetPage(0) : nullptr;
+    if (CMenuLabel* picked = page ? page->FindControl<CMenuLabel>("ID_PICKED") : nullptr)
+        picked->SetParam(list->GetItem(index).text);
 }

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "Gui/gui_dialog.h"
+#include "Gui/gui_game_indicator.h"
+#include "Gui/gui_score.h"
+#include "Gui/gui_slide.h"
 
 // The demonstration dialog of the plain screen, until the game's own dialogs exist: one control of every
 // kind wired together. "Less" and "More" move a value that every progress bar shows, the gem locks and
-// unlocks a button, the edit box takes a name, and the close button asks the scene to end. Owned by the
-// plain scene for its whole run.
+// unlocks a button, the edit box takes a name, "Panel..." asks for the demonstration panel and the close
+// button asks the scene to end. Owned by the plain scene for its whole run.
 class CDemoDialog : public CBaseDialog
 {
 public:
     static constexpr int kResultClose = 1;
+    static constexpr int kResultPanel = 2;
 
     bool Load(const CXMLNode& node) override;
     void OnShow(bool immediate) override;
@@ -25,4 +30,45 @@ private:
     void Status(const std::string& text);
 
     int _value = 60;
+};
+
+// The game value the demonstration panel shows: a volume of 0 to 100 set by the panel's slider, in state 1
+// once it is full. Owned by the panel, registered as "demo_value".
+class CDemoValue : public AGameValue
+{
+public:
+    CDemoValue() : AGameValue("demo_value") {}
+    void Update() override;
+
+    int volume = 50;
+};
+
+// The demonstration panel: it slides down over the demonstration dialog and back up. A slider sets the
+// volume that an indicator shows, a second one how fast the panel slides, "Count" rolls a score up to ten
+// times the volume, and two tabs turn the pages of a page control: a list of names and a page of text.
+// Owned by the plain scene for its whole run.
+class CDemoPanel : public CSlideableBaseDialog
+{
+public:
+    static constexpr int kResultClosed = 1;
+
+    bool Load(const CXMLNode& node) override;
+    void OnShow(bool immediate) override;
+    void Update() override;
+    void DrawOverlay() override;
+    void OnClick(CBaseControl* control) override;
+    void OnValueChanged(CBaseControl* control) override;
+    void OnSelectionChanged(CBaseControl* control, int index) override;
+
+    const CDemoValue& GetValue() const { return _value; }
+    const ScoreWinder::CGroup& GetCount() const { return _count; }
+    const std::shared_ptr<CGameIndicator>& GetIndicator() const { return _indicator; }
+
+    // Pixels per tick of the three slide speeds.
+    static constexpr int kSpeeds[3] = {6, 14, 30};
+
+private:
+    CDemoValue _value;
+    std::shared_ptr<CGameIndicator> _indicator;
+    ScoreWinder::CGroup _count;
 };

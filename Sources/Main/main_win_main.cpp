@@ -17,6 +17,7 @@
 #include "Engine/engine_xml.h"
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_scene.h"
+#include "Gui/gui_sound.h"
 #include "Main/main_demo.h"
 #include "Main/main_startup.h"
 #include "Platform/plat_fault.h"
@@ -29,7 +30,8 @@ const char* const kParticleFile = "Settings\\Particles.xml";
 
 // Until the game's own scenes exist: a plain screen that opens the demonstration dialog on a panel, with
 // the eight kinds of ball below it, and runs until the window is closed or the dialog's close button is
-// clicked. A click beside the dialog's controls starts the next particle effect where the mouse is.
+// clicked. The dialog's "Panel..." slides the demonstration panel in over it. A click beside the dialog's
+// controls starts the next particle effect where the mouse is.
 class CPlainScene : public AScene
 {
 public:
@@ -53,9 +55,17 @@ public:
             _sprites.push_back(std::make_unique<CSprite>(400.0f - kBallKinds * 24 + kind * 48 + 4, 554.0f,
                                                          ball, _render_manager, 0));
         }
+        // The shade laid over the dialog while the demonstration panel is out.
+        _shade.SetTexture("Textures\\White.dds");
+        _shade.AddRect(FloatRect(0, 0, static_cast<float>(g_Engine->GetScreenWidth()),
+                                 static_cast<float>(g_Engine->GetScreenHeight())),
+                       FloatRect(0, 0, 1, 1));
+        _shade.SetColor(0x90000000);
         _effects = std::make_shared<CPyro2>();
         CXMLFile file("Settings\\DialogsDemo.xml");
         if (!_dialog.Load(file.SelectNode("//Dialogs/DemoDialog")))
+            return false;
+        if (!_demo_panel.Load(file.SelectNode("//Dialogs/DemoPanel")))
             return false;
         _dialog.OpenNow();
         return true;
@@ -68,7 +78,8 @@ public:
         _render_manager.Draw();
         g_TextKeeper->DrawText(400, 28, "sTitle");
         static const char* const kEffects[] = {"Ball_Explosion", "Salut", "Sparkle", "Lock_Break", "Dust"};
-        if (g_Mouse && g_Mouse->IsPressed(mbLeft) && !_dialog.IsMouseOverControl())
+        if (g_Mouse && g_Mouse->IsPressed(mbLeft) && !_dialog.IsMouseOverControl() &&
+            !_demo_panel.IsVisible())
         {
             _effects->AddEmitter(kEffects[_next_effect], g_Mouse->GetX(), g_Mouse->GetY());
             _next_effect = (_next_effect + 1) % static_cast<int>(std::size(kEffects));
@@ -79,16 +90,37 @@ public:
             _dialog.SetResult(0);
             if (result == CDemoDialog::kResultClose)
                 SetExitCode(seQuit);
+            else if (result == CDemoDialog::kResultPanel)
+            {
+                // The dialog under the panel rests until the panel has gone again.
+                _dialog.EnableInput(false);
+                _demo_panel.Open();
+            }
         }
+        if (_demo_panel.IsVisible())
+            _shade.Draw();
+        if (!_demo_panel.Tick() && !_dialog.HasFlags(dfInput))
+            _dialog.EnableInput(true);
+        _demo_panel.SetResult(0);
+        if (g_SoundManager)
+            g_SoundManager->Update();
         _effects->Render();
     }
-    void OnKeyDown(int virtualKey) override { _dialog.OnKeyDown(virtualKey); }
+    void OnKeyDown(int virtualKey) override
+    {
+        if (_demo_panel.IsVisible())
+            _demo_panel.OnKeyDown(virtualKey);
+        else
+            _dialog.OnKeyDown(virtualKey);
+    }
     void Destroy() override
     {
+        _demo_panel.ClearControls();
         _dialog.ClearControls();
         _effects.reset();
         _sprites.clear();
         _panel.DetachRenderer();
+        _shade.DetachRenderer();
         _panel_renderer.reset();
     }
 
@@ -98,10 +130,12 @@ private:
     CRenderKeeper _render_manager;
     std::shared_ptr<CRenderer> _panel_renderer;
     CStaticRectSet _panel;
+    CStaticRectSet _shade;
     std::vector<std::unique_ptr<CSprite>> _sprites;
     std::shared_ptr<CPyro2> _effects;
     int _next_effect = 0;
     CDemoDialog _dialog;
+    CDemoPanel _demo_panel;
 };
 
 // Runs one stage of the program; an exception ends the program with the stage's number.

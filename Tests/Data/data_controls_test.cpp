@@ -85,7 +85,27 @@ TEST_F(DataControls, EveryKindLoadsAndShowsItsPieces)
         if (!bar.top_bar.texture.empty())
             ExpectDrawn(bar.top_bar.texture, bar.top_bar.tex_rect, "top bar");
     }
-    CControlKinds::ListBoxes();
-    CControlKinds::TrackBars();
+    ASSERT_GE(CControlKinds::TrackBars().size(), 2u);
+    for (const TrackBarDesc& bar : CControlKinds::TrackBars())
+    {
+        for (const TrackButtonDesc* piece : {&bar.left_button, &bar.right_button, &bar.thumb})
+        {
+            ExpectDrawn(bar.texture, piece->tex_normal, "track bar piece");
+            ExpectDrawn(bar.texture, piece->tex_hover, "track bar piece, hovered");
+        }
+        EXPECT_TRUE(bar.has_thumb);
+        ASSERT_TRUE(bar.has_back);
+        ExpectDrawn(bar.texture, bar.back.tex_rect, "track bar back");
+    }
+    ASSERT_GE(CControlKinds::ListBoxes().size(), 1u);
+    const ListBoxDesc& list = CControlKinds::ListBoxes()[0];
+    ASSERT_TRUE(list.has_scroll_bar);
+    ASSERT_LT(static_cast<std::size_t>(list.scroll_kind), CControlKinds::TrackBars().size());
+    const TrackBarDesc& scroll = CControlKinds::TrackBars()[static_cast<std::size_t>(list.scroll_kind)];
+    EXPECT_EQ(scroll.orientation, orVertical);
+    // The scroll bar's groove fills it from arrow to arrow with whole pieces.
+    const int groove = static_cast<int>(list.scroll_height) - scroll.back.mg_left - scroll.back.mg_right;
+    EXPECT_EQ(groove % scroll.back.height, 0);
+    ExpectDrawn(list.selector_texture, FloatRect(0, 0, 1, 1), "list selector");
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }

@@ -6,24 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_xml.h"
+#include "Support/dialog_fixture.h"
 #include "Support/log_watch.h"
 #include "Support/scoped_global.h"
+#include "Support/scripted_value.h"
 
 namespace
 {
-
-// A game value whose Update runs what the test gives it.
-class ScriptedValue : public AGameValue
-{
-public:
-    explicit ScriptedValue(const std::string& name) : AGameValue(name) {}
-    void Update() override
-    {
-        if (onUpdate)
-            onUpdate(*this);
-    }
-    std::function<void(ScriptedValue&)> onUpdate;
-};
 
 class GameValueTest : public testing::Test
 {
@@ -124,4 +114,154 @@ TEST_F(GameValueTest, SettersFlagOnlyRealChanges)
         EXPECT_EQ(value.GetFlags(), c.flags);
         EXPECT_EQ(value.GetValue(), c.value);
     }
+}
+
+namespace
+{
+
+// Two looks of a volume: a text with a bar that stays away at 0, and a text alone once it is full.
+const char* const kIndicator = R"(<Indicator src_id="volume">
+  <State id="0" pos_x="100" pos_y="100" render_when_zero="0">
+    <Text dis_x="0" dis_y="0" label="sPanelValue"/>
+    <ProgressBar dis_x="0" dis_y="20" kind="0" width="208" height="22"/>
+  </State>
+  <State id="1" pos_x="100" pos_y="100">
+    <Text label="sPanelFull"/>
+  </State>
+</Indicator>)";
+
+// Indicators on a headless engine with the game's content, bound to a volume the test sets.
+class IndicatorTest : public DialogTest
+{
+protected:
+    IndicatorTest()
+    {
+        volume.onUpdate = [this](ScriptedValue& v)
+        {
+            v.SetMinimum(0);
+            v.SetMaximum(10);
+            if (text.empty())
+                v.SetValue(number);
+            else
+                v.SetText(text);
+            v.SetState(state);
+        };
+    }
+
+    void Load(CGameIndicator& indicator, const std::string& xml)
+    {
+        CXMLFile file;
+        file.LoadXML(xml.data(), xml.size());
+        indicator.Load(file.SelectNode("/*"));
+    }
+
+    // One tick of the indicator; the number of draw calls it made.
+    std::uint64_t Render(CGameIndicator& indicator)
+    {
+        EXPECT_TRUE(engine.BeginScene());
+        std::uint64_t before = DrawCalls();
+        indicator.Render();
+        std::uint64_t calls = DrawCalls() - before;
+        EXPECT_TRUE(engine.EndScene());
+        return calls;
+    }
+
+    CGameValuesStorage store;
+    ScopedGlobal<CGameValuesStorage> useStore{g_GameValuesStorage, &store};
+    ScriptedValue volume{"volume"};
+    int number = 5;
+    std::string text;
+    int state = 0;
+};
+
+} // namespace
+
+TEST_F(IndicatorTest, LooksFollowTheStateAndAZeroLookStaysAway)
+{
+    CGameIndicator indicator;
+    Load(indicator, kIndicator);
+    ASSERT_EQ(indicator.GetStateCount(), 2u);
+    CGameIndicatorState* zero = indicator.GetState(0);
+    CGameIndicatorState* full = indicator.GetState(1);
+    EXPECT_EQ(indicator.GetCurrentState(), zero);
+
+    EXPECT_GT(Render(indicator), 0u);
+    EXPECT_EQ(zero->GetLabel()->GetParam1(), ParamValue(5));
+    EXPECT_EQ(zero->GetBar()->GetMax(), 10);
+    EXPECT_EQ(zero->GetBar()->GetPosition(), 5);
+    EXPECT_EQ(volume.GetFlags(), 0);
+
+    number = 0;
+    EXPECT_EQ(Render(indicator), 0u);
+    EXPECT_TRUE(zero->IsValueEmpty());
+    number = 5;
+    EXPECT_GT(Render(indicator), 0u);
+
+    // Every look follows the value, the state picks the one shown; an unknown state keeps it.
+    state = 1;
+    Render(indicator);
+    EXPECT_EQ(indicator.GetCurrentState(), full);
+    EXPECT_EQ(full->GetLabel()->GetParam1(), ParamValue(5));
+    state = 7;
+    Render(indicator);
+    EXPECT_EQ(indicator.GetCurrentState(), full);
+
+    // A figure that turns into a text: the bar falls to 0, the label shows the text.
+    text = "Anna";
+    state = 0;
+    Render(indicator);
+    EXPECT_EQ(zero->GetBar()->GetPosition(), 0);
+    EXPECT_EQ(zero->GetLabel()->GetParam1(), ParamValue("Anna"));
+}
+
+TEST_F(IndicatorTest, ASecondIndicatorOfAValueShowsItAtOnce)
+{
+    CGameIndicator first;
+    Load(first, kIndicator);
+    Render(first);
+    // The value's changes are taken; a new indicator must not wait for the next one.
+    CGameIndicator second;
+    Load(second, kIndicator);
+    Render(second);
+    EXPECT_EQ(second.GetCurrentState()->GetLabel()->GetParam1(), ParamValue(5));
+    EXPECT_EQ(second.GetCurrentState()->GetBar()->GetPosition(), 5);
+}
+
+TEST_F(IndicatorTest, BadIndicatorsAreReported)
+{
+    LogWatch log;
+    CGameIndicator indicator;
+    try
+    {
+        Load(indicator, R"(<Indicator src_id="lives"><State id="0"/></Indicator>)");
+        FAIL() << "an unknown value was bound";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "Try to obtain unregistered game value");
+    }
+    EXPECT_TRUE(log.Saw("Error: try to obtain unregistered game value lives."));
+
+    // A repeated id: the first look wins.
+    Load(indicator, R"(<Indicator src_id="volume">
+      <State id="3"><Text label="sPanelValue"/></State>
+      <State id="3"><Text label="sPanelFull"/></State>
+    </Indicator>)");
+    EXPECT_TRUE(log.Saw("Error: creating indicator - state with id = 3 already present!"));
+    ASSERT_EQ(indicator.GetStateCount(), 1u);
+    Render(indicator);
+    EXPECT_EQ(indicator.GetState(3)->GetLabel()->GetText(), "Volume: 5");
+
+    // Loaded again: the looks are replaced after a warning.
+    Load(indicator, kIndicator);
+    EXPECT_TRUE(log.Saw("Verify {_states.empty()} failed"));
+    EXPECT_EQ(indicator.GetStateCount(), 2u);
+
+    // No look at all: nothing to show, nothing to break.
+    Load(indicator, R"(<Indicator src_id="volume"/>)");
+    EXPECT_TRUE(log.Saw("Verify {!_states.empty()} failed"));
+    EXPECT_EQ(indicator.GetCurrentState(), nullptr);
+    EXPECT_EQ(Render(indicator), 0u);
+
+    EXPECT_THROW(indicator.Load(CXMLNode()), std::runtime_error);
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Gui/gui_listbox.h"
+#include "Gui/gui_panel.h"
 #include "Support/dialog_fixture.h"
+#include "Support/log_watch.h"
 
 namespace
 {
@@ -71,4 +74,91 @@ TEST_F(DemoDialogTest, TheGemUnlocksTheButtonAndTheCrossCloses)
     EXPECT_EQ(demo.GetResult(), 0);
     Click(672, 88);
     EXPECT_EQ(demo.GetResult(), CDemoDialog::kResultClose);
+}
+
+namespace
+{
+
+// The demonstration panel of the game's content, slid in and played with the mouse.
+class DemoPanelTest : public DialogTest
+{
+protected:
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        LogWatch log;
+        CXMLFile file("Settings\\DialogsDemo.xml");
+        ASSERT_TRUE(panel.Load(file.SelectNode("//Dialogs/DemoPanel")));
+        EXPECT_EQ(log.Problems(), std::vector<std::string>());
+        input.mouse.MoveTo(0, 0);
+    }
+    ~DemoPanelTest() override { panel.ClearControls(); }
+
+    void Tick()
+    {
+        ASSERT_TRUE(engine.BeginScene());
+        panel.Tick();
+        ASSERT_TRUE(engine.EndScene());
+        manager.Update();
+    }
+    void Click(int x, int y)
+    {
+        input.mouse.MoveTo(x, y);
+        input.mouse.left = true;
+        Tick();
+        input.mouse.left = false;
+        Tick();
+    }
+
+    CGameValuesStorage store;
+    ScopedGlobal<CGameValuesStorage> useStore{g_GameValuesStorage, &store};
+    CSoundManager manager;
+    ScopedGlobal<CSoundManager> useManager{g_SoundManager, &manager};
+    CDemoPanel panel;
+};
+
+} // namespace
+
+TEST_F(DemoPanelTest, PanelSlidesInAndItsControlsWorkTogether)
+{
+    EXPECT_EQ(store.Get("demo_value"), &panel.GetValue());
+    sounds.Take();
+    panel.Open();
+    int ticks = 0;
+    while (!panel.IsShown() && ticks < 100)
+    {
+        Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 44);
+    EXPECT_EQ(sounds.Take(), std::vector<std::string>{"PlaySample panel_down"});
+
+    // The volume slider feeds the indicator; at 100 the indicator turns to its full look.
+    Click(407 - 20 - 1, 214);
+    EXPECT_EQ(panel.GetValue().volume, 100);
+    Tick();
+    EXPECT_EQ(panel.GetIndicator()->GetCurrentState()->GetLabel()->GetText(), "Volume: 100 - full!");
+
+    // Count rolls the score up to ten times the volume.
+    Click(518, 196);
+    for (int i = 0; i < 60 && !panel.GetCount().IsDone(); ++i)
+        Tick();
+    EXPECT_TRUE(panel.GetCount().IsDone());
+    EXPECT_EQ(panel.GetControl<CMenuLabel>("ID_SCORE")->GetLabel().GetParam1(), ParamValue(1000));
+
+    // The list is on the first page; a click on its third row picks that name.
+    CMenuPageControl* pages = panel.GetControl<CMenuPageControl>("ID_PAGES");
+    Click(300, 320 + 4 + 2 * 24 + 10);
+    CBaseDialog* listPage = pages->GetPage(0);
+    EXPECT_EQ(listPage->GetControl<CMenuListBox>("ID_LIST")->GetSelected(), 2);
+    EXPECT_EQ(listPage->GetControl<CMenuLabel>("ID_PICKED")->GetLabel().GetParam1(), ParamValue("Clara"));
+
+    // The tabs turn the pages; the cross slides the panel away.
+    Click(352, 284);
+    EXPECT_EQ(pages->GetCurrentPage(), 1);
+    Click(600, 116);
+    EXPECT_EQ(panel.GetResult(), CDemoPanel::kResultClosed);
+    for (int i = 0; i < 50 && panel.IsVisible(); ++i)
+        Tick();
+    EXPECT_FALSE(panel.IsVisible());
 }

@@ -41,6 +41,11 @@ public:
     void OnClick(CBaseControl* c) override { Note("click", c); }
     void OnPress(CBaseControl* c) override { Note("press", c); }
     void OnRelease(CBaseControl* c) override { Note("release", c); }
+    void OnValueChanged(CBaseControl* c) override { Note("value", c); }
+    void OnSelectionChanged(CBaseControl* c, int index) override
+    {
+        Note("select " + std::to_string(index), c);
+    }
     void OnEditKey(CBaseControl*, int& key) override
     {
         if (key == 13 && replaceEnter)

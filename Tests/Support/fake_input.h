@@ -14,6 +14,7 @@ public:
     int x = 0;
     int y = 0;
     bool left = false;
+    int wheel = 0;                          // the wheel movement the game reads this tick
     std::vector<std::pair<int, int>> warps; // every SetPos, in order
 
     void MoveTo(int px, int py)
@@ -35,7 +36,7 @@ public:
     int GetWheelTotal() const override { return 0; }
     int GetDX() const override { return 0; }
     int GetDY() const override { return 0; }
-    int GetWheelDelta() const override { return 0; }
+    int GetWheelDelta() const override { return wheel; }
     bool HasMoved() const override { return false; }
     void SetSensitivity(int) override {}
     int GetSensitivity() const override { return 15; }
