@@ -27,6 +27,9 @@ std::vector<FloatRect> PanelGrowFrames(const FloatRect& rect, bool expandByY, in
                 current.bottom += step * 0.5f;
                 total += step;
             } while (total < room);
+            // Six sixths make the whole panel: the last frame is exactly its rectangle, so no rounding of the
+            // steps opens a gap between the borders and the corners.
+            current = rect;
         }
     }
     frames.push_back(current);

@@ -58,6 +58,10 @@ TEST(PanelGrowFramesTest, APanelOpensFromAMiddleBandBySixthsOfTheRoom)
     EXPECT_FLOAT_EQ(grow.back().top, 0.0f);
     EXPECT_FLOAT_EQ(grow.back().bottom, 100.0f);
 
+    // A room that sixths cannot cut exactly still ends on the panel itself, not a rounding short of it.
+    const FloatRect page(192, 308, 608, 500);
+    EXPECT_EQ(PanelGrowFrames(page, true, 32).back(), page);
+
     // Corners taller than the panel leave no room: the panel stands as it is.
     EXPECT_EQ(PanelGrowFrames(FloatRect(0, 0, 50, 30), true, 40).size(), 1u);
 }

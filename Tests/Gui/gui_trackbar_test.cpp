@@ -45,13 +45,10 @@ protected:
     }
 
     // A click: the left button goes down at the point in one tick and up in the next.
+    // A click, and the mouse taken away again.
     void Click(int x, int y)
     {
-        input.mouse.MoveTo(x, y);
-        input.mouse.left = true;
-        Frame();
-        input.mouse.left = false;
-        Frame();
+        ClickAt(dialog, x, y);
         input.mouse.MoveTo(0, 0);
         Frame();
     }
@@ -167,11 +164,7 @@ TEST_F(TrackBarTest, RangeSettersKeepThePositionInsideAndReportChanges)
     Frame();
     EXPECT_FLOAT_EQ(bar->GetThumbPos(), 100.0f + 20.0f + 196.0f * 0.5f - 6.0f);
     dialog.TakeEvents();
-    input.mouse.MoveTo(200, 110);
-    input.mouse.left = true;
-    Frame();
-    input.mouse.left = false;
-    Frame();
+    ClickAt(dialog, 200, 110);
     Click(kRightArrow, 110);
     Click(kLeftArrow, 110);
     EXPECT_EQ(bar->GetPosition(), 20);

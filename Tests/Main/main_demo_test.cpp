@@ -23,21 +23,8 @@ protected:
     }
     ~DemoDialogTest() override { demo.ClearControls(); }
 
-    void Tick()
-    {
-        ASSERT_TRUE(engine.BeginScene());
-        demo.Tick();
-        ASSERT_TRUE(engine.EndScene());
-        input.keyboard.EndTick();
-    }
-    void Click(int x, int y)
-    {
-        input.mouse.MoveTo(x, y);
-        input.mouse.left = true;
-        Tick();
-        input.mouse.left = false;
-        Tick();
-    }
+    void Tick() { FrameOf(demo); }
+    void Click(int x, int y) { ClickAt(demo, x, y); }
 
     CDemoDialog demo;
 };
@@ -94,21 +81,13 @@ protected:
     }
     ~DemoPanelTest() override { panel.ClearControls(); }
 
+    // A frame of the scene: the panel's tick, then the sound manager at the frame's end.
     void Tick()
     {
-        ASSERT_TRUE(engine.BeginScene());
-        panel.Tick();
-        ASSERT_TRUE(engine.EndScene());
+        FrameOf(panel);
         manager.Update();
     }
-    void Click(int x, int y)
-    {
-        input.mouse.MoveTo(x, y);
-        input.mouse.left = true;
-        Tick();
-        input.mouse.left = false;
-        Tick();
-    }
+    void Click(int x, int y) { ClickAt(panel, x, y); }
 
     CGameValuesStorage store;
     ScopedGlobal<CGameValuesStorage> useStore{g_GameValuesStorage, &store};

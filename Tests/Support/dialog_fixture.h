@@ -104,14 +104,24 @@ protected:
     }
 
     // One frame of the game: the dialog ticks and draws; then the input's "this tick" is over.
-    bool Frame()
+    bool Frame() { return FrameOf(dialog); }
+    bool FrameOf(CBaseDialog& target)
     {
         EXPECT_TRUE(engine.BeginScene());
         engine.Clear(0xFF000000);
-        bool ticked = dialog.Tick();
+        bool ticked = target.Tick();
         EXPECT_TRUE(engine.EndScene());
         input.keyboard.EndTick();
         return ticked;
+    }
+    // A click of the left button at a point: down in one frame, up in the next.
+    void ClickAt(CBaseDialog& target, int x, int y)
+    {
+        input.mouse.MoveTo(x, y);
+        input.mouse.left = true;
+        FrameOf(target);
+        input.mouse.left = false;
+        FrameOf(target);
     }
 
     InGameFolder game;
