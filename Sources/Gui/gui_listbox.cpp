@@ -25,44 +25,45 @@ void CMenuListBox::Load(const CXMLNode& node)
 {
     CBaseControl::Load(node);
     const std::vector<ListBoxDesc>& kinds = CControlKinds::ListBoxes();
-    lb_desc = kinds.empty() ? ListBoxDesc() : kinds[0];
-    _item_type = lb_desc.item_type;
+    _lb_desc = kinds.empty() ? ListBoxDesc() : kinds[0];
+    _item_type = _lb_desc.item_type;
     if (_item_type == liValues)
     {
+        const ListBoxDesc& lb_desc = _lb_desc;
         VERIFY_THROW(!lb_desc.item_printer.empty());
-        _item_label.SetLabel(ControlLabel(lb_desc.item_printer));
+        _item_label.SetLabel(ControlLabel(_lb_desc.item_printer));
         _normal_color = _item_label.GetDesc().color;
     }
     else
         _normal_color = 0xFFFFFFFF;
     _marked_color = (_normal_color & 0xFF000000) | 0x00808080;
 
-    _has_scroll_bar = lb_desc.has_scroll_bar;
+    _has_scroll_bar = _lb_desc.has_scroll_bar;
     _scroll_bar.reset();
     _text_indent = 0;
     if (_has_scroll_bar)
     {
         _scroll_bar = std::make_shared<CMenuTrackBar>(_holder, this);
-        _scroll_bar->InitRect(FloatRect(0.0f, 0.0f, lb_desc.scroll_width, lb_desc.scroll_height),
-                              lb_desc.scroll_kind);
+        _scroll_bar->InitRect(FloatRect(0.0f, 0.0f, _lb_desc.scroll_width, _lb_desc.scroll_height),
+                              _lb_desc.scroll_kind);
         _scroll_bar->SetMin(0);
         _scroll_bar->SetMax(0);
         _scroll_bar->SetPosition(0);
-        _scroll_dx = lb_desc.scroll_left;
-        _scroll_dy = lb_desc.scroll_top;
-        _text_indent = static_cast<int>(lb_desc.scroll_width + 10.0f);
+        _scroll_dx = _lb_desc.scroll_left;
+        _scroll_dy = _lb_desc.scroll_top;
+        _text_indent = static_cast<int>(_lb_desc.scroll_width + 10.0f);
     }
 
-    _has_selector = !lb_desc.selector_texture.empty();
+    _has_selector = !_lb_desc.selector_texture.empty();
     _selector.Clear();
     if (_has_selector)
-        _selector.SetTexture(lb_desc.selector_texture);
+        _selector.SetTexture(_lb_desc.selector_texture);
     else
         _selector.DetachRenderer();
 
     _item_height = node.GetAttributeInt("item_height", _item_height);
-    _item_dx = lb_desc.item_dis_x;
-    _item_dy = lb_desc.item_dis_y;
+    _item_dx = _lb_desc.item_dis_x;
+    _item_dy = _lb_desc.item_dis_y;
     VERIFY(_item_height != 0);
     // Rows are counted by dividing by the height: a height that is not above 0 gives the usual one.
     if (_item_height <= 0)

@@ -68,7 +68,7 @@ private:
 
     std::vector<ListItem> _items;
     EListItemType _item_type = liLabels;
-    ListBoxDesc lb_desc;
+    ListBoxDesc _lb_desc;
     CStaticLabel _item_label;
     int _selected = 0;
     int _first_row = 0;

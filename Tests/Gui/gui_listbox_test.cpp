@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Gui/gui_trackbar.h"
+#include "Support/controls_fixture.h"
 #include "Support/dialog_fixture.h"
 #include "Support/log_watch.h"
 
@@ -240,4 +241,21 @@ TEST_F(DialogTest, ListBoxItemsKeepTheirTextsAndMarks)
     EXPECT_EQ(list->GetSelected(), 1);
     dialog.OpenNow();
     Frame();
+}
+
+TEST(ListBoxKindsTest, AListOfValuesWithoutAPrinterFailsItsDialog)
+{
+    ControlsFileFixture file(R"(<Controls><ListBoxes><ListBox item_type="values"/></ListBoxes></Controls>)");
+    const std::string xml = R"(<Control type="LISTBOX" id="ID_L" width="100" height="90"/>)";
+    CXMLFile doc;
+    doc.LoadXML(xml.data(), xml.size());
+    try
+    {
+        CreateControl(nullptr, nullptr, doc.SelectNode("/*"));
+        FAIL() << "a list of values without a printer was built";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ(e.what(), "verify {!lb_desc.item_printer.empty()} failed");
+    }
 }
