@@ -59,14 +59,6 @@ public:
         int width = 0, height = 0;
         std::vector<std::uint32_t> pixels;
     };
-    struct Buffer : plat::ParticleVertexBuffer
-    {
-        explicit Buffer(int n) : vertices(static_cast<size_t>(n)) {}
-        plat::QuadVertex* Lock() override { return vertices.data(); }
-        void Unlock() override {}
-        int VertexCount() const override { return static_cast<int>(vertices.size()); }
-        std::vector<plat::QuadVertex> vertices;
-    };
 
     std::unique_ptr<plat::ParticleTexture> CreateTexture(const plat::ParticleBitmap& bitmap) override
     {
@@ -79,7 +71,7 @@ public:
     }
     std::unique_ptr<plat::ParticleVertexBuffer> CreateVertexBuffer(int vertexCount) override
     {
-        return std::make_unique<Buffer>(vertexCount);
+        return std::make_unique<Pyro2::CVertexBufferDx8>(vertexCount);
     }
     void SetBlend(plat::ParticleBlend) override {}
     void SetTexture(plat::ParticleTexture*) override {}
@@ -88,8 +80,8 @@ public:
         quads += count;
         if (!record)
             return;
-        const auto& v = static_cast<Buffer&>(buffer).vertices;
-        batches.emplace_back(v.begin() + first * 4, v.begin() + (first + count) * 4);
+        const plat::QuadVertex* v = static_cast<Pyro2::CVertexBufferDx8&>(buffer).GetVertices();
+        batches.emplace_back(v + first * 4, v + (first + count) * 4);
     }
 
     bool record = false;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_core.h"
+#include "Engine/engine_pyro2.h"
 #include "Support/temp_dir.h"
 
 namespace
@@ -27,14 +28,6 @@ public:
         FakeDevice& device;
         int width, height;
     };
-    struct Buffer : plat::ParticleVertexBuffer
-    {
-        explicit Buffer(int n) : vertices(static_cast<size_t>(n)) {}
-        plat::QuadVertex* Lock() override { return vertices.data(); }
-        void Unlock() override {}
-        int VertexCount() const override { return static_cast<int>(vertices.size()); }
-        std::vector<plat::QuadVertex> vertices;
-    };
     struct Draw
     {
         int quads;
@@ -51,16 +44,15 @@ public:
     }
     std::unique_ptr<plat::ParticleVertexBuffer> CreateVertexBuffer(int vertexCount) override
     {
-        return std::make_unique<Buffer>(vertexCount);
+        return std::make_unique<Pyro2::CVertexBufferDx8>(vertexCount);
     }
     void SetBlend(plat::ParticleBlend b) override { blend = b; }
     void SetTexture(plat::ParticleTexture* t) override { texture = static_cast<Texture*>(t); }
     void DrawQuads(plat::ParticleVertexBuffer& buffer, int first, int count) override
     {
-        auto& b = static_cast<Buffer&>(buffer);
+        const plat::QuadVertex* v = static_cast<Pyro2::CVertexBufferDx8&>(buffer).GetVertices();
         draws.push_back(Draw{count, blend, texture,
-                             std::vector<plat::QuadVertex>(b.vertices.begin() + first * 4,
-                                                           b.vertices.begin() + (first + count) * 4)});
+                             std::vector<plat::QuadVertex>(v + first * 4, v + (first + count) * 4)});
     }
 
     int QuadsDrawn() const
