@@ -1,4 +1,4 @@
-#include "Gui/gui_controls.h"
+#include "Gui/gui_button.h"
 
 #include "Engine/engine_core.h"
 #include "Engine/engine_input.h"
@@ -6,6 +6,8 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
+#include "Gui/gui_checkbox.h"
+#include "Gui/gui_pressable.h"
 
 namespace
 {

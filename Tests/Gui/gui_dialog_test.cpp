@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Gui/gui_button.h"
+#include "Gui/gui_checkbox.h"
+#include "Gui/gui_edit.h"
+#include "Gui/gui_label.h"
+#include "Gui/gui_progress.h"
 #include "Support/dialog_fixture.h"
 #include "Support/log_watch.h"
 

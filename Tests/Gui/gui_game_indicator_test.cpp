@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_xml.h"
+#include "Gui/gui_progress.h"
 #include "Support/dialog_fixture.h"
 #include "Support/log_watch.h"
 #include "Support/scoped_global.h"
