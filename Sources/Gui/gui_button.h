@@ -52,6 +52,15 @@ protected:
 private:
     void StartFade();
     void FadeStep();
+    // The steps of loading that follow the common attributes, in order.
+    void LoadKind(const CXMLNode& node, const std::vector<ButtonDesc>& kinds);
+    void LoadCaption(const CXMLNode& caption);
+    void LoadGlyphs(const CXMLNode& node);
+    void LoadSamples(const CXMLNode& sound);
+    // The frame of the button's kind; none when the file holds no kinds at all.
+    void BuildFrame(bool hasKinds);
+    // The colour steps of the caption and the glyph from normal to hover.
+    void BuildFades();
     std::shared_ptr<CSprite> LoadGlyph(const CXMLNode& node, bool& restart) const;
 
     int _kind = -1;
