@@ -1,4 +1,4 @@
-#include "Gui/gui_controls.h"
+#include "Gui/gui_button.h"
 
 #include "Engine/engine_core.h"
 #include "Engine/engine_input.h"
@@ -6,6 +6,8 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
+#include "Gui/gui_checkbox.h"
+#include "Gui/gui_pressable.h"
 
 namespace
 {
@@ -142,39 +144,57 @@ void CMenuButton::Load(const CXMLNode& node)
     CBaseControl::Load(node);
 
     const std::vector<ButtonDesc>& kinds = CControlKinds::Buttons();
+    LoadKind(node, kinds);
+    LoadCaption(node.SelectNode("Caption"));
+    LoadGlyphs(node);
+    LoadSamples(node.SelectNode("Sound"));
+    _state = bsNone;
+    // Without any kind in the file the button keeps working without a frame.
+    BuildFrame(!kinds.empty());
+    BuildFades();
+    _fade_running = false;
+    // A button disabled in its file shows the disabled look from the start.
+    SetState(_enabled ? bsNormal : bsDisabled);
+}
+
+void CMenuButton::LoadKind(const CXMLNode& node, const std::vector<ButtonDesc>& kinds)
+{
     _kind = node.GetAttributeInt("kind", 0);
     if (_kind < 0 || static_cast<std::size_t>(_kind) >= kinds.size())
     {
         GetLog().Error("Error: invalid button kind: %d!", _kind);
         _kind = 0;
     }
-    // Without any kind in the file the button keeps working without a frame.
     if (!kinds.empty())
         _kind_copy = kinds[static_cast<std::size_t>(_kind)];
+}
 
-    CXMLNode caption = node.SelectNode("Caption");
+void CMenuButton::LoadCaption(const CXMLNode& caption)
+{
     _has_caption = caption.IsValid();
-    if (_has_caption)
+    if (!_has_caption)
+        return;
+    const LabelDesc& desc = ControlLabel(caption.GetAttribute("label", ""));
+    _caption.SetLabel(desc);
+    _caption_dx = static_cast<float>(caption.GetAttributeInt("dis_x", static_cast<int>(_width * 0.5f)));
+    _caption_dy = static_cast<float>(caption.GetAttributeInt("dis_y", static_cast<int>(_height * 0.5f)));
+    _caption.SetPos(_x + _caption_dx, _y + _caption_dy);
+    _caption_colors[bsNormal - 1] = desc.color;
+    CXMLNode colors = caption.SelectNode("Color");
+    // Without a "Color" element a hovered or pressed caption turns white.
+    std::uint32_t hot = colors.IsValid() ? desc.color : 0xFFFFFFFF;
+    auto color = [&colors](const char* name, std::uint32_t fallback)
     {
-        const LabelDesc& desc = ControlLabel(caption.GetAttribute("label", ""));
-        _caption.SetLabel(desc);
-        _caption_dx = static_cast<float>(caption.GetAttributeInt("dis_x", static_cast<int>(_width * 0.5f)));
-        _caption_dy = static_cast<float>(caption.GetAttributeInt("dis_y", static_cast<int>(_height * 0.5f)));
-        _caption.SetPos(_x + _caption_dx, _y + _caption_dy);
-        _caption_colors[bsNormal - 1] = desc.color;
-        CXMLNode colors = caption.SelectNode("Color");
-        // Without a "Color" element a hovered or pressed caption turns white.
-        std::uint32_t hot = colors.IsValid() ? desc.color : 0xFFFFFFFF;
-        auto color = [&colors](const char* name, std::uint32_t fallback)
-        {
-            std::string text = colors.GetAttribute(name, "");
-            return text.empty() ? fallback : HexToColor(text);
-        };
-        _caption_colors[bsHover - 1] = color("hover", hot);
-        _caption_colors[bsPressed - 1] = color("pressed", hot);
-        _caption_colors[bsDisabled - 1] = color("disabled", 0xFF808080);
-    }
+        std::string text = colors.GetAttribute(name, "");
+        return text.empty() ? fallback : HexToColor(text);
+    };
+    _caption_colors[bsHover - 1] = color("hover", hot);
+    _caption_colors[bsPressed - 1] = color("pressed", hot);
+    _caption_colors[bsDisabled - 1] = color("disabled", 0xFF808080);
+}
 
+void CMenuButton::LoadGlyphs(const CXMLNode& node)
+{
     CXMLNode glyph = node.SelectNode("Glyph");
     _has_glyph = glyph.IsValid();
     for (auto& g : _glyphs)
@@ -200,15 +220,19 @@ void CMenuButton::Load(const CXMLNode& node)
             _glyphs[bsPressed - 1] = LoadGlyph(pressed, _restart[bsPressed - 1]);
     }
     _current_glyph.reset();
+}
 
-    CXMLNode sound = node.SelectNode("Sound");
+void CMenuButton::LoadSamples(const CXMLNode& sound)
+{
     _hover_sample = sound.IsValid() ? sound.GetAttribute("mouse_over", "btn_enter") : "";
     _press_sample = sound.IsValid() ? sound.GetAttribute("button_down", "") : "";
+}
 
-    _state = bsNone;
+void CMenuButton::BuildFrame(bool hasKinds)
+{
     _skin.Clear();
     _has_skin = false;
-    if (!kinds.empty() && !_kind_copy.texture.empty())
+    if (hasKinds && !_kind_copy.texture.empty())
     {
         _renderer = std::make_shared<CRenderer>();
         _renderer->Init(_kind_copy.texture, false);
@@ -217,7 +241,10 @@ void CMenuButton::Load(const CXMLNode& node)
     }
     _skin_x = _x;
     _skin_y = _y;
+}
 
+void CMenuButton::BuildFades()
+{
     const int steps = _kind_copy.hover_ani_steps;
     _caption_fade.clear();
     if (_has_caption)
@@ -229,9 +256,6 @@ void CMenuButton::Load(const CXMLNode& node)
         _glyph_fade = _glyphs[bsHover - 1] ? Fade(normal, _glyphs[bsHover - 1]->GetColor(), steps)
                                            : std::vector<std::uint32_t>{normal};
     }
-    _fade_running = false;
-    // A button disabled in its file shows the disabled look from the start.
-    SetState(_enabled ? bsNormal : bsDisabled);
 }
 
 std::uint32_t CMenuButton::GetCaptionColor(EButtonState state) const

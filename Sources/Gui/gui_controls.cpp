@@ -6,8 +6,13 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
+#include "Gui/gui_button.h"
+#include "Gui/gui_checkbox.h"
+#include "Gui/gui_edit.h"
+#include "Gui/gui_label.h"
 #include "Gui/gui_listbox.h"
 #include "Gui/gui_panel.h"
+#include "Gui/gui_progress.h"
 #include "Gui/gui_trackbar.h"
 
 EControlType ParseControlType(const std::string& text)

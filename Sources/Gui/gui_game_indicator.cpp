@@ -5,7 +5,7 @@
 
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
-#include "Gui/gui_controls.h"
+#include "Gui/gui_progress.h"
 
 CGameValuesStorage* g_GameValuesStorage = nullptr;
 

@@ -390,112 +390,147 @@ float ProgressPercent(int minPos, int maxPos, int pos)
     return static_cast<float>(pos - minPos) / static_cast<float>(maxPos - minPos) * 100.0f;
 }
 
-std::vector<ProgressCell> ProgressCells(const ProgressBarDesc& kind, const FloatRect& rect, int minPos,
-                                        int maxPos, int pos)
+namespace
+{
+
+// The picture's own rectangle at its place, for the kinds that show whole pictures.
+ProgressCell WholeCell(std::size_t index, float left, float top, const GraphicsDesc& g)
+{
+    return {index,
+            {FloatRect(left, top, left + static_cast<float>(g.width), top + static_cast<float>(g.height)),
+             g.tex_rect}};
+}
+
+// How many pictures of a multi-picture kind a value reaches. Each picture takes an equal share of the
+// range; a range smaller than the number of pictures gives each value a picture of its own.
+std::size_t PicturesReached(const ProgressBarDesc& kind, int range, int value)
+{
+    const std::size_t count = kind.discretes.size();
+    const int step = std::max(1, static_cast<int>(static_cast<unsigned>(range) / count));
+    return std::min(count, static_cast<std::size_t>(value / step));
+}
+
+// A bar cut to length: the first picture, filled to the percentage from its bottom or its left edge.
+std::vector<ProgressCell> LinearCells(const ProgressBarDesc& kind, const FloatRect& rect, float percent)
 {
     std::vector<ProgressCell> cells;
-    if (kind.discretes.empty())
-        return cells;
+    const float x = rect.left;
+    const float y = rect.top;
+    const ProgressDiscrete& d0 = kind.discretes[0];
+    const FloatRect& tex0 = d0.graphics.tex_rect;
+    if (kind.orientation == orVertical)
+    {
+        int fill = Trunc((tex0.bottom - tex0.top) * percent * 0.01f);
+        if (fill == 0)
+            return cells;
+        float top = y + d0.dis_y + (tex0.bottom - tex0.top) - static_cast<float>(fill);
+        cells.push_back(
+            {0,
+             {FloatRect(x + d0.dis_x, top, x + d0.dis_x + (tex0.right - tex0.left),
+                        top + static_cast<float>(fill)),
+              FloatRect(tex0.left, tex0.bottom - static_cast<float>(fill), tex0.right, tex0.bottom)}});
+    }
+    else
+    {
+        // Horizontal bars fill from the left edge of the picture towards the right.
+        int fill = Trunc((tex0.right - tex0.left) * percent * 0.01f);
+        if (fill == 0)
+            return cells;
+        float left = x + d0.dis_x;
+        float top = y + d0.dis_y;
+        cells.push_back(
+            {0,
+             {FloatRect(left, top, left + static_cast<float>(fill), top + (tex0.bottom - tex0.top)),
+              FloatRect(tex0.left, tex0.top, tex0.left + static_cast<float>(fill), tex0.bottom)}});
+    }
+    return cells;
+}
+
+// A row of copies of the first picture inside the frame, as many as fit the value's share of the room.
+std::vector<ProgressCell> DiscreteSingleCells(const ProgressBarDesc& kind, const FloatRect& rect, int range,
+                                              int value)
+{
+    std::vector<ProgressCell> cells;
     const float x = rect.left;
     const float y = rect.top;
     const float width = rect.Width();
     const float height = rect.Height();
     const bool vertical = kind.orientation == orVertical;
     const ProgressDiscrete& d0 = kind.discretes[0];
-    const FloatRect& tex0 = d0.graphics.tex_rect;
+    const SkinDesc& bg = kind.background;
+    float room = vertical ? height - bg.top_left.height - d0.dis_y - bg.bottom_left.height
+                          : width - bg.top_left.width - d0.dis_x - bg.top_right.width;
+    int cell = vertical ? d0.graphics.height : d0.graphics.width;
+    if (range == 0 || cell <= 0)
+        return cells;
+    int n = Trunc(room / static_cast<float>(range) * static_cast<float>(value) / static_cast<float>(cell));
+    for (int i = 0; i < n; ++i)
+    {
+        if (vertical)
+            cells.push_back(WholeCell(0, static_cast<float>(Trunc(x + d0.dis_x)),
+                                      static_cast<float>(Trunc(y + height - bg.bottom_left.height -
+                                                               (i + 1) * d0.graphics.height + d0.dis_y)),
+                                      d0.graphics));
+        else
+            cells.push_back(WholeCell(
+                0, static_cast<float>(Trunc(x + i * d0.graphics.width + bg.top_left.width + d0.dis_x)),
+                static_cast<float>(Trunc(y + d0.dis_y)), d0.graphics));
+    }
+    return cells;
+}
+
+// Every picture the value has reached, each at its own place.
+std::vector<ProgressCell> DiscreteMultipleCells(const ProgressBarDesc& kind, const FloatRect& rect,
+                                                std::size_t reached)
+{
+    std::vector<ProgressCell> cells;
+    for (std::size_t i = 0; i < reached; ++i)
+    {
+        const ProgressDiscrete& d = kind.discretes[i];
+        cells.push_back(WholeCell(i, static_cast<float>(Trunc(rect.left + d.dis_x)),
+                                  static_cast<float>(Trunc(rect.top + d.dis_y)), d.graphics));
+    }
+    return cells;
+}
+
+// The last picture the value has reached alone, stretched over the bar's rectangle.
+std::vector<ProgressCell> MultiImageCells(const ProgressBarDesc& kind, const FloatRect& rect,
+                                          std::size_t reached)
+{
+    std::vector<ProgressCell> cells;
+    if (reached == 0)
+        return cells;
+    const float x = rect.left;
+    const float y = rect.top;
+    const ProgressDiscrete& d = kind.discretes[reached - 1];
+    cells.push_back(
+        {reached - 1,
+         {FloatRect(x + d.dis_x, y + d.dis_y, x + d.dis_x + rect.Width(), y + d.dis_y + rect.Height()),
+          d.graphics.tex_rect}});
+    return cells;
+}
+
+} // namespace
+
+std::vector<ProgressCell> ProgressCells(const ProgressBarDesc& kind, const FloatRect& rect, int minPos,
+                                        int maxPos, int pos)
+{
+    if (kind.discretes.empty())
+        return {};
     const int range = maxPos > minPos ? maxPos - minPos : 0;
     const int value = std::clamp(pos - minPos, 0, range);
-
-    // The picture's own rectangle at its place, for the kinds that show whole pictures.
-    auto whole = [&cells](std::size_t index, float left, float top, const GraphicsDesc& g)
-    {
-        cells.push_back(
-            {index,
-             {FloatRect(left, top, left + static_cast<float>(g.width), top + static_cast<float>(g.height)),
-              g.tex_rect}});
-    };
-    // Multi-picture kinds give each picture an equal share of the range; a range smaller than the number
-    // of pictures gives each value a picture of its own.
-    const std::size_t count = kind.discretes.size();
-    const int step = std::max(1, static_cast<int>(static_cast<unsigned>(range) / count));
-    const std::size_t reached = std::min(count, static_cast<std::size_t>(value / step));
-
     switch (kind.indicator)
     {
     case piLinear:
-    {
-        float percent = ProgressPercent(minPos, maxPos, pos);
-        if (vertical)
-        {
-            int fill = Trunc((tex0.bottom - tex0.top) * percent * 0.01f);
-            if (fill == 0)
-                break;
-            float top = y + d0.dis_y + (tex0.bottom - tex0.top) - static_cast<float>(fill);
-            cells.push_back(
-                {0,
-                 {FloatRect(x + d0.dis_x, top, x + d0.dis_x + (tex0.right - tex0.left),
-                            top + static_cast<float>(fill)),
-                  FloatRect(tex0.left, tex0.bottom - static_cast<float>(fill), tex0.right, tex0.bottom)}});
-        }
-        else
-        {
-            // Horizontal bars fill from the left edge of the picture towards the right.
-            int fill = Trunc((tex0.right - tex0.left) * percent * 0.01f);
-            if (fill == 0)
-                break;
-            float left = x + d0.dis_x;
-            float top = y + d0.dis_y;
-            cells.push_back(
-                {0,
-                 {FloatRect(left, top, left + static_cast<float>(fill), top + (tex0.bottom - tex0.top)),
-                  FloatRect(tex0.left, tex0.top, tex0.left + static_cast<float>(fill), tex0.bottom)}});
-        }
-        break;
-    }
+        return LinearCells(kind, rect, ProgressPercent(minPos, maxPos, pos));
     case piDiscreteSingle:
-    {
-        const SkinDesc& bg = kind.background;
-        float room = vertical ? height - bg.top_left.height - d0.dis_y - bg.bottom_left.height
-                              : width - bg.top_left.width - d0.dis_x - bg.top_right.width;
-        int cell = vertical ? d0.graphics.height : d0.graphics.width;
-        if (range == 0 || cell <= 0)
-            break;
-        int n =
-            Trunc(room / static_cast<float>(range) * static_cast<float>(value) / static_cast<float>(cell));
-        for (int i = 0; i < n; ++i)
-        {
-            if (vertical)
-                whole(0, static_cast<float>(Trunc(x + d0.dis_x)),
-                      static_cast<float>(Trunc(y + height - bg.bottom_left.height -
-                                               (i + 1) * d0.graphics.height + d0.dis_y)),
-                      d0.graphics);
-            else
-                whole(0, static_cast<float>(Trunc(x + i * d0.graphics.width + bg.top_left.width + d0.dis_x)),
-                      static_cast<float>(Trunc(y + d0.dis_y)), d0.graphics);
-        }
-        break;
-    }
+        return DiscreteSingleCells(kind, rect, range, value);
     case piDiscreteMultiple:
-        for (std::size_t i = 0; i < reached; ++i)
-        {
-            const ProgressDiscrete& d = kind.discretes[i];
-            whole(i, static_cast<float>(Trunc(x + d.dis_x)), static_cast<float>(Trunc(y + d.dis_y)),
-                  d.graphics);
-        }
-        break;
+        return DiscreteMultipleCells(kind, rect, PicturesReached(kind, range, value));
     case piMultiImage:
-    {
-        if (reached == 0)
-            break;
-        const ProgressDiscrete& d = kind.discretes[reached - 1];
-        cells.push_back({reached - 1,
-                         {FloatRect(x + d.dis_x, y + d.dis_y, x + d.dis_x + width, y + d.dis_y + height),
-                          d.graphics.tex_rect}});
-        break;
-    }
+        return MultiImageCells(kind, rect, PicturesReached(kind, range, value));
     default:
         GetLog().Error("Error: unknown progress bar type");
-        break;
+        return {};
     }
-    return cells;
 }

@@ -1,10 +1,11 @@
-#include "Gui/gui_controls.h"
+#include "Gui/gui_label.h"
 
 #include <cstring>
 
 #include "Engine/engine_input.h"
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_xml.h"
+#include "Gui/gui_edit.h"
 #include "Platform/plat_clock.h"
 #include "Platform/plat_input.h"
 

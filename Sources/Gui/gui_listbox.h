@@ -8,6 +8,7 @@
 #include "Engine/engine_label.h"
 #include "Engine/engine_render.h"
 #include "Gui/gui_controls.h"
+#include "Gui/gui_kinds.h"
 
 class CMenuTrackBar;
 

@@ -8,6 +8,7 @@
 #include "Engine/engine_types.h"
 #include "Gui/gui_controls.h"
 #include "Gui/gui_dialog.h"
+#include "Gui/gui_kinds.h"
 
 // The framed background of a dialog or of a part of it (type "PANEL"), drawn from a panel kind. With
 // "expand_by_y" it grows open from a band in its middle, one step per draw, and Restart runs the growth

@@ -1,4 +1,4 @@
-#include "Gui/gui_controls.h"
+#include "Gui/gui_progress.h"
 
 #include <algorithm>
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Gui/gui_controls.h"
 #include "Gui/gui_game_indicator.h"
+#include "Gui/gui_label.h"
 
 void CValueAnimator::Reset(float start, float target, int steps)
 {

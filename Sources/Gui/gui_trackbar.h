@@ -7,7 +7,9 @@
 #include "Engine/engine_label.h"
 #include "Engine/engine_render.h"
 #include "Engine/engine_sprite.h"
+#include "Gui/gui_button.h"
 #include "Gui/gui_controls.h"
+#include "Gui/gui_kinds.h"
 
 // A slider (type "TRACKBAR"): a whole number between a minimum and a maximum, shown by a thumb that runs
 // along a strip between two arrow buttons, with an optional caption naming the value. Pressing or dragging

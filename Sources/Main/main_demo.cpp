@@ -4,8 +4,12 @@
 #include <iterator>
 
 #include "Engine/engine_xml.h"
+#include "Gui/gui_checkbox.h"
+#include "Gui/gui_edit.h"
+#include "Gui/gui_label.h"
 #include "Gui/gui_listbox.h"
 #include "Gui/gui_panel.h"
+#include "Gui/gui_progress.h"
 #include "Gui/gui_trackbar.h"
 
 bool CDemoDialog::Load(const CXMLNode& node)

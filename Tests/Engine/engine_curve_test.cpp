@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/expect_throw.h"
 #include "Support/temp_dir.h"
 
 namespace
@@ -201,15 +202,8 @@ TEST(Curve, LoadReadsThePointsAndKeepsThemWhenTheFileIsBad)
     EXPECT_EQ(curve.GetPoints()[2], FloatPoint(3, 0));
 
     curve.SetFlip(true, false);
-    try
-    {
-        curve.Load(dir.File("nowhere.xml"));
-        FAIL() << "a missing file throws";
-    }
-    catch (const std::exception& e)
-    {
-        EXPECT_STREQ(e.what(), "error opening xml!");
-    }
+    EXPECT_THROW_TEXT(curve.Load(dir.File("nowhere.xml")), std::exception, "error opening xml!")
+        << "a missing file throws";
     EXPECT_FALSE(curve.IsFlipX()) << "the flips are cleared before the file is read";
     EXPECT_EQ(curve.GetPoints().size(), 3u);
     EXPECT_THROW(curve.Load(dir.File("broken.xml")), std::runtime_error);

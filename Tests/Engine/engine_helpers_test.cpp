@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_xml.h"
+#include "Support/expect_throw.h"
 
 namespace
 {
@@ -171,15 +172,7 @@ TEST(VariableRegistry, RegisterGetSetAndReload)
     reg.RegisterString("cur_level_file", "a.xml");
     EXPECT_EQ(reg.Get<int>("init_level"), 3) << "the first registration counts";
     EXPECT_THROW(reg.Get<int>("cur_level_file"), std::bad_any_cast);
-    try
-    {
-        reg.Get<int>("nope");
-        FAIL();
-    }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ(e.what(), "Variable nope not registered!");
-    }
+    EXPECT_THROW_TEXT(reg.Get<int>("nope"), std::runtime_error, "Variable nope not registered!");
     EXPECT_THROW(reg.SetInt("nope", 1), std::runtime_error);
 
     reg.SetString("cur_level_file", "b.xml");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Support/expect_throw.h"
 #include "Support/temp_dir.h"
 
 namespace
@@ -198,29 +199,13 @@ TEST(CheckMacros, VerifyLogsAndGoesOn)
 TEST(CheckMacros, VerifyThrowCarriesTheExpression)
 {
     const void* p_d3d = nullptr;
-    try
-    {
-        VERIFY_THROW(p_d3d != NULL);
-        FAIL() << "no exception";
-    }
-    catch (const std::exception& e)
-    {
-        EXPECT_STREQ(e.what(), "verify {p_d3d != NULL} failed");
-    }
+    EXPECT_THROW_TEXT(VERIFY_THROW(p_d3d != NULL), std::exception, "verify {p_d3d != NULL} failed");
     EXPECT_NE(LastRowText(GetLog().GetPath()).find("Verify {p_d3d != NULL} failed"), std::string::npos);
 }
 
 TEST(CheckMacros, ErrorThrowKeepsTheQuotationMarks)
 {
-    try
-    {
-        ERROR_THROW("no languages found!");
-        FAIL() << "no exception";
-    }
-    catch (const std::exception& e)
-    {
-        EXPECT_STREQ(e.what(), "\"no languages found!\"");
-    }
+    EXPECT_THROW_TEXT(ERROR_THROW("no languages found!"), std::exception, "\"no languages found!\"");
     EXPECT_EQ(
         LastRowText(GetLog().GetPath()).rfind("Error: \"no languages found!\"<Font Color = DARKGRAY>", 0),
         0u);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_core.h"
+#include "Support/expect_throw.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
 #include "Support/scoped_global.h"
@@ -65,15 +66,9 @@ TEST(Pyro2Startup, FailureIsLoggedAndLeavesNothingBehind)
     {
         SCOPED_TRACE(c.reason);
         LogWatch watch;
-        try
-        {
-            InitParticleLibrary(c.device, c.file);
-            FAIL() << "the start must fail";
-        }
-        catch (const std::runtime_error& e)
-        {
-            EXPECT_STREQ(e.what(), "Pyro: particle library initialization failed.");
-        }
+        EXPECT_THROW_TEXT(InitParticleLibrary(c.device, c.file), std::runtime_error,
+                          "Pyro: particle library initialization failed.")
+            << "the start must fail";
         EXPECT_EQ(GetParticleLibrary(), nullptr);
         EXPECT_EQ(GetParticleDevice(), nullptr);
         std::vector<std::string> problems = watch.Problems();

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_helpers.h"
+#include "Support/expect_throw.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
 #include "Support/temp_dir.h"
@@ -214,15 +215,7 @@ TEST_F(RenderTest, RenderMissingTexturesDrawPlainQuadsAndFailedGreyCopiesThrow)
     ExpectRgbNear(Pixel(20, 20), 0, 255, 0);
 
     LogWatch grey;
-    try
-    {
-        CRenderer r(missing.texture, true);
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ(e.what(), "Can't create texture");
-    }
+    EXPECT_THROW_TEXT(CRenderer r(missing.texture, true), std::runtime_error, "Can't create texture");
     EXPECT_EQ(grey.Count("Error: can't create grayed texture " + missing.texture + "."), 1);
 }
 

@@ -10,6 +10,7 @@
 #include "Engine/engine_filesys.h"
 #include "Platform/plat_gfx.h"
 #include "Support/dds_builder.h"
+#include "Support/expect_throw.h"
 #include "Support/fake_pump.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
@@ -150,15 +151,8 @@ TEST_F(TextureTest, DdsFilesGoThroughOurReaderAndBadOnesLogWhy)
     for (int i = 20; i < 24; ++i)
         mipmaps[i] = 0;
     std::size_t before = textures.GetCount();
-    try
-    {
-        textures.GetTexture(Dds("mips.dds", mipmaps));
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ(e.what(), "MIPMAPs support for DDS it not implemented!");
-    }
+    EXPECT_THROW_TEXT(textures.GetTexture(Dds("mips.dds", mipmaps)), std::runtime_error,
+                      "MIPMAPs support for DDS it not implemented!");
     EXPECT_EQ(textures.GetCount(), before);
 }
 

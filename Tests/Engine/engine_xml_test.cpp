@@ -7,6 +7,7 @@
 
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_log.h"
+#include "Support/expect_throw.h"
 #include "Support/temp_dir.h"
 
 namespace
@@ -132,15 +133,7 @@ TEST(Xml, ParseErrorsNameFileAndLine)
 {
     TempDir dir;
     WriteFileText(dir.File("bad.xml"), "<a>\n<b>\n</a>\n");
-    try
-    {
-        CXMLFile bad(dir.File("bad.xml"));
-        FAIL() << "no exception";
-    }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ(e.what(), "XML parse error!");
-    }
+    EXPECT_THROW_TEXT(CXMLFile bad(dir.File("bad.xml")), std::runtime_error, "XML parse error!");
     std::string log = LastLog();
     EXPECT_NE(log.find("Error: parse error - File: " + dir.File("bad.xml") + ", Line: 3, Source: </a>"),
               std::string::npos)
@@ -153,15 +146,7 @@ TEST(Xml, ParseErrorsNameFileAndLine)
 
 TEST(Xml, MissingFileIsLoggedAndThrown)
 {
-    try
-    {
-        CXMLFile missing("Settings\\NoSuchFile.xml");
-        FAIL() << "no exception";
-    }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ(e.what(), "error opening xml!");
-    }
+    EXPECT_THROW_TEXT(CXMLFile missing("Settings\\NoSuchFile.xml"), std::runtime_error, "error opening xml!");
     EXPECT_NE(LastLog().find("Error: failed to open XML file 'Settings\\NoSuchFile.xml'!"),
               std::string::npos);
 }

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Gui/gui_button.h"
+#include "Gui/gui_checkbox.h"
+#include "Gui/gui_edit.h"
+#include "Gui/gui_label.h"
+#include "Gui/gui_progress.h"
 #include "Support/dialog_fixture.h"
 #include "Support/log_watch.h"
 #include "Support/manual_clock.h"

@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "Gui/gui_button.h"
+#include "Gui/gui_checkbox.h"
+#include "Gui/gui_edit.h"
+#include "Gui/gui_label.h"
+#include "Gui/gui_progress.h"
 #include "Support/dialog_fixture.h"
+#include "Support/expect_throw.h"
 #include "Support/log_watch.h"
 
 namespace
@@ -53,25 +59,9 @@ TEST_F(DialogTest, BuildsEveryControlTypeFromItsElement)
     EXPECT_EQ(dialog.FindControl<CMenuImage>("ID_OK"), nullptr);
     EXPECT_EQ(dialog.FindControl("ID_NOTHING"), nullptr);
 
-    try
-    {
-        dialog.GetControl("ID_NOTHING");
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ(e.what(), "Control not found");
-    }
+    EXPECT_THROW_TEXT(dialog.GetControl("ID_NOTHING"), std::runtime_error, "Control not found");
     EXPECT_TRUE(watch.Saw("Error: control 'ID_NOTHING' not found in dialog!"));
-    try
-    {
-        dialog.GetControl<CMenuImage>("ID_OK");
-        ADD_FAILURE() << "no exception";
-    }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ(e.what(), "Bad control cast");
-    }
+    EXPECT_THROW_TEXT(dialog.GetControl<CMenuImage>("ID_OK"), std::runtime_error, "Bad control cast");
     EXPECT_TRUE(watch.Saw("Error: control 'ID_OK' has different type!"));
 
     FloatPoint lt, rb;

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_xml.h"
+#include "Gui/gui_progress.h"
 #include "Support/dialog_fixture.h"
+#include "Support/expect_throw.h"
 #include "Support/log_watch.h"
 #include "Support/scoped_global.h"
 #include "Support/scripted_value.h"
@@ -30,27 +32,13 @@ TEST_F(GameValueTest, ValuesRegisterByNameAndUnknownOrRepeatedNamesThrow)
     EXPECT_EQ(store.Get("score"), &score);
 
     LogWatch log;
-    try
-    {
-        ScriptedValue again("score");
-        FAIL() << "a second value of one name was accepted";
-    }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ(e.what(), "Re-register game value");
-    }
+    EXPECT_THROW_TEXT(ScriptedValue again("score"), std::runtime_error, "Re-register game value")
+        << "a second value of one name was accepted";
     EXPECT_TRUE(log.Saw("Error: register game value score one more time."));
     EXPECT_EQ(store.Get("score"), &score);
 
-    try
-    {
-        store.Get("lives");
-        FAIL() << "an unknown name was found";
-    }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ(e.what(), "Try to obtain unregistered game value");
-    }
+    EXPECT_THROW_TEXT(store.Get("lives"), std::runtime_error, "Try to obtain unregistered game value")
+        << "an unknown name was found";
     EXPECT_TRUE(log.Saw("Error: try to obtain unregistered game value lives."));
 
     store.Add(nullptr); // ignored
@@ -231,15 +219,9 @@ TEST_F(IndicatorTest, BadIndicatorsAreReported)
 {
     LogWatch log;
     CGameIndicator indicator;
-    try
-    {
-        Load(indicator, R"(<Indicator src_id="lives"><State id="0"/></Indicator>)");
-        FAIL() << "an unknown value was bound";
-    }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ(e.what(), "Try to obtain unregistered game value");
-    }
+    EXPECT_THROW_TEXT(Load(indicator, R"(<Indicator src_id="lives"><State id="0"/></Indicator>)"),
+                      std::runtime_error, "Try to obtain unregistered game value")
+        << "an unknown value was bound";
     EXPECT_TRUE(log.Saw("Error: try to obtain unregistered game value lives."));
 
     // A repeated id: the first look wins.

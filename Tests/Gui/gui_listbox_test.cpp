@@ -9,6 +9,7 @@
 #include "Gui/gui_trackbar.h"
 #include "Support/controls_fixture.h"
 #include "Support/dialog_fixture.h"
+#include "Support/expect_throw.h"
 #include "Support/log_watch.h"
 
 namespace
@@ -115,14 +116,7 @@ TEST_F(ListBoxTest, IndicesOutsideTheListAreRefused)
     }
     EXPECT_TRUE(log.Saw("Error: ListBox index 10 out of bounds! Total items = 10"));
     EXPECT_TRUE(log.Saw("Error: ListBox index -1 out of bounds! Total items = 10"));
-    try
-    {
-        list->SetItemText(12, "x");
-    }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ(e.what(), "ListBox index out of bounds!");
-    }
+    EXPECT_THROW_TEXT(list->SetItemText(12, "x"), std::runtime_error, "ListBox index out of bounds!");
 }
 
 TEST_F(ListBoxTest, ClicksAndDragsSelectTheRowUnderTheMouse)
@@ -249,13 +243,7 @@ TEST(ListBoxKindsTest, AListOfValuesWithoutAPrinterFailsItsDialog)
     const std::string xml = R"(<Control type="LISTBOX" id="ID_L" width="100" height="90"/>)";
     CXMLFile doc;
     doc.LoadXML(xml.data(), xml.size());
-    try
-    {
-        CreateControl(nullptr, nullptr, doc.SelectNode("/*"));
-        FAIL() << "a list of values without a printer was built";
-    }
-    catch (const std::runtime_error& e)
-    {
-        EXPECT_STREQ(e.what(), "verify {!lb_desc.item_printer.empty()} failed");
-    }
+    EXPECT_THROW_TEXT(CreateControl(nullptr, nullptr, doc.SelectNode("/*")), std::runtime_error,
+                      "verify {!lb_desc.item_printer.empty()} failed")
+        << "a list of values without a printer was built";
 }

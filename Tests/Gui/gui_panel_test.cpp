@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Gui/gui_button.h"
 #include "Support/dialog_fixture.h"
 #include "Support/log_watch.h"
 

@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_xml.h"
-#include "Gui/gui_controls.h"
 #include "Gui/gui_game_indicator.h"
+#include "Gui/gui_label.h"
 #include "Support/dialog_fixture.h"
 #include "Support/fake_sound_keeper.h"
 #include "Support/scoped_global.h"

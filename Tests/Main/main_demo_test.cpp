@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Gui/gui_button.h"
+#include "Gui/gui_edit.h"
+#include "Gui/gui_label.h"
 #include "Gui/gui_listbox.h"
 #include "Gui/gui_panel.h"
+#include "Gui/gui_progress.h"
 #include "Support/dialog_fixture.h"
 #include "Support/log_watch.h"
 

@@ -9,6 +9,7 @@
 
 #include "Engine/engine_core.h"
 #include "Engine/engine_pyro2.h"
+#include "Support/expect_throw.h"
 #include "Support/temp_dir.h"
 
 namespace
@@ -118,25 +119,11 @@ protected:
 
 TEST_F(ParticlesTest, UnreadableOrBrokenDefinitionFilesThrow)
 {
-    try
-    {
-        library.Load(dir.File("Missing.xml"));
-        FAIL() << "a missing file throws";
-    }
-    catch (const plat::ParticleError& e)
-    {
-        EXPECT_NE(std::string(e.what()).find("Missing.xml"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_CONTAINING(library.Load(dir.File("Missing.xml")), plat::ParticleError, "Missing.xml")
+        << "a missing file throws";
     WriteFileText(dir.File("Broken.xml"), "<Particles>\n<Emitter name=\"a\">\n</Particles>");
-    try
-    {
-        library.Load(dir.File("Broken.xml"));
-        FAIL() << "a broken file throws";
-    }
-    catch (const plat::ParticleError& e)
-    {
-        EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
-    }
+    EXPECT_THROW_CONTAINING(library.Load(dir.File("Broken.xml")), plat::ParticleError, "line 3")
+        << "a broken file throws";
     EXPECT_THROW(library.SetDevice(nullptr), plat::ParticleError);
     device.failTextures = true;
     EXPECT_THROW(library.SetDevice(&device), plat::ParticleError);

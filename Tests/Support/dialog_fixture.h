@@ -8,6 +8,7 @@
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_dialog.h"
+#include "Gui/gui_kinds.h"
 #include "Support/fake_input.h"
 #include "Support/fake_sound_keeper.h"
 #include "Support/game_folder.h"
