@@ -24,6 +24,12 @@ std::uint32_t Le32(const std::uint8_t* p)
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+std::uint32_t Le24(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16);
+}
+
 std::uint16_t Le16(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -112,6 +118,7 @@ struct DdsHeader
     std::uint32_t mipMapCount;
     std::uint32_t pixelFlags;
     std::uint32_t fourCC;
+    std::uint32_t bitCount;
     std::uint32_t masks[4]; // red, green, blue, alpha
 };
 
@@ -125,6 +132,7 @@ DdsHeader ReadHeader(const std::uint8_t* file)
     h.mipMapCount = Le32(file + 28);
     h.pixelFlags = Le32(file + 80);
     h.fourCC = Le32(file + 84);
+    h.bitCount = Le32(file + 88);
     for (int i = 0; i < 4; ++i)
         h.masks[i] = Le32(file + 92 + 4 * i);
     return h;
@@ -149,12 +157,42 @@ DdsFormat FormatOf(const DdsHeader& h)
         return DdsFormat::A8R8G8B8;
     if (bits[0] == 4 && bits[1] == 4 && bits[2] == 4 && bits[3] == 4)
         return DdsFormat::A4R4G4B4;
+    // Without an alpha mask the texel size tells 32-bit from 24-bit; the colour masks must lie inside it.
+    if (bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 0)
+    {
+        const std::uint32_t colours = h.masks[0] | h.masks[1] | h.masks[2];
+        if (h.bitCount == 32)
+            return DdsFormat::X8R8G8B8;
+        if (h.bitCount == 24 && colours <= 0xFFFFFF)
+            return DdsFormat::R8G8B8;
+    }
     return DdsFormat::Unknown;
 }
 
 bool IsCompressed(DdsFormat f)
 {
     return f == DdsFormat::Dxt1 || f == DdsFormat::Dxt3 || f == DdsFormat::Dxt5;
+}
+
+int BytesPerTexel(DdsFormat f)
+{
+    switch (f)
+    {
+    case DdsFormat::A8R8G8B8:
+    case DdsFormat::X8R8G8B8:
+        return 4;
+    case DdsFormat::R8G8B8:
+        return 3;
+    case DdsFormat::A4R4G4B4:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+std::uint32_t ReadTexel(const std::uint8_t* p, int bytesPerTexel)
+{
+    return bytesPerTexel == 4 ? Le32(p) : bytesPerTexel == 3 ? Le24(p) : Le16(p);
 }
 
 void DecodeBlocks(const std::uint8_t* src, DdsFormat format, Image& image)
@@ -195,8 +233,7 @@ void DecodeUncompressed(const std::uint8_t* src, std::size_t stride, int bytesPe
         const std::uint8_t* row = src + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < image.width; ++x)
         {
-            std::uint32_t texel =
-                bytesPerTexel == 4 ? Le32(row + static_cast<std::size_t>(x) * 4) : Le16(row + x * 2);
+            std::uint32_t texel = ReadTexel(row + static_cast<std::size_t>(x) * bytesPerTexel, bytesPerTexel);
             image.argb[static_cast<std::size_t>(y) * image.width + x] =
                 Argb(alpha.Read(texel, 255), red.Read(texel, 0), green.Read(texel, 0), blue.Read(texel, 0));
         }
@@ -279,7 +316,7 @@ DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat&
     }
     else
     {
-        bytesPerTexel = format == DdsFormat::A8R8G8B8 ? 4 : 2;
+        bytesPerTexel = BytesPerTexel(format);
         std::size_t row = static_cast<std::size_t>(width) * bytesPerTexel;
         stride = (h.flags & kFlagPitch) && h.pitchOrLinearSize >= row ? h.pitchOrLinearSize : row;
         needed = stride * (height - 1) + row;

@@ -27,7 +27,9 @@ enum class DdsFormat
     Dxt3,
     Dxt5,
     A8R8G8B8,
-    A4R4G4B4
+    A4R4G4B4,
+    X8R8G8B8, // 32-bit texels without alpha: opaque
+    R8G8B8    // 24-bit texels: opaque
 };
 
 enum class DdsResult

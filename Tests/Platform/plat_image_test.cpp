@@ -81,6 +81,8 @@ TEST(DdsReader, UncompressedPicturesAreReadRowByRowAtTheirPitch)
     const std::uint32_t argb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
     const std::uint32_t abgr[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
     const std::uint32_t argb4[4] = {0x0F00, 0x00F0, 0x000F, 0xF000};
+    const std::uint32_t xrgb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+    const std::uint32_t xbgr[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0};
     struct Case
     {
         const char* name;
@@ -96,6 +98,12 @@ TEST(DdsReader, UncompressedPicturesAreReadRowByRowAtTheirPitch)
         {"a8r8g8b8 with padded rows", argb, 4, 16, 0x80123456, 0x80123456},
         {"a8b8g8r8 by its masks", abgr, 4, 12, 0x80563412, 0x80123456},
         {"a4r4g4b4", argb4, 2, 6, 0xF84C, 0xFF8844CC},
+        // No alpha channel: opaque, whatever the unused byte holds.
+        {"x8r8g8b8", xrgb, 4, 12, 0x7F123456, 0xFF123456},
+        {"x8b8g8r8 by its masks", xbgr, 4, 0, 0x00563412, 0xFF123456},
+        {"r8g8b8", xrgb, 3, 0, 0x123456, 0xFF123456},
+        {"r8g8b8 with padded rows", xrgb, 3, 12, 0x123456, 0xFF123456},
+        {"b8g8r8 by its masks", xbgr, 3, 9, 0x563412, 0xFF123456},
     };
     for (const Case& c : cases)
     {
@@ -132,7 +140,8 @@ TEST(DdsReader, BlocksHangingOverTheEdgeAreCut)
 
 TEST(DdsReader, RefusesWhatItCannotRead)
 {
-    const std::uint32_t rgb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+    const std::uint32_t rgb565[4] = {0xF800, 0x07E0, 0x001F, 0};
+    const std::uint32_t rgbHigh[4] = {0xFF000000, 0x00FF0000, 0x0000FF00, 0};
     std::vector<std::uint8_t> oneBlock(8, 0);
     std::vector<std::uint8_t> exactly128 = MakeDdsFourCC(4, 4, "DXT1", oneBlock);
     exactly128.resize(128);
@@ -151,7 +160,9 @@ TEST(DdsReader, RefusesWhatItCannotRead)
         {"another format", std::vector<std::uint8_t>(png.begin(), png.end()), DdsResult::NotDds},
         {"header only", exactly128, DdsResult::Corrupted},
         {"dxt2", MakeDdsFourCC(4, 4, "DXT2", std::vector<std::uint8_t>(16, 0)), DdsResult::UnknownFormat},
-        {"no alpha mask", MakeDdsMasked(1, 1, rgb, 4, 4, {0}), DdsResult::UnknownFormat},
+        {"five-six-five colours", MakeDdsMasked(1, 1, rgb565, 2, 2, {0}), DdsResult::UnknownFormat},
+        {"24-bit texels with a mask past them", MakeDdsMasked(1, 1, rgbHigh, 3, 3, {0}),
+         DdsResult::UnknownFormat},
         {"fewer blocks than the size needs", MakeDdsFourCC(8, 8, "DXT1", oneBlock), DdsResult::Corrupted},
         {"mip levels of unknown size", mipmapsUnsized, DdsResult::MipmapsUnsized},
         {"no width", MakeDdsFourCC(0, 4, "DXT1", oneBlock), DdsResult::BadSize},
