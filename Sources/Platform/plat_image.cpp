@@ -240,6 +240,81 @@ void DecodeUncompressed(const std::uint8_t* src, std::size_t stride, int bytesPe
     }
 }
 
+// The decoder reads zeros past the end of TGA and BMP files and calls the result a picture, so these two
+// formats are measured against the data their headers announce first; PNG and JPG notice their own end.
+// Every other format the decoder knows has a signature whose second byte is above 1, so a TGA is told by
+// that byte.
+bool IsTga(const std::uint8_t* file, std::size_t size)
+{
+    return size >= 2 && file[1] <= 1;
+}
+
+bool IsBmp(const std::uint8_t* file, std::size_t size)
+{
+    return size >= 2 && file[0] == 'B' && file[1] == 'M';
+}
+
+// Texels of a TGA follow the 18-byte header, the image id and the colour map (the decoder skips the
+// map's first-entry field as bytes before reading the map). Colour-mapped pictures hold indices of
+// 8 or 16 bits. Run-length pictures come as packets: one header byte, then one texel to repeat
+// (bit 7 set) or up to 128 raw texels; the decoder stops at the last texel of the picture.
+bool TgaHoldsItsPixels(const std::uint8_t* file, std::size_t size, int width, int height)
+{
+    constexpr std::size_t kHeader = 18;
+    if (size < kHeader)
+        return false;
+    const bool mapped = file[1] != 0;
+    const bool runLength = file[2] >= 8;
+    const std::size_t texelBytes = (file[16] + 7u) / 8;
+    if (texelBytes == 0)
+        return false;
+    std::size_t at = kHeader + file[0];
+    if (mapped)
+        at += Le16(file + 3) + static_cast<std::size_t>(Le16(file + 5)) * ((file[7] + 7u) / 8);
+    std::uint64_t texels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (!runLength)
+        return at <= size && (size - at) / texelBytes >= texels;
+    while (texels > 0)
+    {
+        if (at >= size)
+            return false;
+        const std::uint8_t packet = file[at++];
+        const std::uint64_t count = std::min<std::uint64_t>(1 + (packet & 0x7F), texels);
+        const std::uint64_t bytes = (packet & 0x80) ? texelBytes : count * texelBytes;
+        if (size - at < bytes)
+            return false;
+        at += static_cast<std::size_t>(bytes);
+        texels -= count;
+    }
+    return true;
+}
+
+// A BMP's rows start at the offset the file header gives and are padded to four bytes; the padding of
+// the last row carries no texel, so it may be missing.
+bool BmpHoldsItsPixels(const std::uint8_t* file, std::size_t size, int width, int height)
+{
+    if (size < 18)
+        return false;
+    const std::uint32_t headerSize = Le32(file + 14);
+    const std::size_t bitsAt = headerSize == 12 ? 24 : 28; // after the width and height of 16 or 32 bits
+    if (size - 14 < headerSize || size < bitsAt + 2)
+        return false;
+    const std::uint64_t offset = Le32(file + 10);
+    const std::uint64_t bits = Le16(file + bitsAt);
+    const std::uint64_t row = (static_cast<std::uint64_t>(width) * bits + 7) / 8;
+    const std::uint64_t stride = (row + 3) & ~std::uint64_t{3};
+    return offset + stride * static_cast<std::uint64_t>(height - 1) + row <= size;
+}
+
+bool HoldsItsPixels(const std::uint8_t* file, std::size_t size, int width, int height)
+{
+    if (IsBmp(file, size))
+        return BmpHoldsItsPixels(file, size, width, height);
+    if (IsTga(file, size))
+        return TgaHoldsItsPixels(file, size, width, height);
+    return true;
+}
+
 } // namespace
 
 void DecodeDxt1Block(const std::uint8_t* block, std::uint32_t texels[16])
@@ -283,7 +358,7 @@ void DecodeDxt5Block(const std::uint8_t* block, std::uint32_t texels[16])
         SetAlphaByte(texels[i], alphas[(bits >> (3 * i)) & 7]);
 }
 
-DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat& format)
+DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat& format, int maxSide)
 {
     format = DdsFormat::Unknown;
     const auto* file = static_cast<const std::uint8_t*>(data);
@@ -297,8 +372,8 @@ DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat&
         return DdsResult::UnknownFormat;
     if (h.pitchOrLinearSize == 0 && (h.flags & kFlagMipmapCount))
         return DdsResult::MipmapsUnsized;
-    if (h.width == 0 || h.height == 0 || h.width > static_cast<std::uint32_t>(kMaxImageSide) ||
-        h.height > static_cast<std::uint32_t>(kMaxImageSide))
+    if (h.width == 0 || h.height == 0 || maxSide <= 0 || h.width > static_cast<std::uint32_t>(maxSide) ||
+        h.height > static_cast<std::uint32_t>(maxSide))
         return DdsResult::BadSize;
     const int width = static_cast<int>(h.width);
     const int height = static_cast<int>(h.height);
@@ -338,7 +413,7 @@ DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat&
     return DdsResult::Ok;
 }
 
-bool DecodePicture(const void* data, std::size_t size, Image& image, std::string& error)
+bool DecodePicture(const void* data, std::size_t size, Image& image, std::string& error, int maxSide)
 {
     image = Image();
     if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX))
@@ -358,9 +433,14 @@ bool DecodePicture(const void* data, std::size_t size, Image& image, std::string
         error = reason ? reason : "unknown picture format";
         return false;
     }
-    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
     {
         error = "picture too large";
+        return false;
+    }
+    if (!HoldsItsPixels(bytes, size, w, h))
+    {
+        error = "file ends before its pixels";
         return false;
     }
     stbi_uc* rgba = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
