@@ -24,6 +24,12 @@ std::uint32_t Le32(const std::uint8_t* p)
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
+std::uint32_t Le24(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16);
+}
+
 std::uint16_t Le16(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
@@ -112,6 +118,7 @@ struct DdsHeader
     std::uint32_t mipMapCount;
     std::uint32_t pixelFlags;
     std::uint32_t fourCC;
+    std::uint32_t bitCount;
     std::uint32_t masks[4]; // red, green, blue, alpha
 };
 
@@ -125,6 +132,7 @@ DdsHeader ReadHeader(const std::uint8_t* file)
     h.mipMapCount = Le32(file + 28);
     h.pixelFlags = Le32(file + 80);
     h.fourCC = Le32(file + 84);
+    h.bitCount = Le32(file + 88);
     for (int i = 0; i < 4; ++i)
         h.masks[i] = Le32(file + 92 + 4 * i);
     return h;
@@ -149,12 +157,42 @@ DdsFormat FormatOf(const DdsHeader& h)
         return DdsFormat::A8R8G8B8;
     if (bits[0] == 4 && bits[1] == 4 && bits[2] == 4 && bits[3] == 4)
         return DdsFormat::A4R4G4B4;
+    // Without an alpha mask the texel size tells 32-bit from 24-bit; the colour masks must lie inside it.
+    if (bits[0] == 8 && bits[1] == 8 && bits[2] == 8 && bits[3] == 0)
+    {
+        const std::uint32_t colours = h.masks[0] | h.masks[1] | h.masks[2];
+        if (h.bitCount == 32)
+            return DdsFormat::X8R8G8B8;
+        if (h.bitCount == 24 && colours <= 0xFFFFFF)
+            return DdsFormat::R8G8B8;
+    }
     return DdsFormat::Unknown;
 }
 
 bool IsCompressed(DdsFormat f)
 {
     return f == DdsFormat::Dxt1 || f == DdsFormat::Dxt3 || f == DdsFormat::Dxt5;
+}
+
+int BytesPerTexel(DdsFormat f)
+{
+    switch (f)
+    {
+    case DdsFormat::A8R8G8B8:
+    case DdsFormat::X8R8G8B8:
+        return 4;
+    case DdsFormat::R8G8B8:
+        return 3;
+    case DdsFormat::A4R4G4B4:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+std::uint32_t ReadTexel(const std::uint8_t* p, int bytesPerTexel)
+{
+    return bytesPerTexel == 4 ? Le32(p) : bytesPerTexel == 3 ? Le24(p) : Le16(p);
 }
 
 void DecodeBlocks(const std::uint8_t* src, DdsFormat format, Image& image)
@@ -195,12 +233,86 @@ void DecodeUncompressed(const std::uint8_t* src, std::size_t stride, int bytesPe
         const std::uint8_t* row = src + static_cast<std::size_t>(y) * stride;
         for (int x = 0; x < image.width; ++x)
         {
-            std::uint32_t texel =
-                bytesPerTexel == 4 ? Le32(row + static_cast<std::size_t>(x) * 4) : Le16(row + x * 2);
+            std::uint32_t texel = ReadTexel(row + static_cast<std::size_t>(x) * bytesPerTexel, bytesPerTexel);
             image.argb[static_cast<std::size_t>(y) * image.width + x] =
                 Argb(alpha.Read(texel, 255), red.Read(texel, 0), green.Read(texel, 0), blue.Read(texel, 0));
         }
     }
+}
+
+// The decoder reads zeros past the end of TGA and BMP files and calls the result a picture, so these two
+// formats are measured against the data their headers announce first; PNG and JPG notice their own end.
+// Every other format the decoder knows has a signature whose second byte is above 1, so a TGA is told by
+// that byte.
+bool IsTga(const std::uint8_t* file, std::size_t size)
+{
+    return size >= 2 && file[1] <= 1;
+}
+
+bool IsBmp(const std::uint8_t* file, std::size_t size)
+{
+    return size >= 2 && file[0] == 'B' && file[1] == 'M';
+}
+
+// Texels of a TGA follow the 18-byte header, the image id and the colour map (the decoder skips the
+// map's first-entry field as bytes before reading the map). Colour-mapped pictures hold indices of
+// 8 or 16 bits. Run-length pictures come as packets: one header byte, then one texel to repeat
+// (bit 7 set) or up to 128 raw texels; the decoder stops at the last texel of the picture.
+bool TgaHoldsItsPixels(const std::uint8_t* file, std::size_t size, int width, int height)
+{
+    constexpr std::size_t kHeader = 18;
+    if (size < kHeader)
+        return false;
+    const bool mapped = file[1] != 0;
+    const bool runLength = file[2] >= 8;
+    const std::size_t texelBytes = (file[16] + 7u) / 8;
+    if (texelBytes == 0)
+        return false;
+    std::size_t at = kHeader + file[0];
+    if (mapped)
+        at += Le16(file + 3) + static_cast<std::size_t>(Le16(file + 5)) * ((file[7] + 7u) / 8);
+    std::uint64_t texels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    if (!runLength)
+        return at <= size && (size - at) / texelBytes >= texels;
+    while (texels > 0)
+    {
+        if (at >= size)
+            return false;
+        const std::uint8_t packet = file[at++];
+        const std::uint64_t count = std::min<std::uint64_t>(1 + (packet & 0x7F), texels);
+        const std::uint64_t bytes = (packet & 0x80) ? texelBytes : count * texelBytes;
+        if (size - at < bytes)
+            return false;
+        at += static_cast<std::size_t>(bytes);
+        texels -= count;
+    }
+    return true;
+}
+
+// A BMP's rows start at the offset the file header gives and are padded to four bytes; the padding of
+// the last row carries no texel, so it may be missing.
+bool BmpHoldsItsPixels(const std::uint8_t* file, std::size_t size, int width, int height)
+{
+    if (size < 18)
+        return false;
+    const std::uint32_t headerSize = Le32(file + 14);
+    const std::size_t bitsAt = headerSize == 12 ? 24 : 28; // after the width and height of 16 or 32 bits
+    if (size - 14 < headerSize || size < bitsAt + 2)
+        return false;
+    const std::uint64_t offset = Le32(file + 10);
+    const std::uint64_t bits = Le16(file + bitsAt);
+    const std::uint64_t row = (static_cast<std::uint64_t>(width) * bits + 7) / 8;
+    const std::uint64_t stride = (row + 3) & ~std::uint64_t{3};
+    return offset + stride * static_cast<std::uint64_t>(height - 1) + row <= size;
+}
+
+bool HoldsItsPixels(const std::uint8_t* file, std::size_t size, int width, int height)
+{
+    if (IsBmp(file, size))
+        return BmpHoldsItsPixels(file, size, width, height);
+    if (IsTga(file, size))
+        return TgaHoldsItsPixels(file, size, width, height);
+    return true;
 }
 
 } // namespace
@@ -246,7 +358,7 @@ void DecodeDxt5Block(const std::uint8_t* block, std::uint32_t texels[16])
         SetAlphaByte(texels[i], alphas[(bits >> (3 * i)) & 7]);
 }
 
-DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat& format)
+DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat& format, int maxSide)
 {
     format = DdsFormat::Unknown;
     const auto* file = static_cast<const std::uint8_t*>(data);
@@ -260,8 +372,8 @@ DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat&
         return DdsResult::UnknownFormat;
     if (h.pitchOrLinearSize == 0 && (h.flags & kFlagMipmapCount))
         return DdsResult::MipmapsUnsized;
-    if (h.width == 0 || h.height == 0 || h.width > static_cast<std::uint32_t>(kMaxImageSide) ||
-        h.height > static_cast<std::uint32_t>(kMaxImageSide))
+    if (h.width == 0 || h.height == 0 || maxSide <= 0 || h.width > static_cast<std::uint32_t>(maxSide) ||
+        h.height > static_cast<std::uint32_t>(maxSide))
         return DdsResult::BadSize;
     const int width = static_cast<int>(h.width);
     const int height = static_cast<int>(h.height);
@@ -279,7 +391,7 @@ DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat&
     }
     else
     {
-        bytesPerTexel = format == DdsFormat::A8R8G8B8 ? 4 : 2;
+        bytesPerTexel = BytesPerTexel(format);
         std::size_t row = static_cast<std::size_t>(width) * bytesPerTexel;
         stride = (h.flags & kFlagPitch) && h.pitchOrLinearSize >= row ? h.pitchOrLinearSize : row;
         needed = stride * (height - 1) + row;
@@ -301,7 +413,7 @@ DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat&
     return DdsResult::Ok;
 }
 
-bool DecodePicture(const void* data, std::size_t size, Image& image, std::string& error)
+bool DecodePicture(const void* data, std::size_t size, Image& image, std::string& error, int maxSide)
 {
     image = Image();
     if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX))
@@ -321,9 +433,14 @@ bool DecodePicture(const void* data, std::size_t size, Image& image, std::string
         error = reason ? reason : "unknown picture format";
         return false;
     }
-    if (w <= 0 || h <= 0 || w > kMaxImageSide || h > kMaxImageSide)
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
     {
         error = "picture too large";
+        return false;
+    }
+    if (!HoldsItsPixels(bytes, size, w, h))
+    {
+        error = "file ends before its pixels";
         return false;
     }
     stbi_uc* rgba = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);

@@ -27,7 +27,9 @@ enum class DdsFormat
     Dxt3,
     Dxt5,
     A8R8G8B8,
-    A4R4G4B4
+    A4R4G4B4,
+    X8R8G8B8, // 32-bit texels without alpha: opaque
+    R8G8B8    // 24-bit texels: opaque
 };
 
 enum class DdsResult
@@ -40,15 +42,20 @@ enum class DdsResult
     BadSize,        // a width or height of 0, or larger than any texture the game makes
 };
 
-// The largest width and height of a picture the game accepts.
-constexpr int kMaxImageSide = 16384;
+// The largest width and height of a picture the game accepts unless told otherwise: larger than any
+// texture the game makes, and small enough that a picture that claims it cannot exhaust the memory.
+constexpr int kMaxImageSide = 8192;
 
 // Reads the top level of a DDS file. Only Ok fills the image; the format is reported for every result
-// past the header (Unknown before).
-DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat& format);
+// past the header (Unknown before). A side above maxSide is BadSize.
+DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat& format,
+                    int maxSide = kMaxImageSide);
 
-// Decodes a PNG, TGA, BMP or JPG file. On failure the image is left empty and the reason is given.
-bool DecodePicture(const void* data, std::size_t size, Image& image, std::string& error);
+// Decodes a PNG, TGA, BMP or JPG file. On failure the image is left empty and the reason is given. A
+// picture with a side above maxSide, or a TGA or BMP file that ends before the pixels its header
+// announces, is refused before anything is allocated for it.
+bool DecodePicture(const void* data, std::size_t size, Image& image, std::string& error,
+                   int maxSide = kMaxImageSide);
 
 // Decoding of single DXT blocks (8 bytes for DXT1, 16 for DXT3 and DXT5) into 4 x 4 ARGB texels, row by
 // row.

@@ -1,11 +1,13 @@
 #include "Platform/plat_xml.h"
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <unordered_set>
 
 #include <pugixml.hpp>
 
+#include "Platform/plat_input.h"
 #include "Platform/plat_system.h"
 
 namespace plat
@@ -24,7 +26,116 @@ XmlNodePtr P(pugi::xml_node n)
     return reinterpret_cast<XmlNodePtr>(n.internal_object());
 }
 
-const unsigned kParseFlags = pugi::parse_default | pugi::parse_declaration | pugi::parse_comments;
+// References are resolved by ResolveReferences below, not by the parser, which would write UTF-8.
+const unsigned kParseFlags =
+    (pugi::parse_default | pugi::parse_declaration | pugi::parse_comments) & ~pugi::parse_escapes;
+
+// The byte of the game's code page for a character; "?" when the code page has none (the table gives 0
+// for its unassigned bytes, so 0 itself has no byte).
+char CodePageByte(unsigned long codePoint)
+{
+    if (codePoint == 0)
+        return '?';
+    for (unsigned byte = 1; byte < 256; ++byte)
+        if (Cp1252CodePoint(static_cast<unsigned char>(byte)) == codePoint)
+            return static_cast<char>(byte);
+    return '?';
+}
+
+// Reads the reference that starts at p ('&'): the five named entities and decimal (&#233;) or
+// hexadecimal (&#xE9;) character references. Anything else is no reference and stays as it stands.
+bool ReadReference(const char* p, char& out, std::size_t& length)
+{
+    static const struct
+    {
+        const char* name;
+        char value;
+    } kNamed[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}};
+    for (const auto& entity : kNamed)
+    {
+        std::size_t n = std::strlen(entity.name);
+        if (std::strncmp(p, entity.name, n) == 0)
+        {
+            out = entity.value;
+            length = n;
+            return true;
+        }
+    }
+    if (p[1] != '#')
+        return false;
+    const bool hex = p[2] == 'x';
+    std::size_t i = hex ? 3 : 2;
+    unsigned long codePoint = 0;
+    std::size_t digits = 0;
+    for (;; ++i, ++digits)
+    {
+        char c = p[i];
+        int value = -1;
+        if (c >= '0' && c <= '9')
+            value = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            value = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            value = c - 'A' + 10;
+        if (value < 0)
+            break;
+        // Past the last character of Unicode it can only be "?"; stop growing so it cannot wrap.
+        if (codePoint <= 0x10FFFF)
+            codePoint = codePoint * (hex ? 16 : 10) + static_cast<unsigned long>(value);
+    }
+    if (digits == 0 || p[i] != ';')
+        return false;
+    out = CodePageByte(codePoint);
+    length = i + 1;
+    return true;
+}
+
+// The text with its references resolved; false when it holds none.
+bool ResolveText(const char* text, std::string& out)
+{
+    const char* amp = std::strchr(text, '&');
+    if (!amp)
+        return false;
+    out.assign(text, amp);
+    for (std::size_t at = static_cast<std::size_t>(amp - text); text[at];)
+    {
+        char byte = 0;
+        std::size_t length = 0;
+        if (text[at] == '&' && ReadReference(text + at, byte, length))
+        {
+            out += byte;
+            at += length;
+        }
+        else
+            out += text[at++];
+    }
+    return true;
+}
+
+// The game's texts are code-page bytes, so a reference must become the one byte the fonts draw for its
+// character; the parser would make it two or three bytes of UTF-8. Bytes written literally are untouched.
+// The walk is a loop, not a recursion, so a deeply nested file cannot exhaust the stack.
+void ResolveReferences(pugi::xml_node root)
+{
+    std::string resolved;
+    pugi::xml_node node = root.first_child();
+    while (node)
+    {
+        for (pugi::xml_attribute a : node.attributes())
+            if (ResolveText(a.value(), resolved))
+                a.set_value(resolved.c_str());
+        if (node.type() == pugi::node_pcdata && ResolveText(node.value(), resolved))
+            node.set_value(resolved.c_str());
+        if (node.first_child())
+        {
+            node = node.first_child();
+            continue;
+        }
+        while (node && node != root && !node.next_sibling())
+            node = node.parent();
+        node = node == root ? pugi::xml_node() : node.next_sibling();
+    }
+}
 
 void CollectText(pugi::xml_node node, std::string& out)
 {
@@ -75,7 +186,10 @@ bool XmlDocument::Parse(const char* data, std::size_t size, XmlParseError& error
     _impl->detached.clear();
     pugi::xml_parse_result result = _impl->doc.load_buffer(data, size, kParseFlags, pugi::encoding_utf8);
     if (result)
+    {
+        ResolveReferences(_impl->doc);
         return true;
+    }
     error.offset = static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0));
     error.offset = std::min(error.offset, size);
     error.reason = result.description();

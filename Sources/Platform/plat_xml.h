@@ -6,7 +6,9 @@
 #include <vector>
 
 // XML documents over pugixml. Bytes are kept exactly as they are (the game's texts are 8-bit code-page
-// text that must reach the fonts unchanged), whatever a file's declaration says.
+// text that must reach the fonts unchanged), whatever a file's declaration says. Character references
+// (&#233;, &#x20AC;) become the byte of the same character in the code page (Windows-1252), "?" when it
+// has none.
 namespace plat
 {
 

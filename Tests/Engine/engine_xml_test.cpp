@@ -58,6 +58,39 @@ TEST(Xml, SelectsAndReadsAttributesWithDefaults)
     EXPECT_EQ(cursors[1].GetText(), "textbold");
 }
 
+TEST(Xml, CharacterReferencesBecomeCodePageBytes)
+{
+    // Each value is read from an attribute and from element text; the fonts draw one glyph per byte of
+    // the code page, so a reference must come out as that byte, never as a multi-byte sequence.
+    struct Case
+    {
+        const char* source;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"caf&#233;", "caf\xE9"},
+        {"caf&#xE9;", "caf\xE9"},
+        {"&#8364;5", "\x80"
+                     "5"},
+        {"&#x20AC;&#x2122;&#339;", "\x80\x99\x9C"},
+        {"&#x4E00;|&#128;|&#0;|&#99999999999;", "?|?|?|?"}, // no byte of the code page for them
+        {"&#65;&#x42;&#9;", "AB\t"},
+        {"literal \xE9\x80", "literal \xE9\x80"},
+        {"&amp;&lt;&gt;&quot;&apos;", "&<>\"'"},
+        {"AT&T &#; &#x; &#xZZ; &#X41; &nbsp;", "AT&T &#; &#x; &#xZZ; &#X41; &nbsp;"}, // not references
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.source);
+        CXMLFile file = Parse(std::string("<r v=\"") + c.source + "\"><t>" + c.source + "</t></r>");
+        CXMLNode r = file.SelectNode("//r");
+        EXPECT_EQ(r.GetAttribute("v", ""), c.expected);
+        EXPECT_EQ(r.SelectNode("t").GetText(), c.expected);
+    }
+    // Character data sections are taken as they stand.
+    EXPECT_EQ(Parse("<r><![CDATA[&#233;]]>&#233;</r>").SelectNode("//r").GetText(), "&#233;\xE9");
+}
+
 TEST(Xml, InvalidHandlesGiveDefaults)
 {
     CXMLFile file = Parse(kSample);

@@ -25,6 +25,65 @@ std::uint32_t Pixel(const plat::Image& image, int x, int y)
     return image.argb[static_cast<size_t>(y) * image.width + x];
 }
 
+void Put16(std::vector<std::uint8_t>& file, size_t at, int v)
+{
+    file[at] = static_cast<std::uint8_t>(v);
+    file[at + 1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+// The 18-byte TGA header: image type 2 (true colour), 1 (colour-mapped) or 10 (run-length true colour);
+// descriptor 0x20 stores the top row first. Data follow it directly.
+std::vector<std::uint8_t> TgaHeader(int type, int width, int height, int bitsPerPixel, int mapLength = 0,
+                                    int mapBits = 0)
+{
+    std::vector<std::uint8_t> file(18, 0);
+    file[1] = mapLength ? 1 : 0;
+    file[2] = static_cast<std::uint8_t>(type);
+    Put16(file, 5, mapLength);
+    file[7] = static_cast<std::uint8_t>(mapBits);
+    Put16(file, 12, width);
+    Put16(file, 14, height);
+    file[16] = static_cast<std::uint8_t>(bitsPerPixel);
+    file[17] = 0x20;
+    return file;
+}
+
+// A 24-bit BMP with the 40-byte header, rows stored bottom first and padded to four bytes. Texels are
+// given top row first.
+std::vector<std::uint8_t> Bmp24(int width, int height, const std::vector<std::uint32_t>& rgb)
+{
+    std::vector<std::uint8_t> file(54, 0);
+    file[0] = 'B';
+    file[1] = 'M';
+    PutDdsLe32(file, 10, 54);
+    PutDdsLe32(file, 14, 40);
+    PutDdsLe32(file, 18, static_cast<std::uint32_t>(width));
+    PutDdsLe32(file, 22, static_cast<std::uint32_t>(height));
+    Put16(file, 26, 1);
+    Put16(file, 28, 24);
+    const size_t stride = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    for (int y = height - 1; y >= 0; --y)
+    {
+        std::vector<std::uint8_t> row(stride, 0);
+        for (int x = 0; x < width; ++x)
+        {
+            const std::uint32_t t = rgb.empty() ? 0 : rgb[static_cast<size_t>(y) * width + x];
+            row[x * 3] = static_cast<std::uint8_t>(t);
+            row[x * 3 + 1] = static_cast<std::uint8_t>(t >> 8);
+            row[x * 3 + 2] = static_cast<std::uint8_t>(t >> 16);
+        }
+        file.insert(file.end(), row.begin(), row.end());
+    }
+    PutDdsLe32(file, 2, static_cast<std::uint32_t>(file.size()));
+    return file;
+}
+
+std::vector<std::uint8_t> Append(std::vector<std::uint8_t> file, const std::vector<std::uint8_t>& data)
+{
+    file.insert(file.end(), data.begin(), data.end());
+    return file;
+}
+
 } // namespace
 
 TEST(DdsReader, DecodesEachBlockFormatToKnownTexels)
@@ -81,6 +140,8 @@ TEST(DdsReader, UncompressedPicturesAreReadRowByRowAtTheirPitch)
     const std::uint32_t argb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
     const std::uint32_t abgr[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0xFF000000};
     const std::uint32_t argb4[4] = {0x0F00, 0x00F0, 0x000F, 0xF000};
+    const std::uint32_t xrgb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+    const std::uint32_t xbgr[4] = {0x000000FF, 0x0000FF00, 0x00FF0000, 0};
     struct Case
     {
         const char* name;
@@ -96,6 +157,12 @@ TEST(DdsReader, UncompressedPicturesAreReadRowByRowAtTheirPitch)
         {"a8r8g8b8 with padded rows", argb, 4, 16, 0x80123456, 0x80123456},
         {"a8b8g8r8 by its masks", abgr, 4, 12, 0x80563412, 0x80123456},
         {"a4r4g4b4", argb4, 2, 6, 0xF84C, 0xFF8844CC},
+        // No alpha channel: opaque, whatever the unused byte holds.
+        {"x8r8g8b8", xrgb, 4, 12, 0x7F123456, 0xFF123456},
+        {"x8b8g8r8 by its masks", xbgr, 4, 0, 0x00563412, 0xFF123456},
+        {"r8g8b8", xrgb, 3, 0, 0x123456, 0xFF123456},
+        {"r8g8b8 with padded rows", xrgb, 3, 12, 0x123456, 0xFF123456},
+        {"b8g8r8 by its masks", xbgr, 3, 9, 0x563412, 0xFF123456},
     };
     for (const Case& c : cases)
     {
@@ -132,7 +199,8 @@ TEST(DdsReader, BlocksHangingOverTheEdgeAreCut)
 
 TEST(DdsReader, RefusesWhatItCannotRead)
 {
-    const std::uint32_t rgb[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0};
+    const std::uint32_t rgb565[4] = {0xF800, 0x07E0, 0x001F, 0};
+    const std::uint32_t rgbHigh[4] = {0xFF000000, 0x00FF0000, 0x0000FF00, 0};
     std::vector<std::uint8_t> oneBlock(8, 0);
     std::vector<std::uint8_t> exactly128 = MakeDdsFourCC(4, 4, "DXT1", oneBlock);
     exactly128.resize(128);
@@ -151,7 +219,9 @@ TEST(DdsReader, RefusesWhatItCannotRead)
         {"another format", std::vector<std::uint8_t>(png.begin(), png.end()), DdsResult::NotDds},
         {"header only", exactly128, DdsResult::Corrupted},
         {"dxt2", MakeDdsFourCC(4, 4, "DXT2", std::vector<std::uint8_t>(16, 0)), DdsResult::UnknownFormat},
-        {"no alpha mask", MakeDdsMasked(1, 1, rgb, 4, 4, {0}), DdsResult::UnknownFormat},
+        {"five-six-five colours", MakeDdsMasked(1, 1, rgb565, 2, 2, {0}), DdsResult::UnknownFormat},
+        {"24-bit texels with a mask past them", MakeDdsMasked(1, 1, rgbHigh, 3, 3, {0}),
+         DdsResult::UnknownFormat},
         {"fewer blocks than the size needs", MakeDdsFourCC(8, 8, "DXT1", oneBlock), DdsResult::Corrupted},
         {"mip levels of unknown size", mipmapsUnsized, DdsResult::MipmapsUnsized},
         {"no width", MakeDdsFourCC(0, 4, "DXT1", oneBlock), DdsResult::BadSize},
@@ -189,4 +259,105 @@ TEST(PictureDecoder, ReadsATgaTopRowFirstAndReportsGarbage)
     EXPECT_FALSE(plat::DecodePicture(garbage, sizeof(garbage), image, error));
     EXPECT_FALSE(error.empty());
     EXPECT_TRUE(image.argb.empty());
+}
+
+TEST(PictureDecoder, FilesThatEndBeforeTheirPixelsAreRefused)
+{
+    // Red, green, blue and white as BGRA bytes of a 32-bit TGA.
+    const std::vector<std::uint8_t> four32 = {0,   0, 255, 255, 0,   255, 0,   255,
+                                              255, 0, 0,   255, 255, 255, 255, 255};
+    std::vector<std::uint8_t> tgaCut = Append(TgaHeader(2, 2, 2, 32), four32);
+    tgaCut.pop_back();
+    std::vector<std::uint8_t> bmpCut = Bmp24(2, 2, {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF});
+    bmpCut.resize(54 + 8); // the bottom row only
+    std::vector<std::uint8_t> bmpHeader = Bmp24(1, 1, {});
+    PutDdsLe32(bmpHeader, 18, 4096);
+    PutDdsLe32(bmpHeader, 22, 4096);
+    bmpHeader.resize(54);
+    // Colour-mapped: a two-entry palette of 24-bit colours, then 8-bit indices.
+    const std::vector<std::uint8_t> palette = {255, 0, 0, 255, 255, 255};
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> file;
+    };
+    const Case cases[] = {
+        {"tga one byte short", tgaCut},
+        {"tga header alone", TgaHeader(2, 4096, 4096, 24)},
+        {"colour-mapped tga with three of four indices",
+         Append(TgaHeader(1, 2, 2, 8, 2, 24), Append(palette, {0, 1, 1}))},
+        {"run-length tga whose packets cover three of four texels",
+         Append(TgaHeader(10, 2, 2, 32), {0x82, 0, 0, 255, 255})},
+        {"run-length tga raw packet short of its texels",
+         Append(TgaHeader(10, 2, 2, 32), {0x03, 0, 0, 255, 255, 0, 255, 0, 255})},
+        {"run-length tga repeat packet without its texel", Append(TgaHeader(10, 2, 2, 32), {0x83})},
+        {"bmp without its top row", bmpCut},
+        {"bmp header alone", bmpHeader},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plat::Image image;
+        std::string error;
+        EXPECT_FALSE(plat::DecodePicture(c.file.data(), c.file.size(), image, error));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(image.argb.empty());
+    }
+}
+
+TEST(PictureDecoder, CompleteFilesOfEveryLayoutStillDecode)
+{
+    const std::vector<std::uint8_t> palette = {255, 0, 0, 255, 255, 255}; // blue, white
+    std::vector<std::uint8_t> bmp = Bmp24(3, 2, {0x102030, 0x405060, 0x708090, 0xA0B0C0, 0xD0E0F0, 0x010203});
+    std::vector<std::uint8_t> bmpUnpaddedEnd = bmp;
+    bmpUnpaddedEnd.resize(bmp.size() - 3); // the last row's padding carries no texel
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::vector<std::uint32_t> expected; // 2 x 2 or 3 x 2, top row first
+    };
+    const Case cases[] = {
+        // A repeat packet of three red texels running over the row's end, then a raw packet of one green.
+        {"run-length tga",
+         Append(TgaHeader(10, 2, 2, 32), {0x82, 0, 0, 255, 255, 0x00, 0, 255, 0, 255}),
+         {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFF00FF00}},
+        {"colour-mapped tga",
+         Append(TgaHeader(1, 2, 2, 8, 2, 24), Append(palette, {0, 1, 1, 0})),
+         {0xFF0000FF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF0000FF}},
+        {"bmp with padded rows",
+         bmp,
+         {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFD0E0F0, 0xFF010203}},
+        {"bmp without the last row's padding",
+         bmpUnpaddedEnd,
+         {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0, 0xFFD0E0F0, 0xFF010203}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        plat::Image image;
+        std::string error;
+        ASSERT_TRUE(plat::DecodePicture(c.file.data(), c.file.size(), image, error)) << error;
+        EXPECT_EQ(image.argb, c.expected);
+    }
+}
+
+TEST(PictureDecoder, PicturesLargerThanTheCapAreRefusedBeforeDecoding)
+{
+    std::vector<std::uint8_t> tga = Append(TgaHeader(2, 4, 2, 8), std::vector<std::uint8_t>(8, 0x80));
+    plat::Image image;
+    std::string error;
+    EXPECT_TRUE(plat::DecodePicture(tga.data(), tga.size(), image, error, 4)) << error;
+    EXPECT_FALSE(plat::DecodePicture(tga.data(), tga.size(), image, error, 3));
+    EXPECT_EQ(error, "picture too large");
+    EXPECT_TRUE(image.argb.empty());
+
+    // A header that claims more than any texture the game makes is refused at once.
+    std::vector<std::uint8_t> huge = TgaHeader(2, 16384, 16384, 32);
+    EXPECT_FALSE(plat::DecodePicture(huge.data(), huge.size(), image, error));
+
+    std::vector<std::uint8_t> dds = MakeDdsFourCC(8, 4, "DXT1", std::vector<std::uint8_t>(16, 0));
+    DdsFormat format;
+    EXPECT_EQ(plat::DecodeDds(dds.data(), dds.size(), image, format, 8), DdsResult::Ok);
+    EXPECT_EQ(plat::DecodeDds(dds.data(), dds.size(), image, format, 7), DdsResult::BadSize);
 }

@@ -47,7 +47,7 @@ inline std::vector<std::uint8_t> MakeDdsFourCC(int width, int height, const char
     return file;
 }
 
-// An uncompressed file of 2- or 4-byte texels, rows at `pitch` bytes (with the pitch flag), or packed
+// An uncompressed file of 2-, 3- or 4-byte texels, rows at `pitch` bytes (with the pitch flag), or packed
 // tightly with no pitch given when it is 0.
 inline std::vector<std::uint8_t> MakeDdsMasked(int width, int height, const std::uint32_t masks[4],
                                                int bytesPerTexel, std::uint32_t pitch,
