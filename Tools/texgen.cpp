@@ -210,26 +210,17 @@ Canvas Flashed(const Canvas& ball)
     return c;
 }
 
-// A straight bar of half-width w from (x0, y0) to (x1, y1) with round ends, in unit coordinates.
-Mark Bar(float x0, float y0, float x1, float y1, float w)
+// A line of half-width w between two points with round ends, in the units of the shape it draws (pixels, or
+// the unit square of a mark).
+Shape Segment(float x0, float y0, float x1, float y1, float w)
 {
-    return [=](float u, float v)
+    return [=](float x, float y)
     {
         float dx = x1 - x0, dy = y1 - y0;
-        float t = std::clamp(((u - x0) * dx + (v - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-        float px = x0 + t * dx - u, py = y0 + t * dy - v;
+        float t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        float px = x0 + t * dx - x, py = y0 + t * dy - y;
         return px * px + py * py <= w * w;
     };
-}
-
-Mark Disc(float x, float y, float r)
-{
-    return [=](float u, float v) { return (u - x) * (u - x) + (v - y) * (v - y) <= r * r; };
-}
-
-Mark Either(Mark a, Mark b)
-{
-    return [=](float u, float v) { return a(u, v) || b(u, v); };
 }
 
 Mark StarAt(float x, float y, float r, int points, float inner)
@@ -262,11 +253,11 @@ std::vector<BonusIcon> BonusIcons()
         // Sand clock: two glasses meeting at the waist between two wooden bars.
         {PolygonMark({-0.62f, -0.8f, 0.62f, -0.8f, 0.08f, 0.0f, 0.62f, 0.8f, -0.62f, 0.8f, -0.08f, 0.0f}),
          tex::Rgb(236, 186, 72),
-         Either(Bar(-0.78f, -0.9f, 0.78f, -0.9f, 0.13f), Bar(-0.78f, 0.9f, 0.78f, 0.9f, 0.13f)),
+         tex::Union(Segment(-0.78f, -0.9f, 0.78f, -0.9f, 0.13f), Segment(-0.78f, 0.9f, 0.78f, 0.9f, 0.13f)),
          tex::Rgb(128, 78, 34)},
         // Dynamite: a red stick with a burning fuse.
-        {Bar(-0.55f, 0.6f, 0.3f, -0.25f, 0.34f), tex::Rgb(214, 40, 36),
-         Either(Bar(0.3f, -0.25f, 0.62f, -0.62f, 0.07f), StarAt(0.68f, -0.7f, 0.32f, 5, 0.45f)),
+        {Segment(-0.55f, 0.6f, 0.3f, -0.25f, 0.34f), tex::Rgb(214, 40, 36),
+         tex::Union(Segment(0.3f, -0.25f, 0.62f, -0.62f, 0.07f), StarAt(0.68f, -0.7f, 0.32f, 5, 0.45f)),
          tex::Rgb(255, 206, 60)},
         // Mixer: three swirling blades round a hub.
         {[](float u, float v)
@@ -279,7 +270,7 @@ std::vector<BonusIcon> BonusIcons()
              float a = std::atan2(v, u) + 1.7f * r + 2.0f * kPi;
              return std::fmod(a, 2.0f * kPi / 3.0f) < 2.0f * kPi / 3.0f * 0.42f;
          },
-         tex::Rgb(44, 150, 214), Disc(0.0f, 0.0f, 0.12f), tex::Rgb(255, 255, 255)},
+         tex::Rgb(44, 150, 214), tex::Circle(0.0f, 0.0f, 0.12f), tex::Rgb(255, 255, 255)},
         // Lightning: a yellow bolt.
         {PolygonMark({0.2f, -1.0f, -0.55f, 0.12f, -0.05f, 0.12f, -0.3f, 1.0f, 0.6f, -0.2f, 0.1f, -0.2f, 0.42f,
                       -1.0f}),
@@ -300,22 +291,22 @@ std::vector<BonusIcon> BonusIcons()
          },
          tex::Rgb(255, 226, 96)},
         // Clover: four leaves on a stem.
-        {Either(Either(Either(Disc(0.0f, -0.45f, 0.4f), Disc(0.45f, 0.0f, 0.4f)),
-                       Either(Disc(-0.45f, 0.0f, 0.4f), Disc(0.0f, 0.45f, 0.4f))),
-                Bar(0.1f, 0.3f, 0.45f, 1.0f, 0.1f)),
-         tex::Rgb(64, 176, 64), Disc(0.0f, 0.0f, 0.14f), tex::Rgb(150, 220, 120)},
+        {tex::Union(tex::Union(tex::Union(tex::Circle(0.0f, -0.45f, 0.4f), tex::Circle(0.45f, 0.0f, 0.4f)),
+                               tex::Union(tex::Circle(-0.45f, 0.0f, 0.4f), tex::Circle(0.0f, 0.45f, 0.4f))),
+                    Segment(0.1f, 0.3f, 0.45f, 1.0f, 0.1f)),
+         tex::Rgb(64, 176, 64), tex::Circle(0.0f, 0.0f, 0.14f), tex::Rgb(150, 220, 120)},
         // Magic wand: a dark stick with a star at its tip.
-        {Bar(-0.8f, 0.8f, 0.1f, -0.1f, 0.14f), tex::Rgb(104, 56, 156), StarAt(0.4f, -0.4f, 0.58f, 5, 0.45f),
-         tex::Rgb(255, 216, 92)},
+        {Segment(-0.8f, 0.8f, 0.1f, -0.1f, 0.14f), tex::Rgb(104, 56, 156),
+         StarAt(0.4f, -0.4f, 0.58f, 5, 0.45f), tex::Rgb(255, 216, 92)},
         // Bag: a tied sack.
-        {Either(Either(Disc(0.0f, 0.3f, 0.64f),
-                       PolygonMark({-0.28f, -0.4f, 0.28f, -0.4f, 0.18f, -0.15f, -0.18f, -0.15f})),
-                [](float u, float v)
-                {
-                    float a = u / 0.5f, b = (v + 0.62f) / 0.26f;
-                    return a * a + b * b <= 1.0f;
-                }),
-         tex::Rgb(176, 116, 54), Bar(-0.26f, -0.32f, 0.26f, -0.32f, 0.08f), tex::Rgb(240, 200, 90)},
+        {tex::Union(tex::Union(tex::Circle(0.0f, 0.3f, 0.64f),
+                               PolygonMark({-0.28f, -0.4f, 0.28f, -0.4f, 0.18f, -0.15f, -0.18f, -0.15f})),
+                    [](float u, float v)
+                    {
+                        float a = u / 0.5f, b = (v + 0.62f) / 0.26f;
+                        return a * a + b * b <= 1.0f;
+                    }),
+         tex::Rgb(176, 116, 54), Segment(-0.26f, -0.32f, 0.26f, -0.32f, 0.08f), tex::Rgb(240, 200, 90)},
     };
 }
 
@@ -513,18 +504,6 @@ Color Clamped(Color c)
     c.g = std::clamp(c.g, 0.0f, 1.0f);
     c.b = std::clamp(c.b, 0.0f, 1.0f);
     return c;
-}
-
-// A line of half-width w between two points, in pixels.
-Shape Segment(float x0, float y0, float x1, float y1, float w)
-{
-    return [=](float x, float y)
-    {
-        float dx = x1 - x0, dy = y1 - y0;
-        float t = std::clamp(((x - x0) * dx + (y - y0) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
-        float px = x0 + t * dx - x, py = y0 + t * dy - y;
-        return px * px + py * py <= w * w;
-    };
 }
 
 // A rectangle with rounded corners, in pixels.
