@@ -11,6 +11,7 @@ kel_set_warnings(kel_texgen)
 
 set(KEL_TEXTURES
     ${KEL_GENERATED_DIR}/Textures/Balls.png
+    ${KEL_GENERATED_DIR}/Textures/Field.png
     ${KEL_GENERATED_DIR}/Textures/Tile.dds
     ${KEL_GENERATED_DIR}/Textures/Panel.png
     ${KEL_GENERATED_DIR}/Textures/White.dds

@@ -291,6 +291,22 @@ std::vector<SampleRecipe> SampleRecipes()
              s.Hiss(0.08, 0.4, 0.5, 0.1, 0.4, 0.1, 24);
              s.Tone(0, 0.2, 80, 50, 0.6, 0.08);
          }},
+        // A puzzle layer splitting: a dry crack and the chips settling.
+        {"tile_break", 0.35,
+         [](Sketch& s)
+         {
+             s.Hiss(0, 0.05, 1.0, 0.012, 0.95, 0.7, 25);
+             s.Tone(0, 0.12, 240, 150, 0.5, 0.04, Wave::Triangle);
+             s.Hiss(0.09, 0.04, 0.35, 0.01, 0.8, 0.8, 26);
+             s.Hiss(0.17, 0.03, 0.25, 0.008, 0.85, 0.85, 27);
+         }},
+        // Multiballs appearing: a bright rising shimmer.
+        {"mlty_appear", 0.7,
+         [](Sketch& s)
+         {
+             Arpeggio(s, {79, 83, 86, 91, 95}, 0.06, 0.09, Wave::Sine);
+             s.Tone(0.05, 0.6, 1800, 3600, 0.12, 0.3, Wave::Triangle);
+         }},
     };
 }
 
