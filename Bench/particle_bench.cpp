@@ -138,6 +138,7 @@ struct EngineScene
 {
     CEngineCore engine;
     IEngineCore* previous = g_Engine;
+    ulk::global_slot<CParticleSystem> particles{g_ParticleSystem, "the particle system"};
     std::unique_ptr<CPyro2> set;
 
     EngineScene()

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Engine/engine_core.h"
+#include "Engine/engine_filesys.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_xml.h"
@@ -30,6 +31,8 @@ int main(int argc, char** argv)
     int rc = 1;
     try
     {
+        ulk::global_slot<CFileSystem> files(g_FileSystem, "the file system");
+        ulk::global_slot<CParticleSystem> particles(g_ParticleSystem, "the particle system");
         if (!engine.InitHeadless())
             return 1;
         InitParticleLibrary(engine.GetDevice(), file);

@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 #include "Engine/engine_log.h"
 #include "Platform/plat_system.h"
 
+CFileSystem* g_FileSystem = nullptr;
+
 namespace
 {
-
-CFileSystem* g_fileSystemOverride = nullptr;
 
 bool ReadU16(std::FILE* f, std::uint16_t& value)
 {
@@ -53,17 +54,9 @@ CFileSystem::~CFileSystem()
 
 CFileSystem& CFileSystem::Instance()
 {
-    if (g_fileSystemOverride)
-        return *g_fileSystemOverride;
-    static CFileSystem fileSystem;
-    return fileSystem;
-}
-
-CFileSystem* CFileSystem::SetInstance(CFileSystem* fileSystem)
-{
-    CFileSystem* previous = g_fileSystemOverride;
-    g_fileSystemOverride = fileSystem;
-    return previous;
+    if (!g_FileSystem)
+        throw std::logic_error("the file system is not running");
+    return *g_FileSystem;
 }
 
 bool CFileSystem::LoadPackageTable()

@@ -18,7 +18,8 @@ struct PackedFileInfo
 
 // Reads whole read-only files from the package "Data.pak" when it lists them, from the disk otherwise;
 // writes whole files to the disk; scrambles the player's files. Nothing is ever written into the package.
-// The game's instance is built on first use and lives until the process ends.
+// The game's one instance is built by the start-up sequence before anything reads a file and published
+// through g_FileSystem until shut-down; tests point g_FileSystem at one of their own.
 class CFileSystem : ulk::noncopyable
 {
 public:
@@ -27,10 +28,8 @@ public:
     explicit CFileSystem(const std::string& packagePath = "Data.pak");
     ~CFileSystem();
 
+    // The running file system. Throws std::logic_error when none runs (a read before start-up).
     static CFileSystem& Instance();
-    // Routes the game's reads through another file system (tests); nullptr restores the game's own.
-    // Returns the previous one.
-    static CFileSystem* SetInstance(CFileSystem* fileSystem);
 
     bool ReadFile(const std::string& path, std::vector<char>& data);
     bool WriteFile(const std::string& path, const std::vector<char>& data);
@@ -55,6 +54,8 @@ private:
     bool _files_packed = false;
     std::map<std::string, PackedFileInfo> _fat;
 };
+
+extern CFileSystem* g_FileSystem;
 
 // Whether the file exists on the disk (the package is not asked).
 bool FileExists(const std::string& path);

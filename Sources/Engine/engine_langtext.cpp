@@ -77,7 +77,7 @@ void FontDesc::Load(const CXMLNode& node)
 CTextKeeper::CTextKeeper()
 {
     GetLog();
-    CFileSystem::Instance();
+    CFileSystem::Instance(); // throws unless the file system already runs
     CXMLFile file("Settings\\Languages.xml");
     CXMLNodeList nodes = file.SelectNodes("//Languages/Language");
     _languages.clear();

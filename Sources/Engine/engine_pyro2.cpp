@@ -9,11 +9,6 @@
 namespace
 {
 
-// The running library and the device it draws through; both exist from InitParticleLibrary to
-// ShutdownParticleLibrary.
-std::unique_ptr<plat::Particles> g_ParticleLibrary;
-std::unique_ptr<Pyro2::CGraphicsDeviceDx8> g_ParticleDevice;
-
 plat::Blend ToGfx(plat::ParticleBlend blend)
 {
     return blend == plat::ParticleBlend::Add ? plat::Blend::Add : plat::Blend::Alpha;
@@ -97,10 +92,16 @@ void CGraphicsDeviceDx8::DrawQuads(plat::ParticleVertexBuffer& buffer, int first
 
 } // namespace Pyro2
 
-bool InitParticleLibrary(plat::Gfx* device, const std::string& fileName)
+CParticleSystem* g_ParticleSystem = nullptr;
+
+CParticleSystem::~CParticleSystem()
 {
-    if (g_ParticleLibrary)
-        ShutdownParticleLibrary(); // a second start replaces the first
+    Stop();
+}
+
+void CParticleSystem::Start(plat::Gfx* device, const std::string& fileName)
+{
+    Stop(); // a second start replaces the first
     auto library = std::make_unique<plat::Particles>();
     library->SetWarningHandler([](const std::string& text) { GetLog().Warning("%s", text.c_str()); });
     auto bridge = std::make_unique<Pyro2::CGraphicsDeviceDx8>(device);
@@ -116,37 +117,36 @@ bool InitParticleLibrary(plat::Gfx* device, const std::string& fileName)
         GetLog().Error("Pyro exception: %s", e.what());
         throw std::runtime_error("Pyro: particle library initialization failed.");
     }
-    g_ParticleLibrary = std::move(library);
-    g_ParticleDevice = std::move(bridge);
+    _library = std::move(library);
+    _device = std::move(bridge);
     GetLog().Info("Pyro particle library initialized.");
-    return true;
 }
 
-void ShutdownParticleLibrary()
+void CParticleSystem::Stop()
 {
-    if (!g_ParticleLibrary)
+    if (!_library)
         return;
     // A set still alive keeps its emitters, which from now on draw nothing.
     VERIFY(CPyro2::chain_size() == 0);
-    g_ParticleLibrary->Unload();
-    g_ParticleLibrary->ReleaseDeviceObjects();
-    g_ParticleLibrary.reset();
-    g_ParticleDevice.reset();
+    _library->Unload();
+    _library->ReleaseDeviceObjects();
+    _library.reset();
+    _device.reset();
 }
 
-void ReleaseParticleDevice()
+void CParticleSystem::ReleaseDevice()
 {
-    if (g_ParticleLibrary)
-        g_ParticleLibrary->ReleaseDeviceObjects();
+    if (_library)
+        _library->ReleaseDeviceObjects();
 }
 
-void RestoreParticleDevice()
+void CParticleSystem::RestoreDevice()
 {
-    if (!g_ParticleLibrary || !g_ParticleDevice)
+    if (!_library || !_device)
         return;
     try
     {
-        g_ParticleLibrary->SetDevice(g_ParticleDevice.get());
+        _library->SetDevice(_device.get());
     }
     catch (const plat::ParticleError& e)
     {
@@ -155,14 +155,40 @@ void RestoreParticleDevice()
     }
 }
 
+bool InitParticleLibrary(plat::Gfx* device, const std::string& fileName)
+{
+    if (!g_ParticleSystem)
+        throw std::logic_error("the particle system is not running");
+    g_ParticleSystem->Start(device, fileName);
+    return true;
+}
+
+void ShutdownParticleLibrary()
+{
+    if (g_ParticleSystem)
+        g_ParticleSystem->Stop();
+}
+
+void ReleaseParticleDevice()
+{
+    if (g_ParticleSystem)
+        g_ParticleSystem->ReleaseDevice();
+}
+
+void RestoreParticleDevice()
+{
+    if (g_ParticleSystem)
+        g_ParticleSystem->RestoreDevice();
+}
+
 plat::Particles* GetParticleLibrary()
 {
-    return g_ParticleLibrary.get();
+    return g_ParticleSystem ? g_ParticleSystem->GetLibrary() : nullptr;
 }
 
 Pyro2::CGraphicsDeviceDx8* GetParticleDevice()
 {
-    return g_ParticleDevice.get();
+    return g_ParticleSystem ? g_ParticleSystem->GetDevice() : nullptr;
 }
 
 CPyro2::~CPyro2()

@@ -79,8 +79,38 @@ private:
 
 } // namespace Pyro2
 
-// Starts the library on the device with the definition file; logs and throws "Pyro: particle library
-// initialization failed." when the file or the device is unusable.
+// The running particle library and the device bridge it draws through. The game's one instance is built by
+// the start-up sequence after the engine and published through g_ParticleSystem; the library itself starts
+// once the graphics device exists (InitParticleLibrary) and stops at shut-down, or at the latest when the
+// instance ends, which is before the engine and its device go.
+class CParticleSystem : ulk::noncopyable
+{
+public:
+    CParticleSystem() = default;
+    ~CParticleSystem();
+
+    // Starts the library on the device with the definition file, replacing a running one; logs and throws
+    // "Pyro: particle library initialization failed." when the file or the device is unusable.
+    void Start(plat::Gfx* device, const std::string& fileName);
+    // Unloads the library and frees its device objects; nothing happens when it does not run.
+    void Stop();
+    // Around a reset or a switch of the graphics device.
+    void ReleaseDevice();
+    void RestoreDevice();
+
+    // The running library and its device, or nullptr while the library does not run.
+    plat::Particles* GetLibrary() const { return _library.get(); }
+    Pyro2::CGraphicsDeviceDx8* GetDevice() const { return _device.get(); }
+
+private:
+    std::unique_ptr<plat::Particles> _library;
+    std::unique_ptr<Pyro2::CGraphicsDeviceDx8> _device;
+};
+
+extern CParticleSystem* g_ParticleSystem;
+
+// The game's calls on g_ParticleSystem. InitParticleLibrary throws std::logic_error when no particle system
+// runs, and the particle system's own errors as CParticleSystem::Start does; the others do nothing then.
 bool InitParticleLibrary(plat::Gfx* device, const std::string& fileName);
 void ShutdownParticleLibrary();
 // The library's device objects are released before the graphics device is reset or switched and restored

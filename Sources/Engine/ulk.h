@@ -1,5 +1,10 @@
 #pragma once
 
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
 // Small utility pieces shared by the whole engine.
 namespace ulk
 {
@@ -64,6 +69,39 @@ private:
     static inline object_chain* _head = nullptr;
     object_chain* _next = nullptr;
     object_chain* _prev = nullptr;
+};
+
+// Owns one long-lived object and publishes it through its global for exactly as long as it lives: the
+// global is set once the object is built and cleared before the object is destroyed, so no global ever
+// points at a half-built or a freed object. An owner that holds several slots as members builds them in
+// member order and, when one of them throws, destroys the ones already built in reverse order; its own
+// destruction runs that same reverse order. The global type may be an interface of the object.
+template <typename T, typename G = T> class global_slot : noncopyable
+{
+public:
+    // Builds the object with the arguments. Throws std::logic_error naming the object when its global
+    // already points somewhere (a second start, or a test that left its stand-in in place).
+    template <typename... Args>
+    explicit global_slot(G*& global, const char* name, Args&&... args) : _global(global)
+    {
+        if (_global)
+            throw std::logic_error(std::string(name) + " already exists");
+        _object = std::make_unique<T>(std::forward<Args>(args)...);
+        _global = _object.get();
+    }
+    ~global_slot()
+    {
+        _global = nullptr;
+        _object.reset();
+    }
+
+    T& operator*() const { return *_object; }
+    T* operator->() const { return _object.get(); }
+    T* get() const { return _object.get(); }
+
+private:
+    G*& _global;
+    std::unique_ptr<T> _object;
 };
 
 } // namespace ulk

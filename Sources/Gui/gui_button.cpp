@@ -124,7 +124,7 @@ void APressableControl::UpdatePress()
 CMenuButton::CMenuButton(IControlHolder* holder, IEventHolder* owner)
     : APressableControl(holder, owner, kKeyEnter)
 {
-    CControlKinds::Buttons();
+    g_ControlKinds->Buttons();
 }
 
 CMenuButton::~CMenuButton() = default;
@@ -143,7 +143,7 @@ void CMenuButton::Load(const CXMLNode& node)
 {
     CBaseControl::Load(node);
 
-    const std::vector<ButtonDesc>& kinds = CControlKinds::Buttons();
+    const std::vector<ButtonDesc>& kinds = g_ControlKinds->Buttons();
     LoadKind(node, kinds);
     LoadCaption(node.SelectNode("Caption"));
     LoadGlyphs(node);
@@ -465,7 +465,7 @@ void CSimpleButton::Draw()
 CMenuCheckBox::CMenuCheckBox(IControlHolder* holder, IEventHolder* owner)
     : APressableControl(holder, owner, kKeySpace)
 {
-    CControlKinds::CheckBoxes();
+    g_ControlKinds->CheckBoxes();
 }
 
 CMenuCheckBox::~CMenuCheckBox() = default;
@@ -473,7 +473,7 @@ CMenuCheckBox::~CMenuCheckBox() = default;
 void CMenuCheckBox::Load(const CXMLNode& node)
 {
     CBaseControl::Load(node);
-    const std::vector<CheckBoxDesc>& kinds = CControlKinds::CheckBoxes();
+    const std::vector<CheckBoxDesc>& kinds = g_ControlKinds->CheckBoxes();
     // Without any kind in the file the box has no pictures but still toggles.
     _has_kind = !kinds.empty();
     float boxWidth = 0.0f;

@@ -105,18 +105,7 @@ void SkinDesc::Load(const CXMLNode& node)
     glass.mg_right = g.GetAttributeInt("mg_right", 0);
 }
 
-std::vector<PanelDesc> CControlKinds::_panel_kinds_s;
-std::vector<ButtonDesc> CControlKinds::_button_kinds;
-std::vector<CheckBoxDesc> CControlKinds::_checkbox_kinds;
-std::vector<ListBoxDesc> CControlKinds::_listbox_kinds;
-std::vector<TrackBarDesc> CControlKinds::_trackbar_kinds;
-std::vector<ProgressBarDesc> CControlKinds::_progress_kinds;
-bool CControlKinds::_panels_loaded = false;
-bool CControlKinds::_buttons_loaded = false;
-bool CControlKinds::_checkboxes_loaded = false;
-bool CControlKinds::_listboxes_loaded = false;
-bool CControlKinds::_trackbars_loaded = false;
-bool CControlKinds::_progress_loaded = false;
+CControlKinds* g_ControlKinds = nullptr;
 
 const std::vector<PanelDesc>& CControlKinds::Panels()
 {
@@ -158,18 +147,6 @@ const std::vector<ProgressBarDesc>& CControlKinds::ProgressBars()
     if (!_progress_loaded)
         LoadProgressBars();
     return _progress_kinds;
-}
-
-void CControlKinds::Forget()
-{
-    _panel_kinds_s.clear();
-    _button_kinds.clear();
-    _checkbox_kinds.clear();
-    _listbox_kinds.clear();
-    _trackbar_kinds.clear();
-    _progress_kinds.clear();
-    _panels_loaded = _buttons_loaded = _checkboxes_loaded = false;
-    _listboxes_loaded = _trackbars_loaded = _progress_loaded = false;
 }
 
 void CControlKinds::LoadPanels()

@@ -8,6 +8,7 @@
 
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_types.h"
+#include "Engine/ulk.h"
 
 class CXMLNode;
 class CRenderer;
@@ -190,41 +191,42 @@ struct ProgressBarDesc
 
 // The six kind tables. Each is read from g_ControlsFile the first time a control of its class is built and
 // kept for the rest of the run; a control copies its kind when it loads and never looks at the table again.
-// A missing or broken file throws from that first control (the loading dialog fails).
-class CControlKinds
+// A missing or broken file throws from that first control (the loading dialog fails). The game's one set
+// is built by the start-up sequence and published through g_ControlKinds; a test that swaps the file
+// points g_ControlKinds at a fresh set of its own.
+class CControlKinds : ulk::noncopyable
 {
 public:
-    static const std::vector<PanelDesc>& Panels();
-    static const std::vector<ButtonDesc>& Buttons();
-    static const std::vector<CheckBoxDesc>& CheckBoxes();
-    static const std::vector<ListBoxDesc>& ListBoxes();
-    static const std::vector<TrackBarDesc>& TrackBars();
-    static const std::vector<ProgressBarDesc>& ProgressBars();
-
-    // Forgets every table, so the next control reads the file again (a test that swaps the file).
-    static void Forget();
+    const std::vector<PanelDesc>& Panels();
+    const std::vector<ButtonDesc>& Buttons();
+    const std::vector<CheckBoxDesc>& CheckBoxes();
+    const std::vector<ListBoxDesc>& ListBoxes();
+    const std::vector<TrackBarDesc>& TrackBars();
+    const std::vector<ProgressBarDesc>& ProgressBars();
 
 private:
-    static void LoadPanels();
-    static void LoadButtons();
-    static void LoadCheckBoxes();
-    static void LoadListBoxes();
-    static void LoadTrackBars();
-    static void LoadProgressBars();
+    void LoadPanels();
+    void LoadButtons();
+    void LoadCheckBoxes();
+    void LoadListBoxes();
+    void LoadTrackBars();
+    void LoadProgressBars();
 
-    static std::vector<PanelDesc> _panel_kinds_s;
-    static std::vector<ButtonDesc> _button_kinds;
-    static std::vector<CheckBoxDesc> _checkbox_kinds;
-    static std::vector<ListBoxDesc> _listbox_kinds;
-    static std::vector<TrackBarDesc> _trackbar_kinds;
-    static std::vector<ProgressBarDesc> _progress_kinds;
-    static bool _panels_loaded;
-    static bool _buttons_loaded;
-    static bool _checkboxes_loaded;
-    static bool _listboxes_loaded;
-    static bool _trackbars_loaded;
-    static bool _progress_loaded;
+    std::vector<PanelDesc> _panel_kinds_s;
+    std::vector<ButtonDesc> _button_kinds;
+    std::vector<CheckBoxDesc> _checkbox_kinds;
+    std::vector<ListBoxDesc> _listbox_kinds;
+    std::vector<TrackBarDesc> _trackbar_kinds;
+    std::vector<ProgressBarDesc> _progress_kinds;
+    bool _panels_loaded = false;
+    bool _buttons_loaded = false;
+    bool _checkboxes_loaded = false;
+    bool _listboxes_loaded = false;
+    bool _trackbars_loaded = false;
+    bool _progress_loaded = false;
 };
+
+extern CControlKinds* g_ControlKinds;
 
 // One textured quad of a picture made of pieces: where it goes on the screen and what part of the texture
 // it shows.

@@ -16,7 +16,7 @@ constexpr std::uint32_t kSelectorColor = 0xA0666666;
 
 CMenuListBox::CMenuListBox(IControlHolder* holder, IEventHolder* owner) : CBaseControl(holder, owner)
 {
-    CControlKinds::ListBoxes();
+    g_ControlKinds->ListBoxes();
 }
 
 CMenuListBox::~CMenuListBox() = default;
@@ -24,7 +24,7 @@ CMenuListBox::~CMenuListBox() = default;
 void CMenuListBox::Load(const CXMLNode& node)
 {
     CBaseControl::Load(node);
-    const std::vector<ListBoxDesc>& kinds = CControlKinds::ListBoxes();
+    const std::vector<ListBoxDesc>& kinds = g_ControlKinds->ListBoxes();
     _lb_desc = kinds.empty() ? ListBoxDesc() : kinds[0];
     _item_type = _lb_desc.item_type;
     if (_item_type == liValues)

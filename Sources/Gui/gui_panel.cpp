@@ -38,7 +38,7 @@ std::vector<FloatRect> PanelGrowFrames(const FloatRect& rect, bool expandByY, in
 
 CMenuPanel::CMenuPanel(IControlHolder* holder, IEventHolder* owner) : CBaseControl(holder, owner)
 {
-    CControlKinds::Panels();
+    g_ControlKinds->Panels();
 }
 
 CMenuPanel::~CMenuPanel() = default;
@@ -46,7 +46,7 @@ CMenuPanel::~CMenuPanel() = default;
 void CMenuPanel::Load(const CXMLNode& node)
 {
     CBaseControl::Load(node);
-    const std::vector<PanelDesc>& kinds = CControlKinds::Panels();
+    const std::vector<PanelDesc>& kinds = g_ControlKinds->Panels();
     int kind = node.GetAttributeInt("kind", 0);
     if (kind < 0 || static_cast<std::size_t>(kind) >= kinds.size())
     {

@@ -7,14 +7,14 @@
 
 CMenuProgressBar::CMenuProgressBar(IControlHolder* holder, IEventHolder* owner) : CBaseControl(holder, owner)
 {
-    CControlKinds::ProgressBars();
+    g_ControlKinds->ProgressBars();
 }
 
 CMenuProgressBar::~CMenuProgressBar() = default;
 
 void CMenuProgressBar::SetKind(int kind)
 {
-    const std::vector<ProgressBarDesc>& _progress_kinds = CControlKinds::ProgressBars();
+    const std::vector<ProgressBarDesc>& _progress_kinds = g_ControlKinds->ProgressBars();
     VERIFY_THROW((size_t)kind < _progress_kinds.size() && "Invalid progressbar kind!");
     _pb_desc = _progress_kinds[static_cast<std::size_t>(kind)];
     VERIFY_THROW(!_pb_desc.discretes.empty());

@@ -16,14 +16,14 @@ constexpr int kJoystickDrag = 10;
 
 CMenuTrackBar::CMenuTrackBar(IControlHolder* holder, IEventHolder* owner) : CBaseControl(holder, owner)
 {
-    CControlKinds::TrackBars();
+    g_ControlKinds->TrackBars();
 }
 
 CMenuTrackBar::~CMenuTrackBar() = default;
 
 void CMenuTrackBar::SetKind(std::size_t tb_kind, bool inRange)
 {
-    const std::vector<TrackBarDesc>& kinds = CControlKinds::TrackBars();
+    const std::vector<TrackBarDesc>& kinds = g_ControlKinds->TrackBars();
     // A kind beyond the table falls back on the first one; without any the bar keeps its value unseen.
     if (inRange)
         _kind_copy = kinds[tb_kind];
@@ -33,7 +33,7 @@ void CMenuTrackBar::SetKind(std::size_t tb_kind, bool inRange)
 
 void CMenuTrackBar::Load(const CXMLNode& node)
 {
-    const std::vector<TrackBarDesc>& _trackbar_kinds = CControlKinds::TrackBars();
+    const std::vector<TrackBarDesc>& _trackbar_kinds = g_ControlKinds->TrackBars();
     std::size_t tb_kind = static_cast<std::size_t>(node.GetAttributeInt("kind", 0));
     VERIFY(tb_kind < _trackbar_kinds.size());
     SetKind(tb_kind, tb_kind < _trackbar_kinds.size());
@@ -62,7 +62,7 @@ void CMenuTrackBar::Load(const CXMLNode& node)
 void CMenuTrackBar::InitRect(const FloatRect& rect, int tb_kind)
 {
     CBaseControl::InitRect(rect);
-    const std::vector<TrackBarDesc>& _trackbar_kinds = CControlKinds::TrackBars();
+    const std::vector<TrackBarDesc>& _trackbar_kinds = g_ControlKinds->TrackBars();
     VERIFY((size_t)tb_kind < _trackbar_kinds.size());
     SetKind(static_cast<std::size_t>(tb_kind), static_cast<std::size_t>(tb_kind) < _trackbar_kinds.size());
     _kind_copy.captions.clear();

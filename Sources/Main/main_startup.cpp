@@ -2,59 +2,40 @@
 
 #include "Engine/engine_animation.h"
 #include "Engine/engine_core.h"
+#include "Engine/engine_filesys.h"
+#include "Engine/engine_helpers.h"
 #include "Engine/engine_input.h"
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
+#include "Engine/engine_pyro2.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_texture.h"
 #include "Gui/gui_game_indicator.h"
+#include "Gui/gui_kinds.h"
 #include "Gui/gui_sound.h"
 
-CGlobalObjects::CGlobalObjects()
+namespace
+{
+
+// The log is the first object of the game and the last to go, so every later destructor can still log.
+bool StartLog()
 {
     GetLog();
-    _engine = std::make_unique<CEngineCore>();
-    g_Engine = _engine.get();
-    _mouse = std::make_unique<CMouse>();
-    g_Mouse = _mouse.get();
-    _keyboard = std::make_unique<CKeyboard>();
-    g_Keyboard = _keyboard.get();
-    _joystick = std::make_unique<CJoystick>();
-    g_Joystick = _joystick.get();
-    _textures = std::make_unique<CTextureCacher>();
-    g_TextureCacher = _textures.get();
-    _text_keeper = std::make_unique<CTextKeeper>();
-    g_TextKeeper = _text_keeper.get();
-    _animations = std::make_unique<CAniCacher>();
-    g_AniCacher = _animations.get();
-    _sound_keeper = std::make_unique<CSoundKeeper>();
-    g_SoundKeeper = _sound_keeper.get();
-    _game_values = std::make_unique<CGameValuesStorage>();
-    g_GameValuesStorage = _game_values.get();
-    _sound_manager = std::make_unique<CSoundManager>();
-    g_SoundManager = _sound_manager.get();
+    return true;
 }
 
-CGlobalObjects::~CGlobalObjects()
+} // namespace
+
+CGlobalObjects::CGlobalObjects()
+    : _engine((StartLog(), g_Engine), "the engine"), _particles(g_ParticleSystem, "the particle system"),
+      _mouse(g_Mouse, "the mouse"), _keyboard(g_Keyboard, "the keyboard"),
+      _joystick(g_Joystick, "the joystick"), _files(g_FileSystem, "the file system"),
+      _textures(g_TextureCacher, "the texture cache"), _text_keeper(g_TextKeeper, "the text keeper"),
+      _control_kinds(g_ControlKinds, "the control kinds"), _animations(g_AniCacher, "the animation cache"),
+      _sound_keeper(g_SoundKeeper, "the sound keeper"), _game_values(g_GameValuesStorage, "the game values"),
+      _sound_manager(g_SoundManager, "the sound manager"),
+      _game_variables(g_GameVariables, "the game variables")
 {
-    _sound_manager.reset();
-    g_SoundManager = nullptr;
-    g_GameValuesStorage = nullptr;
-    _game_values.reset();
-    _sound_keeper.reset();
-    g_SoundKeeper = nullptr;
-    g_AniCacher = nullptr;
-    _animations.reset();
-    g_TextKeeper = nullptr;
-    _text_keeper.reset();
-    g_TextureCacher = nullptr;
-    _textures.reset();
-    g_Joystick = nullptr;
-    _joystick.reset();
-    g_Keyboard = nullptr;
-    _keyboard.reset();
-    g_Mouse = nullptr;
-    _mouse.reset();
-    g_Engine = nullptr;
-    _engine.reset();
 }
+
+CGlobalObjects::~CGlobalObjects() = default;

@@ -1,22 +1,31 @@
 #pragma once
 
-#include <memory>
-
 #include "Engine/ulk.h"
 
+class CAniCacher;
+class CControlKinds;
 class CEngineCore;
-class CMouse;
-class CKeyboard;
+class CFileSystem;
+class CGameValuesStorage;
 class CJoystick;
+class CKeyboard;
+class CMouse;
+class CParticleSystem;
+class CSoundKeeper;
+class CSoundManager;
 class CTextKeeper;
 class CTextureCacher;
-class CAniCacher;
-class CSoundKeeper;
-class CGameValuesStorage;
-class CSoundManager;
+class CVariableRegistry;
+class IEngineCore;
+class IJoystick;
+class IKeyboard;
+class IMouse;
+class ISoundKeeper;
 
-// The game's long-lived objects. Built in start-up order inside the first stage of the program, so a
-// failure is logged and reported; each is published through its global and destroyed in reverse order.
+// The game's long-lived objects, built inside the first stage of the program so a failure is logged and
+// reported. Each lives in a slot that publishes it through its global while it exists: the members are
+// built in the order they are declared here and destroyed in reverse, also when a later one throws while
+// the set is being built, so a failed start leaves every global empty.
 class CGlobalObjects : ulk::noncopyable
 {
 public:
@@ -26,15 +35,21 @@ public:
     CEngineCore& Engine() { return *_engine; }
 
 private:
-    std::unique_ptr<CEngineCore> _engine;
-    std::unique_ptr<CMouse> _mouse;
-    std::unique_ptr<CKeyboard> _keyboard;
-    std::unique_ptr<CJoystick> _joystick;
+    ulk::global_slot<CEngineCore, IEngineCore> _engine;
+    // The particle library draws on the engine's device, so it stops before the engine goes.
+    ulk::global_slot<CParticleSystem> _particles;
+    ulk::global_slot<CMouse, IMouse> _mouse;
+    ulk::global_slot<CKeyboard, IKeyboard> _keyboard;
+    ulk::global_slot<CJoystick, IJoystick> _joystick;
+    ulk::global_slot<CFileSystem> _files;
     // Textures live on the engine's device, so the cache comes after the engine and goes before it.
-    std::unique_ptr<CTextureCacher> _textures;
-    std::unique_ptr<CTextKeeper> _text_keeper;
-    std::unique_ptr<CAniCacher> _animations;
-    std::unique_ptr<CSoundKeeper> _sound_keeper;
-    std::unique_ptr<CGameValuesStorage> _game_values;
-    std::unique_ptr<CSoundManager> _sound_manager;
+    ulk::global_slot<CTextureCacher> _textures;
+    // Reads "Languages.xml": the first object that can fail on a missing file.
+    ulk::global_slot<CTextKeeper> _text_keeper;
+    ulk::global_slot<CControlKinds> _control_kinds;
+    ulk::global_slot<CAniCacher> _animations;
+    ulk::global_slot<CSoundKeeper, ISoundKeeper> _sound_keeper;
+    ulk::global_slot<CGameValuesStorage> _game_values;
+    ulk::global_slot<CSoundManager> _sound_manager;
+    ulk::global_slot<CVariableRegistry> _game_variables;
 };

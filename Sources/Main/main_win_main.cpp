@@ -39,7 +39,7 @@ public:
 
     bool Init() override
     {
-        const std::vector<PanelDesc>& panels = CControlKinds::Panels();
+        const std::vector<PanelDesc>& panels = g_ControlKinds->Panels();
         if (!panels.empty())
         {
             _panel_renderer = std::make_shared<CRenderer>();

@@ -150,6 +150,7 @@ TEST_F(DataTextures, EveryParticleEffectLoadsAndFiniteOnesEnd)
 {
     InGameFolder game;
     LogWatch watch;
+    ulk::global_slot<CParticleSystem> particles(g_ParticleSystem, "the particle system");
     ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), "Settings\\Particles.xml"));
     plat::Particles& library = *GetParticleLibrary();
     for (const char* name : {"Rocket_Tail", "Salut"})

@@ -11,6 +11,7 @@
 #include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
+#include "Support/scoped_global.h"
 
 namespace
 {
@@ -18,9 +19,6 @@ namespace
 class DataControls : public HeadlessEngineTest
 {
 protected:
-    DataControls() { CControlKinds::Forget(); }
-    ~DataControls() override { CControlKinds::Forget(); }
-
     // A texture rectangle lies inside its texture and shows something there.
     void ExpectDrawn(const std::string& texture, const FloatRect& r, const std::string& what)
     {
@@ -55,6 +53,8 @@ protected:
     }
 
     InGameFolder game;
+    CControlKinds kinds;
+    ScopedGlobal<CControlKinds> kindsGuard{g_ControlKinds, &kinds};
 };
 
 } // namespace
@@ -62,20 +62,20 @@ protected:
 TEST_F(DataControls, EveryKindLoadsAndShowsItsPieces)
 {
     LogWatch watch;
-    ASSERT_GE(CControlKinds::Panels().size(), 1u);
-    for (const PanelDesc& panel : CControlKinds::Panels())
+    ASSERT_GE(g_ControlKinds->Panels().size(), 1u);
+    for (const PanelDesc& panel : g_ControlKinds->Panels())
         ExpectSkin(panel, "panel");
-    ASSERT_GE(CControlKinds::Buttons().size(), 2u);
-    for (const ButtonDesc& button : CControlKinds::Buttons())
+    ASSERT_GE(g_ControlKinds->Buttons().size(), 2u);
+    for (const ButtonDesc& button : g_ControlKinds->Buttons())
         ExpectSkin(button, "button");
-    ASSERT_GE(CControlKinds::CheckBoxes().size(), 1u);
-    for (const CheckBoxDesc& box : CControlKinds::CheckBoxes())
+    ASSERT_GE(g_ControlKinds->CheckBoxes().size(), 1u);
+    for (const CheckBoxDesc& box : g_ControlKinds->CheckBoxes())
     {
         ExpectDrawn(box.box.texture, box.box.tex_rect, "check box");
         ExpectDrawn(box.check.texture, box.check.tex_rect, "check mark");
     }
-    ASSERT_GE(CControlKinds::ProgressBars().size(), 5u);
-    for (const ProgressBarDesc& bar : CControlKinds::ProgressBars())
+    ASSERT_GE(g_ControlKinds->ProgressBars().size(), 5u);
+    for (const ProgressBarDesc& bar : g_ControlKinds->ProgressBars())
     {
         if (!bar.background.texture.empty())
             ExpectSkin(bar.background, "progress frame");
@@ -85,8 +85,8 @@ TEST_F(DataControls, EveryKindLoadsAndShowsItsPieces)
         if (!bar.top_bar.texture.empty())
             ExpectDrawn(bar.top_bar.texture, bar.top_bar.tex_rect, "top bar");
     }
-    ASSERT_GE(CControlKinds::TrackBars().size(), 2u);
-    for (const TrackBarDesc& bar : CControlKinds::TrackBars())
+    ASSERT_GE(g_ControlKinds->TrackBars().size(), 2u);
+    for (const TrackBarDesc& bar : g_ControlKinds->TrackBars())
     {
         for (const TrackButtonDesc* piece : {&bar.left_button, &bar.right_button, &bar.thumb})
         {
@@ -97,11 +97,11 @@ TEST_F(DataControls, EveryKindLoadsAndShowsItsPieces)
         ASSERT_TRUE(bar.has_back);
         ExpectDrawn(bar.texture, bar.back.tex_rect, "track bar back");
     }
-    ASSERT_GE(CControlKinds::ListBoxes().size(), 1u);
-    const ListBoxDesc& list = CControlKinds::ListBoxes()[0];
+    ASSERT_GE(g_ControlKinds->ListBoxes().size(), 1u);
+    const ListBoxDesc& list = g_ControlKinds->ListBoxes()[0];
     ASSERT_TRUE(list.has_scroll_bar);
-    ASSERT_LT(static_cast<std::size_t>(list.scroll_kind), CControlKinds::TrackBars().size());
-    const TrackBarDesc& scroll = CControlKinds::TrackBars()[static_cast<std::size_t>(list.scroll_kind)];
+    ASSERT_LT(static_cast<std::size_t>(list.scroll_kind), g_ControlKinds->TrackBars().size());
+    const TrackBarDesc& scroll = g_ControlKinds->TrackBars()[static_cast<std::size_t>(list.scroll_kind)];
     EXPECT_EQ(scroll.orientation, orVertical);
     // The scroll bar's groove fills it from arrow to arrow with whole pieces.
     const int groove = static_cast<int>(list.scroll_height) - scroll.back.mg_left - scroll.back.mg_right;

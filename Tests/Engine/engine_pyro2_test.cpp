@@ -40,6 +40,7 @@ protected:
     void TearDown() override { ShutdownParticleLibrary(); }
 
     TempDir dir;
+    ulk::global_slot<CParticleSystem> particles{g_ParticleSystem, "the particle system"};
 };
 
 } // namespace
@@ -49,6 +50,7 @@ TEST(Pyro2Startup, FailureIsLoggedAndLeavesNothingBehind)
     CEngineCore engine;
     ScopedGlobal<IEngineCore> guard(g_Engine, &engine);
     ASSERT_TRUE(engine.InitHeadless());
+    ulk::global_slot<CParticleSystem> particles(g_ParticleSystem, "the particle system");
     TempDir dir;
     WriteFileText(dir.File("Broken.xml"), "<Particles><Emitter name=\"x\"></Particles>");
     struct Case

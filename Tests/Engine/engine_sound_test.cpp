@@ -68,13 +68,11 @@ void WriteSoundFolder(const TempDir& dir)
 class SoundKeeperTest : public testing::Test
 {
 protected:
-    ~SoundKeeperTest() override { CFileSystem::SetInstance(previousFs); }
-
     TempDir dir;
     bool written = (WriteSoundFolder(dir), true);
     ScopedWorkingDir cwd{dir.Path()};
     CFileSystem fs{dir.File("no.pak")};
-    CFileSystem* previousFs = CFileSystem::SetInstance(&fs);
+    ScopedGlobal<CFileSystem> fsGuard{g_FileSystem, &fs};
     ManualClock clock;
     ScopedClock useClock{clock};
     CSoundKeeper keeper{plat::Audio::Mode::Offline};
@@ -134,14 +132,13 @@ TEST(SoundKeeperSettings, BadFrequencyIsCheckedWhenRead)
     WriteFileText(dir.File("Settings/Samples.xml"), kSamples);
     ScopedWorkingDir cwd(dir.Path());
     CFileSystem fs(dir.File("no.pak"));
-    CFileSystem* previous = CFileSystem::SetInstance(&fs);
+    ScopedGlobal<CFileSystem> fsGuard(g_FileSystem, &fs);
     LogWatch log;
     {
         CSoundKeeper keeper(plat::Audio::Mode::Null);
         // "Music.xml" is missing: the keeper lives on without music.
         EXPECT_FALSE(keeper.LoadMusic("tune"));
     }
-    CFileSystem::SetInstance(previous);
     EXPECT_TRUE(log.Saw("Sample frequency must be between 100 and 100000!"));
     EXPECT_TRUE(log.Saw("Error: failed to open XML file 'Settings\\Music.xml'!"));
     EXPECT_TRUE(log.Saw("Error: music 'tune' not found!"));

@@ -29,15 +29,8 @@ CXMLNode Node(CXMLFile& file, const std::string& text, const std::string& path)
 class TextTest : public HeadlessEngineTest
 {
 protected:
-    TextTest() : _cwd(dir.Path()), _fs("no-package.pak"), _keeperGuard(g_TextKeeper, nullptr)
-    {
-        _previousFs = CFileSystem::SetInstance(&_fs);
-    }
-    ~TextTest() override
-    {
-        keeper.reset();
-        CFileSystem::SetInstance(_previousFs);
-    }
+    TextTest() : _cwd(dir.Path()), _fs("no-package.pak"), _keeperGuard(g_TextKeeper, nullptr) {}
+    ~TextTest() override { keeper.reset(); }
 
     void SetUp() override
     {
@@ -77,7 +70,7 @@ protected:
 private:
     ScopedWorkingDir _cwd;
     CFileSystem _fs;
-    CFileSystem* _previousFs = nullptr;
+    ScopedGlobal<CFileSystem> _fsGuard{g_FileSystem, &_fs};
     ScopedGlobal<CTextKeeper> _keeperGuard;
 };
 

@@ -9,6 +9,7 @@
 
 #include "Engine/engine_filesys.h"
 #include "Platform/plat_gfx.h"
+#include "Support/scoped_global.h"
 #include "Support/dds_builder.h"
 #include "Support/expect_throw.h"
 #include "Support/fake_pump.h"
@@ -69,11 +70,12 @@ TEST_F(TextureTest, NamesInAnyCaseShareOneTextureFromThePackage)
     ASSERT_TRUE(BuildPackage({{"Textures\\Ball.tga", tga}}, package, error)) << error;
     WriteFileText(dir.File("Data.pak"), std::string(package.begin(), package.end()));
     CFileSystem fs(dir.File("Data.pak"));
-    CFileSystem* previous = CFileSystem::SetInstance(&fs);
-
-    TexturePtr a = textures.GetTexture("textures\\ball.tga");
-    TexturePtr b = textures.GetTexture("TEXTURES\\\\BALL.TGA");
-    CFileSystem::SetInstance(previous);
+    TexturePtr a, b;
+    {
+        ScopedGlobal<CFileSystem> useFs(g_FileSystem, &fs);
+        a = textures.GetTexture("textures\\ball.tga");
+        b = textures.GetTexture("TEXTURES\\\\BALL.TGA");
+    }
 
     EXPECT_EQ(a, b);
     EXPECT_EQ(a->GetName(), "TEXTURES\\BALL.TGA");

@@ -7,6 +7,7 @@
 
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_log.h"
+#include "Support/scoped_global.h"
 #include "Support/expect_throw.h"
 #include "Support/temp_dir.h"
 
@@ -201,9 +202,8 @@ TEST(Xml, ReadsThroughThePackage)
     pak += body;
     WriteFileText(dir.File("Data.pak"), pak);
     CFileSystem fs(dir.File("Data.pak"));
-    CFileSystem* previous = CFileSystem::SetInstance(&fs);
+    ScopedGlobal<CFileSystem> useFs(g_FileSystem, &fs);
     EXPECT_EQ(CXMLFile("settings\\a.xml").SelectNode("//A").GetAttributeInt("v", 0), 3);
-    CFileSystem::SetInstance(previous);
 }
 
 TEST(Xml, AttributesAndChildrenCanBeListedAndRemoved)

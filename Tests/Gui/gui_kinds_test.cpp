@@ -8,6 +8,7 @@
 #include "Gui/gui_controls.h"
 #include "Support/controls_fixture.h"
 #include "Support/log_watch.h"
+#include "Support/scoped_global.h"
 
 namespace
 {
@@ -289,7 +290,7 @@ TEST(ControlKinds, EveryTableIsReadOnceFromTheControlsFile)
   </ProgressBar></ProgressBars>
 </Controls>)");
     LogWatch watch;
-    const PanelDesc& panel = CControlKinds::Panels().at(0);
+    const PanelDesc& panel = g_ControlKinds->Panels().at(0);
     EXPECT_EQ(panel.texture, "P.png");
     EXPECT_EQ(panel.activate_sample, "pling");
     EXPECT_EQ(panel.top.width, 8);
@@ -300,13 +301,13 @@ TEST(ControlKinds, EveryTableIsReadOnceFromTheControlsFile)
     EXPECT_EQ(panel.glass.mg_right, 4);
     EXPECT_EQ(panel.left.width, 0);
 
-    ASSERT_EQ(CControlKinds::Buttons().size(), 2u);
-    EXPECT_EQ(CControlKinds::Buttons()[0].hover_ani_steps, 20);
-    EXPECT_EQ(CControlKinds::Buttons()[1].hover_ani_steps, 7);
-    EXPECT_EQ(CControlKinds::CheckBoxes().at(0).box.width, 20);
-    EXPECT_EQ(CControlKinds::CheckBoxes().at(0).check.texture, "D.png");
+    ASSERT_EQ(g_ControlKinds->Buttons().size(), 2u);
+    EXPECT_EQ(g_ControlKinds->Buttons()[0].hover_ani_steps, 20);
+    EXPECT_EQ(g_ControlKinds->Buttons()[1].hover_ani_steps, 7);
+    EXPECT_EQ(g_ControlKinds->CheckBoxes().at(0).box.width, 20);
+    EXPECT_EQ(g_ControlKinds->CheckBoxes().at(0).check.texture, "D.png");
 
-    const ListBoxDesc& list = CControlKinds::ListBoxes().at(0);
+    const ListBoxDesc& list = g_ControlKinds->ListBoxes().at(0);
     EXPECT_EQ(list.item_type, liValues);
     EXPECT_EQ(list.item_printer, "sValue");
     EXPECT_EQ(list.item_dis_x, 4.0f);
@@ -315,7 +316,7 @@ TEST(ControlKinds, EveryTableIsReadOnceFromTheControlsFile)
     EXPECT_EQ(list.scroll_width, 12.0f);
     EXPECT_EQ(list.selector_texture, "S.png");
 
-    const TrackBarDesc& track = CControlKinds::TrackBars().at(0);
+    const TrackBarDesc& track = g_ControlKinds->TrackBars().at(0);
     EXPECT_EQ(track.orientation, orVertical);
     EXPECT_EQ(track.left_button.width, 10);
     ExpectRect(track.left_button.tex_hover, R(1, 1, 2, 2));
@@ -324,7 +325,7 @@ TEST(ControlKinds, EveryTableIsReadOnceFromTheControlsFile)
     EXPECT_EQ(track.thumb.mg_left, 3);
     EXPECT_EQ(track.maximum, 100);
 
-    const ProgressBarDesc& bar = CControlKinds::ProgressBars().at(0);
+    const ProgressBarDesc& bar = g_ControlKinds->ProgressBars().at(0);
     EXPECT_EQ(bar.background.texture, "G.png");
     EXPECT_EQ(bar.orientation, orVertical);
     EXPECT_EQ(bar.indicator, piDiscreteSingle);
@@ -338,11 +339,12 @@ TEST(ControlKinds, EveryTableIsReadOnceFromTheControlsFile)
     EXPECT_EQ(bar.size_map.at(50).height, 7.0f);
     EXPECT_TRUE(watch.Problems().empty());
 
-    // Read once: a changed file is not seen until the tables are forgotten.
+    // Read once: a changed file is not seen until a fresh set reads it.
     file.Rewrite("<Controls><Buttons/></Controls>");
-    EXPECT_EQ(CControlKinds::Buttons().size(), 2u);
-    CControlKinds::Forget();
-    EXPECT_TRUE(CControlKinds::Buttons().empty());
+    EXPECT_EQ(g_ControlKinds->Buttons().size(), 2u);
+    CControlKinds fresh;
+    ScopedGlobal<CControlKinds> useFresh(g_ControlKinds, &fresh);
+    EXPECT_TRUE(g_ControlKinds->Buttons().empty());
     EXPECT_TRUE(watch.Saw("Verify {!_button_kinds.empty()} failed"));
 }
 
@@ -350,5 +352,5 @@ TEST(ControlKinds, AMissingFileThrowsFromTheFirstUse)
 {
     ControlsFileFixture file("");
     file.Remove();
-    EXPECT_THROW(CControlKinds::Buttons(), std::runtime_error);
+    EXPECT_THROW(g_ControlKinds->Buttons(), std::runtime_error);
 }

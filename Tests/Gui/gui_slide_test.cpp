@@ -9,6 +9,7 @@
 #include "Gui/gui_sound.h"
 #include "Support/dialog_fixture.h"
 #include "Support/log_watch.h"
+#include "Support/scoped_global.h"
 
 namespace
 {
@@ -217,12 +218,7 @@ TEST_F(SlideDialogTest, ShowingOrHidingAtOnceLeavesNoSlideBehind)
 TEST_F(SlideDialogTest, ASlideSpeedThatCannotMoveOpensAtOnce)
 {
     LogWatch log;
-    struct SpeedGuard
-    {
-        int saved = g_PanelSpeed;
-        ~SpeedGuard() { g_PanelSpeed = saved; }
-    } guard;
-    g_PanelSpeed = 0;
+    ScopedValue<int> stopped(g_PanelSpeed, 0);
     CXMLFile file;
     file.LoadXML(kSliding, std::char_traits<char>::length(kSliding));
     slide.ClearControls();

@@ -6,10 +6,11 @@
 #include "Engine/engine_filesys.h"
 #include "Gui/gui_kinds.h"
 #include "Support/scoped_cwd.h"
+#include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 
 // A game folder of its own holding a "Settings\Controls.xml" of the test's choosing: the game's reads go
-// there (no package) and the control kinds are read afresh from it, and forgotten again afterwards.
+// there (no package) and a fresh set of control kinds reads its tables from it.
 class ControlsFileFixture
 {
 public:
@@ -18,13 +19,6 @@ public:
           _fs(_dir.File("none.pak"))
     {
         Rewrite(controlsXml);
-        _previousFs = CFileSystem::SetInstance(&_fs);
-        CControlKinds::Forget();
-    }
-    ~ControlsFileFixture()
-    {
-        CControlKinds::Forget();
-        CFileSystem::SetInstance(_previousFs);
     }
     ControlsFileFixture(const ControlsFileFixture&) = delete;
     ControlsFileFixture& operator=(const ControlsFileFixture&) = delete;
@@ -39,5 +33,7 @@ private:
     TempDir _dir;
     ScopedWorkingDir _cwd;
     CFileSystem _fs;
-    CFileSystem* _previousFs = nullptr;
+    ScopedGlobal<CFileSystem> _fsGuard{g_FileSystem, &_fs};
+    CControlKinds _kinds;
+    ScopedGlobal<CControlKinds> _kindsGuard{g_ControlKinds, &_kinds};
 };

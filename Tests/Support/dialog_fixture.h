@@ -76,12 +76,7 @@ private:
 class DialogTest : public HeadlessEngineTest
 {
 protected:
-    DialogTest() { CControlKinds::Forget(); }
-    ~DialogTest() override
-    {
-        dialog.ClearControls();
-        CControlKinds::Forget();
-    }
+    ~DialogTest() override { dialog.ClearControls(); }
 
     void SetUp() override
     {
@@ -126,6 +121,8 @@ protected:
     }
 
     InGameFolder game;
+    CControlKinds kinds;
+    ScopedGlobal<CControlKinds> kindsGuard{g_ControlKinds, &kinds};
     CTextKeeper text;
     ScopedGlobal<CTextKeeper> textGuard{g_TextKeeper, &text};
     FakeInput input;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Engine/engine_filesys.h"
+#include "Support/scoped_global.h"
 
 // The game's working folder as the build assembled it.
 inline const std::string kGameDir = KEL_GAME_DIR;
@@ -16,13 +17,8 @@ public:
     InGameFolder() : _previous(std::filesystem::current_path()), _fs(kGameDir + "/Data.pak")
     {
         std::filesystem::current_path(kGameDir);
-        _previousFs = CFileSystem::SetInstance(&_fs);
     }
-    ~InGameFolder()
-    {
-        CFileSystem::SetInstance(_previousFs);
-        std::filesystem::current_path(_previous);
-    }
+    ~InGameFolder() { std::filesystem::current_path(_previous); }
     InGameFolder(const InGameFolder&) = delete;
     InGameFolder& operator=(const InGameFolder&) = delete;
 
@@ -31,5 +27,5 @@ public:
 private:
     std::filesystem::path _previous;
     CFileSystem _fs;
-    CFileSystem* _previousFs = nullptr;
+    ScopedGlobal<CFileSystem> _fsGuard{g_FileSystem, &_fs};
 };
