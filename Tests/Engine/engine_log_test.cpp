@@ -190,7 +190,8 @@ TEST(CheckMacros, VerifyLogsAndGoesOn)
     VERIFY(x > 0);
     int line = __LINE__ - 1;
     std::string row = LastRowText(GetLog().GetPath());
-    EXPECT_EQ(row, std::string("Verify {x > 0} failed<Font Color = DARKGRAY>  [") + __FILE__ + ", line " +
+    // The place is the project's own path, never the folder the game was built in.
+    EXPECT_EQ(row, "Verify {x > 0} failed<Font Color = DARKGRAY>  [Tests/Engine/engine_log_test.cpp, line " +
                        std::to_string(line) + "]</Font>");
     EXPECT_NE(ReadFileText(GetLog().GetPath()).rfind("Color = #FF00FF Face = Verdana>Verify {x > 0}"),
               std::string::npos);
