@@ -6,6 +6,9 @@ cd "$(dirname "$0")/.."
 source Tools/deps.sh
 kel_ensure_packages "${KEL_BUILD_PACKAGES[@]}" "${KEL_TEST_PACKAGES[@]}"
 jobs=$(nproc)
+# The compiler cache stays in the user's cache folder between runs. Paths inside the checkout are hashed
+# relative to it, so a fresh clone in another folder still finds the objects of the last one.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1 CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 for preset in ci asan; do
     echo "=== $preset build ==="
