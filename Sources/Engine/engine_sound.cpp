@@ -183,7 +183,7 @@ bool CSoundKeeper::SetSampleVolume(SoundChannel channel, int volume)
     return true;
 }
 
-EChannelState CSoundKeeper::GetChannelState(SoundChannel channel)
+EChannelState CSoundKeeper::GetChannelState(SoundChannel channel) const
 {
     if (_samples_muted)
         return csMuted;
@@ -350,7 +350,7 @@ bool CSoundKeeper::SetMusicVolume(const std::string& alias, int volume)
     return true;
 }
 
-int CSoundKeeper::GetMusicVolume(const std::string& alias)
+int CSoundKeeper::GetMusicVolume(const std::string& alias) const
 {
     auto it = _musics.find(alias);
     if (it == _musics.end())
@@ -365,7 +365,7 @@ int CSoundKeeper::GetMusicVolume(const std::string& alias)
     return volume;
 }
 
-bool CSoundKeeper::GetMusicLevel(const std::string& alias, int* left, int* right)
+bool CSoundKeeper::GetMusicLevel(const std::string& alias, int* left, int* right) const
 {
     auto it = _musics.find(alias);
     if (it == _musics.end())
@@ -398,7 +398,7 @@ bool CSoundKeeper::SetMusicChannelVolume(const std::string& alias, int channel, 
     return true;
 }
 
-int CSoundKeeper::GetMusicChannelVolume(const std::string& alias, int channel)
+int CSoundKeeper::GetMusicChannelVolume(const std::string& alias, int channel) const
 {
     auto it = _musics.find(alias);
     if (it == _musics.end())
@@ -413,28 +413,26 @@ int CSoundKeeper::GetMusicChannelVolume(const std::string& alias, int channel)
     return volume;
 }
 
-int CSoundKeeper::GetTrackCount(const std::string& alias)
+int CSoundKeeper::GetTrackCount(const std::string& alias) const
 {
     auto it = _musics.find(alias);
     return it == _musics.end() ? 0 : static_cast<int>(it->second.tracks.size());
 }
 
-bool CSoundKeeper::SetVolumes(int music, int sample)
+void CSoundKeeper::SetVolumes(int music, int sample)
 {
     _audio->SetGlobalVolumes(music, sample);
     _music_volume = music;
     _sample_volume = sample;
     _samples_muted = sample == 0;
-    return true;
 }
 
-bool CSoundKeeper::GetVolumes(int* music, int* sample)
+void CSoundKeeper::GetVolumes(int* music, int* sample) const
 {
     if (music)
         *music = _music_volume;
     if (sample)
         *sample = _sample_volume;
-    return true;
 }
 
 bool CSoundKeeper::Resume()

@@ -31,33 +31,60 @@ class ISoundKeeper
 public:
     virtual ~ISoundKeeper() = default;
 
+    // Loads the sample of "Samples.xml" with the alias; false for an unknown alias (logged), a file that
+    // cannot be loaded (logged), an empty alias or one already loaded.
     virtual bool LoadSample(const std::string& alias) = 0;
+    // Frees a loaded sample; false when the alias is not loaded.
     virtual bool UnloadSample(const std::string& alias) = 0;
-    // The channel that plays the sample, 0 when none.
+    // Plays the sample, loading it first when needed; the channel that plays it, 0 when samples are muted,
+    // the alias is unknown or the output refuses (logged).
     virtual SoundChannel PlaySample(const std::string& alias) = 0;
+    // Stops a channel; true while samples are muted (nothing happens), false when the output refuses
+    // (logged).
     virtual bool StopSample(SoundChannel channel) = 0;
+    // Sets a channel's volume (0..100); false when the output refuses (logged).
     virtual bool SetSampleVolume(SoundChannel channel, int volume) = 0;
-    virtual EChannelState GetChannelState(SoundChannel channel) = 0;
+    // What the channel does now; csMuted while samples are muted, csError for an unknown channel.
+    virtual EChannelState GetChannelState(SoundChannel channel) const = 0;
 
+    // Loads the music of "Music.xml" with the alias; false for an unknown alias or a file that cannot be
+    // loaded (both logged), or an alias already loaded.
     virtual bool LoadMusic(const std::string& alias) = 0;
+    // Loads every music of "Music.xml"; one that fails is logged and skipped.
     virtual void LoadAllMusic() = 0;
+    // Frees a loaded music and forgets its fade; false when the alias is not loaded.
     virtual bool UnloadMusic(const std::string& alias) = 0;
-    // Starts the music from the order position where the track begins.
+    // Starts the music from the order position where the track begins; while the music fades out, it
+    // starts again there once the fade ends. False for an unloaded alias, a track out of range, or an
+    // output that refuses (logged).
     virtual bool PlayMusic(const std::string& alias, int track) = 0;
-    // Stops at once, or slides the volume to 0 over fadeMs and stops then.
+    // Stops at once, or slides the volume to 0 over fadeMs and stops then; false for an unloaded alias or
+    // an output that refuses (logged).
     virtual bool StopMusic(const std::string& alias, int fadeMs) = 0;
+    // Sets a loaded music's own volume (0..100); false when the alias is not loaded or the output refuses.
     virtual bool SetMusicVolume(const std::string& alias, int volume) = 0;
-    virtual int GetMusicVolume(const std::string& alias) = 0;
-    virtual bool GetMusicLevel(const std::string& alias, int* left, int* right) = 0;
+    // A loaded music's own volume; 0 when the alias is not loaded or the output cannot say (logged).
+    virtual int GetMusicVolume(const std::string& alias) const = 0;
+    // The music's present output level per side (0..32768); false, with both untouched, when the alias is
+    // not loaded or the output cannot say (logged).
+    virtual bool GetMusicLevel(const std::string& alias, int* left, int* right) const = 0;
+    // Sets the volume of one channel of a module (0..100); false when the alias is not loaded or the output
+    // cannot set it (logged; the module player has no such control).
     virtual bool SetMusicChannelVolume(const std::string& alias, int channel, int volume) = 0;
-    virtual int GetMusicChannelVolume(const std::string& alias, int channel) = 0;
-    virtual int GetTrackCount(const std::string& alias) = 0;
+    // The volume of one channel of a module; 0 when it cannot be read (logged).
+    virtual int GetMusicChannelVolume(const std::string& alias, int channel) const = 0;
+    // How many tracks the music's description lists; 0 for an unloaded alias.
+    virtual int GetTrackCount(const std::string& alias) const = 0;
 
-    virtual bool SetVolumes(int music, int sample) = 0;
-    virtual bool GetVolumes(int* music, int* sample) = 0;
-    virtual int GetGlobalMusicVolume() = 0;
+    // Sets the global music and sample volumes (0..100); a sample volume of 0 mutes every sample.
+    virtual void SetVolumes(int music, int sample) = 0;
+    // The global volumes last set; either pointer may be null.
+    virtual void GetVolumes(int* music, int* sample) const = 0;
+    virtual int GetGlobalMusicVolume() const = 0;
+    // Restarts and stops all output (the game's activation); false when the output refuses.
     virtual bool Resume() = 0;
     virtual bool Pause() = 0;
+    // Frees every loaded sample and music.
     virtual void UnloadAll() = 0;
 
     // Moves the music fades on; the engine core calls it once per tick on the main thread.
@@ -84,7 +111,7 @@ public:
     SoundChannel PlaySample(const std::string& alias) override;
     bool StopSample(SoundChannel channel) override;
     bool SetSampleVolume(SoundChannel channel, int volume) override;
-    EChannelState GetChannelState(SoundChannel channel) override;
+    EChannelState GetChannelState(SoundChannel channel) const override;
 
     bool LoadMusic(const std::string& alias) override;
     void LoadAllMusic() override;
@@ -92,15 +119,15 @@ public:
     bool PlayMusic(const std::string& alias, int track) override;
     bool StopMusic(const std::string& alias, int fadeMs) override;
     bool SetMusicVolume(const std::string& alias, int volume) override;
-    int GetMusicVolume(const std::string& alias) override;
-    bool GetMusicLevel(const std::string& alias, int* left, int* right) override;
+    int GetMusicVolume(const std::string& alias) const override;
+    bool GetMusicLevel(const std::string& alias, int* left, int* right) const override;
     bool SetMusicChannelVolume(const std::string& alias, int channel, int volume) override;
-    int GetMusicChannelVolume(const std::string& alias, int channel) override;
-    int GetTrackCount(const std::string& alias) override;
+    int GetMusicChannelVolume(const std::string& alias, int channel) const override;
+    int GetTrackCount(const std::string& alias) const override;
 
-    bool SetVolumes(int music, int sample) override;
-    bool GetVolumes(int* music, int* sample) override;
-    int GetGlobalMusicVolume() override { return _music_volume; }
+    void SetVolumes(int music, int sample) override;
+    void GetVolumes(int* music, int* sample) const override;
+    int GetGlobalMusicVolume() const override { return _music_volume; }
     bool Resume() override;
     bool Pause() override;
     void UnloadAll() override;

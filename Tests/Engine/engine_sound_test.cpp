@@ -85,15 +85,15 @@ TEST_F(SoundKeeperTest, MutedSamplesPlayNothingUntilTheVolumeComesBack)
     SoundChannel channel = keeper.PlaySample("click");
     ASSERT_NE(channel, 0u);
     EXPECT_EQ(keeper.GetChannelState(channel), csPlaying);
-    EXPECT_TRUE(keeper.SetVolumes(70, 0));
+    keeper.SetVolumes(70, 0);
     EXPECT_EQ(keeper.PlaySample("click"), 0u);
     EXPECT_TRUE(keeper.StopSample(channel));
     EXPECT_EQ(keeper.GetChannelState(channel), csMuted);
     int music = -1, sample = -1;
-    EXPECT_TRUE(keeper.GetVolumes(&music, &sample));
+    keeper.GetVolumes(&music, &sample);
     EXPECT_EQ(music, 70);
     EXPECT_EQ(sample, 0);
-    EXPECT_TRUE(keeper.GetVolumes(nullptr, &sample));
+    keeper.GetVolumes(nullptr, &sample);
     keeper.SetVolumes(70, 50);
     EXPECT_EQ(keeper.GetChannelState(channel), csPlaying); // the stop while muted did nothing
     // The sample's volume (60) and the global sample volume (50) both apply.

@@ -42,7 +42,7 @@ public:
         volumes[channel] = volume;
         return true;
     }
-    EChannelState GetChannelState(SoundChannel channel) override
+    EChannelState GetChannelState(SoundChannel channel) const override
     {
         auto it = states.find(channel);
         return it == states.end() ? csError : it->second;
@@ -62,14 +62,14 @@ public:
     {
         return Note("Volume " + alias + " " + std::to_string(volume)), true;
     }
-    int GetMusicVolume(const std::string&) override { return 0; }
-    bool GetMusicLevel(const std::string&, int*, int*) override { return false; }
+    int GetMusicVolume(const std::string&) const override { return 0; }
+    bool GetMusicLevel(const std::string&, int*, int*) const override { return false; }
     bool SetMusicChannelVolume(const std::string&, int, int) override { return false; }
-    int GetMusicChannelVolume(const std::string&, int) override { return 0; }
-    int GetTrackCount(const std::string&) override { return 1; }
-    bool SetVolumes(int, int) override { return true; }
-    bool GetVolumes(int*, int*) override { return true; }
-    int GetGlobalMusicVolume() override { return 0; }
+    int GetMusicChannelVolume(const std::string&, int) const override { return 0; }
+    int GetTrackCount(const std::string&) const override { return 1; }
+    void SetVolumes(int, int) override {}
+    void GetVolumes(int*, int*) const override {}
+    int GetGlobalMusicVolume() const override { return 0; }
     bool Resume() override { return true; }
     bool Pause() override { return true; }
     void UnloadAll() override {}
