@@ -154,7 +154,8 @@ bool DecodeCompressed(const std::string& path, Pcm& out, int& code, std::string&
 // The module player's current pattern once its order list has run out: the list's end mark.
 constexpr int kSongOver = 0xFF;
 
-// Frames in one tick of a module at its current tempo, counted as the module player counts them.
+// Frames in one tick of a module at its current tempo: a tick lasts 2.5 / tempo seconds, and the module
+// player rounds the count down after these very products, so our ticks end where its ticks end.
 int TickFrames(ModPlugFile* module)
 {
     int tempo = ModPlug_GetCurrentTempo(module);
