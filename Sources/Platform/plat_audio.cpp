@@ -50,6 +50,7 @@ struct Music
 {
     ModPlugFile* module = nullptr; // or a decoded stream:
     std::shared_ptr<const Pcm> stream;
+    int tickLeft = 0; // frames of the module player's current tick still to read; 0: a tick starts next
     size_t streamPos = 0;
     bool playing = false;
     int volume = 100;
@@ -148,6 +149,17 @@ bool DecodeCompressed(const std::string& path, Pcm& out, int& code, std::string&
                     reinterpret_cast<const std::int16_t*>(chunk->abuf) + chunk->alen / 4 * 2);
     Mix_FreeChunk(chunk);
     return true;
+}
+
+// The module player's current pattern once its order list has run out: the list's end mark.
+constexpr int kSongOver = 0xFF;
+
+// Frames in one tick of a module at its current tempo: a tick lasts 2.5 / tempo seconds, and the module
+// player rounds the count down after these very products, so our ticks end where its ticks end.
+int TickFrames(ModPlugFile* module)
+{
+    int tempo = ModPlug_GetCurrentTempo(module);
+    return tempo > 0 ? std::max(1, Audio::kRate * 5 * 128 / (tempo * 256)) : 1;
 }
 
 int ClampVolume(int volume)
@@ -317,7 +329,7 @@ struct Audio::Impl
             m.levelLeft = peakL;
             m.levelRight = peakR;
             if (got < frames)
-                m.playing = false; // a module that ends by itself
+                m.playing = false; // a module whose first order does not play
         }
         for (auto& [handle, s] : samples)
         {
@@ -343,10 +355,7 @@ struct Audio::Impl
     int ReadMusic(Music& m, int frames)
     {
         if (m.module)
-        {
-            int bytes = ModPlug_Read(m.module, scratch.data(), frames * 4);
-            return std::max(bytes, 0) / 4;
-        }
+            return ReadModule(m, scratch.data(), frames);
         const Pcm& pcm = *m.stream;
         if (pcm.Frames() == 0)
             return 0;
@@ -359,6 +368,38 @@ struct Audio::Impl
             ++m.streamPos;
         }
         return frames;
+    }
+
+    // The module player never repeats a song: when its order list runs out it fades the last notes for a
+    // tenth of a second and falls silent. So a module is read a tick at a time, the first frame of each
+    // tick alone: when that frame shows the song is over, it belongs to the fade and is dropped, and the
+    // song starts again at its first order in the same buffer, with neither fade nor gap.
+    int ReadModule(Music& m, std::int16_t* out, int frames)
+    {
+        int done = 0;
+        bool rewound = false;
+        while (done < frames)
+        {
+            int want = m.tickLeft > 0 ? std::min(m.tickLeft, frames - done) : 1;
+            int got = std::max(ModPlug_Read(m.module, out + 2 * done, want * 4), 0) / 4;
+            if (got < want || ModPlug_GetCurrentPattern(m.module) == kSongOver)
+            {
+                if (rewound)
+                    break; // the first order does not play either: the music ends here
+                ModPlug_SeekOrder(m.module, 0);
+                m.tickLeft = 0;
+                rewound = true;
+                continue;
+            }
+            if (m.tickLeft == 0)
+            {
+                m.tickLeft = TickFrames(m.module);
+                rewound = false;
+            }
+            m.tickLeft -= got;
+            done += got;
+        }
+        return done;
     }
 };
 
@@ -575,7 +616,10 @@ bool Audio::PlayMusic(Handle music, int order)
     if (order >= 0)
     {
         if (m->module)
+        {
             ModPlug_SeekOrder(m->module, order);
+            m->tickLeft = 0;
+        }
         else
             m->streamPos = 0;
     }

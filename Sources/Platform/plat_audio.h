@@ -88,7 +88,8 @@ public:
     bool SetChannelVolume(Handle channel, int volume); // 0..100
     ChannelActivity GetChannelActivity(Handle channel) const;
 
-    // A tracker module (MOD, S3M, XM, IT), looping. 0 on failure.
+    // A tracker module (MOD, S3M, XM, IT), looping: when its song ends it plays again from its first order.
+    // 0 on failure.
     Handle LoadModule(const std::string& path);
     // Any other music file (WAV, OGG), decoded once and played as a loop. 0 on failure.
     Handle LoadStream(const std::string& path);

@@ -40,6 +40,31 @@ std::string WriteTune(const TempDir& dir, size_t index)
     return path;
 }
 
+// A module of a steady tone in two orders of four rows, at one tick a row: its song ends after
+// 8 x 882 frames. Order 0 plays the tone an octave above order 1.
+constexpr int kShortOrderFrames = 4 * 882;
+
+std::string WriteShortSong(const TempDir& dir)
+{
+    soundgen::ModSong song;
+    soundgen::ModInstrument square{"square", std::vector<std::int8_t>(64), 64, 0, 64};
+    for (size_t i = 0; i < square.data.size(); ++i)
+        square.data[i] = i < 32 ? 100 : -100;
+    song.instruments.push_back(square);
+    for (int note : {24, 12})
+    {
+        soundgen::ModSong::Pattern p = soundgen::ModSong::EmptyPattern();
+        soundgen::ModSong::Cell(p, 0, 0) = {note, 1, 0xF, 1}; // speed 1
+        soundgen::ModSong::Cell(p, 0, 1) = {note, 1, 0, 0};
+        soundgen::ModSong::Cell(p, 3, 0).effect = 0xD; // on to the next order after row 3
+        song.patterns.push_back(p);
+    }
+    song.orders = {0, 1};
+    std::string path = dir.File("short.mod");
+    WriteBytes(path, soundgen::WriteMod(song));
+    return path;
+}
+
 std::vector<std::int16_t> Render(Audio& audio, int frames)
 {
     std::vector<std::int16_t> out(static_cast<size_t>(frames) * 2);
@@ -307,4 +332,49 @@ TEST(Audio, DeviceOpensOnTheDummyDriver)
     Audio::Handle music = audio.LoadModule(mod);
     EXPECT_TRUE(audio.PlayMusic(music, 0));
     EXPECT_TRUE(audio.StopMusic(music));
+}
+
+TEST(Audio, ModuleSongStartsAgainAtItsFirstOrderWithoutAGap)
+{
+    TempDir dir;
+    std::string path = WriteShortSong(dir);
+    auto playFrom = [&](Audio& audio, int order)
+    {
+        Audio::Handle m = audio.LoadModule(path);
+        EXPECT_NE(m, 0u) << audio.LastErrorText();
+        audio.PlayMusic(m, order);
+        return m;
+    };
+    Audio fresh(Audio::Mode::Offline);
+    playFrom(fresh, 0);
+    std::vector<std::int16_t> song = Render(fresh, 2 * kShortOrderFrames);
+
+    // Started at its last order, the music runs past the end of its song twice in one buffer.
+    Audio audio(Audio::Mode::Offline);
+    Audio::Handle m = playFrom(audio, 1);
+    const int frames = 5 * kShortOrderFrames + 1000;
+    std::vector<std::int16_t> pcm = Render(audio, frames);
+    EXPECT_TRUE(audio.IsMusicPlaying(m));
+
+    // The tone never fades or stops: every 10 ms of it is as loud as the song itself.
+    const int window = Audio::kRate / 100;
+    for (int start = 0; start + window <= frames; start += window)
+    {
+        auto first = pcm.begin() + 2 * start;
+        int peak = Peak(std::vector<std::int16_t>(first, first + 2 * window));
+        ASSERT_GT(peak, Peak(song) * 9 / 10) << "at frame " << start;
+    }
+    // After the last order the song plays again from its first, as it did from the start; only the few
+    // frames where the player ramps the restarted notes in may differ.
+    const int ramp = 64;
+    for (int round : {1, 3})
+    {
+        SCOPED_TRACE(round);
+        auto from = pcm.begin() + 2 * (round * kShortOrderFrames + ramp);
+        std::vector<std::int16_t> again(from, from + 2 * (2 * kShortOrderFrames - ramp));
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), song.begin() + 2 * ramp));
+    }
+    // And it keeps playing in later buffers too.
+    EXPECT_GT(Peak(Render(audio, 20 * kShortOrderFrames)), 0);
+    EXPECT_TRUE(audio.IsMusicPlaying(m));
 }
