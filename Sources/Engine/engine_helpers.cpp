@@ -480,9 +480,10 @@ const std::any& FindVariable(const CVariableRegistry& registry, const std::strin
     return it->second;
 }
 
-void CVariableRegistry::GetInt(const std::string& name, int& value) const
+int CVariableRegistry::GetInt(const std::string& name, int& value) const
 {
     value = Get<int>(name);
+    return value;
 }
 
 void CVariableRegistry::GetFloat(const std::string& name, float& value) const

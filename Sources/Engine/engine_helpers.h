@@ -125,7 +125,8 @@ public:
     void RegisterString(const std::string& name, const std::string& value) { _vars.emplace(name, value); }
     void RegisterBool(const std::string& name, bool value) { _vars.emplace(name, value); }
 
-    void GetInt(const std::string& name, int& value) const;
+    // GetInt also returns the value, so a caller can read a tuning number in one expression.
+    int GetInt(const std::string& name, int& value) const;
     void GetFloat(const std::string& name, float& value) const;
     void GetString(const std::string& name, std::string& value) const;
     void GetBool(const std::string& name, bool& value) const;

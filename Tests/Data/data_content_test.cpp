@@ -1,5 +1,6 @@
 // The sample content the game ships: every file must load cleanly through the game's own loaders.
 #include <algorithm>
+#include <any>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "Engine/engine_texture.h"
 #include "Engine/engine_xml.h"
 #include "Platform/plat_gfx.h"
+#include "Project/Config/GameCfg.h"
 #include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
@@ -101,6 +103,39 @@ TEST(DataContent, CurvesLoadAndBuildPaths)
         EXPECT_EQ(curve.GetPathPoints().back(), curve.GetPoints().back());
     }
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// The game's tuning loads without a complaint; it names every variable and nothing else, so a misspelt key
+// cannot leave a default playing unseen, and every multiball sample it names is a sample the game has.
+TEST(DataContent, GameConfigurationLoadsCleanlyAndNamesKnownSamples)
+{
+    InGameFolder game;
+    LogWatch watch;
+    CGameCfg cfg;
+    cfg.Load();
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+
+    std::vector<std::string> attributes;
+    CXMLFile(kGameCfgFile).SelectNode("//GameCFG").GetAttributeNames(attributes);
+    std::sort(attributes.begin(), attributes.end());
+    std::vector<std::string> variables;
+    CVariableRegistry::Cursor cursor(cfg);
+    std::string name;
+    std::any value;
+    while (cursor.Next(name, value))
+        variables.push_back(name);
+    EXPECT_EQ(attributes, variables);
+
+    std::vector<std::string> samples;
+    CXMLNodeList nodes = CXMLFile("Settings\\Samples.xml").SelectNodes("//Samples/Sample");
+    for (int i = 0; i < nodes.GetCount(); ++i)
+        samples.push_back(nodes[i].GetAttribute("alias", ""));
+    for (int n = 1; n <= 8; ++n)
+    {
+        SCOPED_TRACE(n);
+        EXPECT_NE(std::find(samples.begin(), samples.end(), cfg.GetMultiballSample(n)), samples.end())
+            << cfg.GetMultiballSample(n);
+    }
 }
 
 namespace

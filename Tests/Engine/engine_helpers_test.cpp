@@ -171,6 +171,9 @@ TEST(VariableRegistry, RegisterGetSetAndReload)
     reg.RegisterBool("test_mode", false);
     reg.RegisterString("cur_level_file", "a.xml");
     EXPECT_EQ(reg.Get<int>("init_level"), 3) << "the first registration counts";
+    int level = 0;
+    EXPECT_EQ(reg.GetInt("init_level", level), 3);
+    EXPECT_EQ(level, 3);
     EXPECT_THROW(reg.Get<int>("cur_level_file"), std::bad_any_cast);
     EXPECT_THROW_TEXT(reg.Get<int>("nope"), std::runtime_error, "Variable nope not registered!");
     EXPECT_THROW(reg.SetInt("nope", 1), std::runtime_error);
