@@ -6,9 +6,13 @@ class CAniCacher;
 class CControlKinds;
 class CEngineCore;
 class CFileSystem;
+class CEffectCounter;
+class CGameCfg;
 class CGameValuesStorage;
+class CGraphObjBase;
 class CJoystick;
 class CKeyboard;
+class CLevelCfg;
 class CMouse;
 class CParticleSystem;
 class CSoundKeeper;
@@ -51,5 +55,16 @@ private:
     ulk::global_slot<CSoundKeeper, ISoundKeeper> _sound_keeper;
     ulk::global_slot<CGameValuesStorage> _game_values;
     ulk::global_slot<CSoundManager> _sound_manager;
+    // The game model's ground: the configurations with their defaults (the game configuration is read
+    // later, before the language), the effect counter, and the five picture bases, which read their files
+    // and load their samples now, so a missing or broken base fails the start.
+    ulk::global_slot<CGameCfg> _game_cfg;
+    ulk::global_slot<CLevelCfg> _level_cfg;
+    ulk::global_slot<CEffectCounter> _effect_counter;
+    ulk::global_slot<CGraphObjBase> _balls_base;
+    ulk::global_slot<CGraphObjBase> _tiles_base;
+    ulk::global_slot<CGraphObjBase> _locks_base;
+    ulk::global_slot<CGraphObjBase> _boxes_base;
+    ulk::global_slot<CGraphObjBase> _walls_base;
     ulk::global_slot<CVariableRegistry> _game_variables;
 };

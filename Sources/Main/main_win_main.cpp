@@ -17,10 +17,12 @@
 #include "Engine/engine_xml.h"
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_scene.h"
+#include "Gui/gui_slide.h"
 #include "Gui/gui_sound.h"
 #include "Main/main_demo.h"
 #include "Main/main_startup.h"
 #include "Platform/plat_fault.h"
+#include "Project/Config/GameCfg.h"
 
 namespace
 {
@@ -197,6 +199,12 @@ int KelMain(int argc, char** argv)
     ok = ok && RunStage(3, exitCode,
                         [&]
                         {
+                            // Until the application object exists: the game configuration is read
+                            // before the language and every scene, and gives the panels their speed.
+                            g_GameCfg->Load();
+                            float panelSpeed = 0.0f;
+                            g_GameCfg->GetFloat("m_panel_speed", panelSpeed);
+                            g_PanelSpeed = static_cast<int>(panelSpeed);
                             g_TextKeeper->SelectLanguage(0);
                             g_Mouse->SetCursor("default");
                             scene = std::make_unique<CPlainScene>();

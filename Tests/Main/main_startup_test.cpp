@@ -1,5 +1,6 @@
 #include "Main/main_startup.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -19,6 +20,10 @@
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_sound.h"
+#include "Project/Config/GameCfg.h"
+#include "Project/Config/LevelCfg.h"
+#include "Project/Graph/Effect.h"
+#include "Project/Graph/GraphObj.h"
 #include "Support/expect_throw.h"
 #include "Support/fake_input.h"
 #include "Support/game_folder.h"
@@ -46,6 +51,14 @@ std::vector<std::pair<std::string, bool>> Published()
             {"g_SoundKeeper", g_SoundKeeper != nullptr},
             {"g_GameValuesStorage", g_GameValuesStorage != nullptr},
             {"g_SoundManager", g_SoundManager != nullptr},
+            {"g_GameCfg", g_GameCfg != nullptr},
+            {"g_LevelCfg", g_LevelCfg != nullptr},
+            {"g_EffectCounter", g_EffectCounter != nullptr},
+            {"g_BallsBase", g_BallsBase != nullptr},
+            {"g_TilesBase", g_TilesBase != nullptr},
+            {"g_LocksBase", g_LocksBase != nullptr},
+            {"g_BoxesBase", g_BoxesBase != nullptr},
+            {"g_WallsBase", g_WallsBase != nullptr},
             {"g_GameVariables", g_GameVariables != nullptr}};
 }
 
@@ -80,28 +93,41 @@ TEST_F(StartUp, EveryObjectIsPublishedWhileItLivesAndNoneAfterwards)
 
 TEST_F(StartUp, AFailedStartLeavesNoGlobalBehindAndSaysWhy)
 {
+    enum Folder
+    {
+        Empty,
+        LanguagesOnly, // the language file, but no picture bases
+        Game
+    };
     struct Case
     {
         const char* what;
-        bool inGameFolder;
+        Folder folder;
         bool mouseTaken;
         const char* logged;
         const char* thrown;
     };
     const Case cases[] = {
-        {"the language file is missing", false, false, "Settings\\Languages.xml", nullptr},
-        {"a global is already taken", true, true, nullptr, "the mouse already exists"},
+        {"the language file is missing", Empty, false, "Settings\\Languages.xml", nullptr},
+        {"a picture base is missing", LanguagesOnly, false, "Settings\\Bases\\Balls.xml", nullptr},
+        {"a global is already taken", Game, true, nullptr, "the mouse already exists"},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        TempDir empty;
-        std::unique_ptr<ScopedWorkingDir> inEmpty;
+        TempDir dir;
+        std::unique_ptr<ScopedWorkingDir> inDir;
         std::unique_ptr<InGameFolder> inGame;
-        if (c.inGameFolder)
+        if (c.folder == Game)
             inGame = std::make_unique<InGameFolder>();
         else
-            inEmpty = std::make_unique<ScopedWorkingDir>(empty.Path());
+            inDir = std::make_unique<ScopedWorkingDir>(dir.Path());
+        if (c.folder == LanguagesOnly)
+        {
+            std::filesystem::create_directories(dir.File("Settings"));
+            WriteFileText(dir.File("Settings/Languages.xml"),
+                          "<Languages><Language name='English'/></Languages>");
+        }
         ScopedGlobal<CFileSystem> sequenceFiles(g_FileSystem, nullptr);
         FakeMouse fakeMouse;
         ScopedGlobal<IMouse> mouse(g_Mouse, c.mouseTaken ? &fakeMouse : nullptr);
