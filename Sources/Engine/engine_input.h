@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Engine/engine_cursor.h"
+#include "Engine/engine_keys.h"
 #include "Engine/ulk.h"
 
 // State of a key or mouse button as seen by one tick.
@@ -21,15 +22,6 @@ enum EMouseButton
     mbLeft = 0,
     mbRight = 1,
     mbMiddle = 2
-};
-
-// Key numbers the engine itself tests.
-enum EKeyCode
-{
-    kcReturn = 28,
-    kcLeftAlt = 56,
-    kcSysRq = 183,
-    kcRightAlt = 184
 };
 
 // The state that follows `old` when the device reports the key down or up: pressed and released each last

@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Engine/engine_keys.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_panel.h"
-
-// Virtual-key codes of the arrow keys.
-namespace
-{
-constexpr int kVkLeft = 37;
-constexpr int kVkUp = 38;
-constexpr int kVkRight = 39;
-constexpr int kVkDown = 40;
-} // namespace
 
 CBaseDialog::CBaseDialog(CBaseDialog* parent) : _parent(parent) {}
 
@@ -249,9 +241,9 @@ bool CBaseDialog::MoveFocus(int direction)
 
 void CBaseDialog::OnKeyDown(int virtualKey)
 {
-    if (virtualKey == kVkLeft || virtualKey == kVkUp)
+    if (virtualKey == vkLeft || virtualKey == vkUp)
         MoveFocus(-1);
-    else if (virtualKey == kVkRight || virtualKey == kVkDown)
+    else if (virtualKey == vkRight || virtualKey == vkDown)
         MoveFocus(1);
 }
 

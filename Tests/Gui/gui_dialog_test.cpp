@@ -20,10 +20,6 @@ namespace
 
 using Strings = std::vector<std::string>;
 
-// Virtual-key codes of the arrow keys.
-constexpr int kVkUp = 38;
-constexpr int kVkDown = 40;
-
 const char* const kEveryType = R"(<Dialog>
   <Control type="BUTTON" id="ID_OK" left="100" top="100" width="116" height="40"><Caption label="sDemoMore"/></Control>
   <Control type="LABEL" id="ID_LABEL" left="10" top="60" caption="sDemoValue"/>
@@ -161,11 +157,11 @@ TEST_F(DialogTest, ArrowKeysStepTheFocusRoundAndRoundAndBringTheMouseAlong)
         std::pair<int, int> mouse;
     };
     // Two whole rounds down and one step back up: every step marks one button and brings the mouse onto it.
-    const Step steps[] = {{kVkDown, a, centreA},
-                          {kVkDown, c, centreC},
-                          {kVkDown, a, centreA},
-                          {kVkDown, c, centreC},
-                          {kVkUp, a, centreA}};
+    const Step steps[] = {{vkDown, a, centreA},
+                          {vkDown, c, centreC},
+                          {vkDown, a, centreA},
+                          {vkDown, c, centreC},
+                          {vkUp, a, centreA}};
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.focused->GetId());

@@ -49,7 +49,7 @@ public:
     }
     void OnEditKey(CBaseControl*, int& key) override
     {
-        if (key == 13 && replaceEnter)
+        if (key == vkReturn && replaceEnter)
             key = replaceEnter;
     }
     void OnEditChar(CBaseControl* c, char ch) override { Note(std::string("char ") + ch, c); }
