@@ -1,5 +1,7 @@
 #include "Engine/engine_input.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,52 @@ TEST(KeyCodes, VirtualKeysOfTheKeysTheGameTests)
         if (c.key >= 0)
         {
             EXPECT_EQ((*g_Dik2Vk)[static_cast<unsigned>(c.key)], c.vk);
+        }
+    }
+}
+
+// Every key the desktop can report becomes one game key with a virtual key of its own: two scan codes share
+// a key only where keyboards differ, and two keys share a virtual key only where the desktop pairs them.
+// A slip in a key's number shows here as two keys run together.
+TEST(KeyCodes, DesktopKeysRoundTripToDistinctGameAndVirtualKeys)
+{
+    std::map<int, int> scancodesOfKey;
+    std::map<int, std::set<int>> keysOfVk;
+    for (int scancode = 0; scancode < 512; ++scancode) // SDL numbers its scan codes below 512
+    {
+        int key = plat::ScancodeToKey(scancode);
+        if (key == 0)
+            continue;
+        ASSERT_GT(key, 0);
+        ASSERT_LT(key, 256);
+        ++scancodesOfKey[key];
+        keysOfVk[plat::KeyToVirtualKey(key)].insert(key);
+    }
+    for (int key = 0; key < 256; ++key)
+    {
+        SCOPED_TRACE(key);
+        bool reached = scancodesOfKey.count(key) != 0;
+        EXPECT_EQ(plat::KeyToVirtualKey(key) != 0, reached) << "a virtual key exactly for the keys reached";
+        if (reached)
+        {
+            EXPECT_EQ(scancodesOfKey[key], key == kcBackslash || key == kcSysRq ? 2 : 1);
+        }
+    }
+    const std::map<int, std::set<int>> shared = {{vkShift, {kcLeftShift, kcRightShift}},
+                                                 {vkControl, {kcLeftControl, kcRightControl}},
+                                                 {vkAlt, {kcLeftAlt, kcRightAlt}},
+                                                 {vkReturn, {kcReturn, kcNumpadEnter}}};
+    for (const auto& [vk, keys] : keysOfVk)
+    {
+        SCOPED_TRACE(vk);
+        auto pair = shared.find(vk);
+        if (pair != shared.end())
+        {
+            EXPECT_EQ(keys, pair->second);
+        }
+        else
+        {
+            EXPECT_EQ(keys.size(), 1u);
         }
     }
 }
