@@ -119,7 +119,7 @@ int CKeyboard::GetTypedChars(int* chars, bool& shift, int capacity) const
             break;
         chars[count++] = static_cast<signed char>(c); // bytes above 127 come out negative
     }
-    shift = IsDown(42) || IsDown(54);
+    shift = IsDown(kcLeftShift) || IsDown(kcRightShift);
     return count;
 }
 

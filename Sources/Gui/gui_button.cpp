@@ -12,10 +12,6 @@
 namespace
 {
 
-// Keyboard keys (scan codes) that press the controls.
-constexpr int kKeyEnter = 28;
-constexpr int kKeySpace = 57;
-
 // The colours from one to another in `steps` equal steps, both ends included. No steps: the first alone.
 std::vector<std::uint32_t> Fade(std::uint32_t from, std::uint32_t to, int steps)
 {
@@ -122,7 +118,7 @@ void APressableControl::UpdatePress()
 // --- CMenuButton ------------------------------------------------------------------------------------------
 
 CMenuButton::CMenuButton(IControlHolder* holder, IEventHolder* owner)
-    : APressableControl(holder, owner, kKeyEnter)
+    : APressableControl(holder, owner, kcReturn)
 {
     g_ControlKinds->Buttons();
 }
@@ -407,7 +403,7 @@ void CMenuButton::UpdateLayout()
 // --- CSimpleButton ----------------------------------------------------------------------------------------
 
 CSimpleButton::CSimpleButton(IControlHolder* holder, IEventHolder* owner)
-    : APressableControl(holder, owner, kKeyEnter)
+    : APressableControl(holder, owner, kcReturn)
 {
 }
 
@@ -463,7 +459,7 @@ void CSimpleButton::Draw()
 // --- CMenuCheckBox ----------------------------------------------------------------------------------------
 
 CMenuCheckBox::CMenuCheckBox(IControlHolder* holder, IEventHolder* owner)
-    : APressableControl(holder, owner, kKeySpace)
+    : APressableControl(holder, owner, kcSpace)
 {
     g_ControlKinds->CheckBoxes();
 }

@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "Engine/engine_keys.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_panel.h"
-
-// Virtual-key codes of the arrow keys.
-namespace
-{
-constexpr int kVkLeft = 37;
-constexpr int kVkUp = 38;
-constexpr int kVkRight = 39;
-constexpr int kVkDown = 40;
-} // namespace
 
 CBaseDialog::CBaseDialog(CBaseDialog* parent) : _parent(parent) {}
 
@@ -24,7 +16,7 @@ CBaseDialog::~CBaseDialog()
 
 bool CBaseDialog::Load(const CXMLNode& node)
 {
-    _focus_index = -1;
+    _focus = nullptr;
     bool ok = node.IsValid();
     if (ok)
     {
@@ -32,14 +24,7 @@ bool CBaseDialog::Load(const CXMLNode& node)
         IEventHolder* owner = _parent ? static_cast<IEventHolder*>(_parent) : this;
         CXMLNodeList elements = node.SelectNodes("Control");
         for (int i = 0; i < elements.GetCount(); ++i)
-        {
-            std::shared_ptr<CBaseControl> control = CreateControl(this, owner, elements[i]);
-            if (!control)
-                continue;
-            _controls.push_back(control);
-            // A repeated id keeps the first control in the map; both stay in the list.
-            _control_map.emplace(control->GetId(), control.get());
-        }
+            AddControl(CreateControl(this, owner, elements[i]));
     }
     _flags = 0;
     return ok;
@@ -49,36 +34,39 @@ void CBaseDialog::ClearControls()
 {
     _control_map.clear();
     _controls.clear();
+    _focus = nullptr;
+}
+
+bool CBaseDialog::AddControl(const std::shared_ptr<CBaseControl>& control)
+{
+    if (!control || !_controls.add(control))
+        return false;
+    // A repeated id keeps the first control in the map; both stay in the list.
+    _control_map.emplace(control->GetId(), control.get());
+    return true;
 }
 
 bool CBaseDialog::RemoveControl(const std::string& id)
 {
-    auto it = std::find_if(_controls.begin(), _controls.end(),
-                           [&id](const std::shared_ptr<CBaseControl>& c) { return c->GetId() == id; });
-    if (it == _controls.end())
-        return false;
-    return RemoveControl(it->get());
+    std::shared_ptr<CBaseControl> control =
+        _controls.find_if([&id](const std::shared_ptr<CBaseControl>& c) { return c->GetId() == id; });
+    return control && RemoveControl(control.get());
 }
 
 bool CBaseDialog::RemoveControl(const CBaseControl* control)
 {
-    auto it = std::find_if(_controls.begin(), _controls.end(),
-                           [control](const std::shared_ptr<CBaseControl>& c) { return c.get() == control; });
-    if (it == _controls.end())
+    // Held here until both the map and the list have let it go.
+    std::shared_ptr<CBaseControl> removed =
+        _controls.find_if([control](const std::shared_ptr<CBaseControl>& c) { return c.get() == control; });
+    if (!removed)
         return false;
-    // Keep the control alive until both the map and the list have let it go.
-    std::shared_ptr<CBaseControl> removed = *it;
     auto entry = _control_map.find(removed->GetId());
     // Only the control's own entry goes: another control of the same id keeps being found.
     if (entry != _control_map.end() && entry->second == removed.get())
         _control_map.erase(entry);
-    int index = static_cast<int>(it - _controls.begin());
-    _controls.erase(it);
-    if (_focus_index == index)
-        _focus_index = -1;
-    else if (_focus_index > index)
-        --_focus_index;
-    return true;
+    if (_focus == removed.get())
+        _focus = nullptr;
+    return _controls.remove(removed);
 }
 
 CBaseControl* CBaseDialog::FindControl(const std::string& id) const
@@ -116,7 +104,7 @@ void CBaseDialog::StartInput()
 {
     EnableInput(true);
     _result = 0;
-    _focus_index = -1;
+    _focus = nullptr;
 }
 
 void CBaseDialog::Hide()
@@ -169,6 +157,8 @@ bool CBaseDialog::Tick()
 {
     if (!IsVisible())
         return false;
+    // Controls added or removed by anything the tick runs join or leave between ticks.
+    ControlList::scope tick(_controls);
     UpdateInput();
     Update();
     AnimateAndDraw();
@@ -180,13 +170,7 @@ void CBaseDialog::UpdateInput()
 {
     if ((_flags & (dfShown | dfInput)) != (dfShown | dfInput))
         return;
-    // An event handler may remove controls or reload the dialog: walk by index and hold the control being
-    // updated, so nothing is freed under its own feet.
-    for (std::size_t i = 0; i < _controls.size(); ++i)
-    {
-        std::shared_ptr<CBaseControl> control = _controls[i];
-        control->UpdateIfActive();
-    }
+    _controls.for_each([](const std::shared_ptr<CBaseControl>& control) { control->UpdateIfActive(); });
     OnInput();
 }
 
@@ -200,23 +184,31 @@ void CBaseDialog::AnimateAndDraw()
     if (!(_flags & dfOwnDraw))
     {
         _render_keeper.Draw();
-        for (std::size_t i = 0; i < _controls.size(); ++i)
-        {
-            std::shared_ptr<CBaseControl> control = _controls[i];
-            control->Draw();
-        }
+        _controls.for_each([](const std::shared_ptr<CBaseControl>& control) { control->Draw(); });
     }
     DrawOverlay();
     EndDraw();
 }
 
+int CBaseDialog::GetFocusIndex() const
+{
+    const auto& controls = _controls.items();
+    for (std::size_t i = 0; i < controls.size(); ++i)
+        if (controls[i].get() == _focus)
+            return static_cast<int>(i);
+    return -1;
+}
+
 bool CBaseDialog::MoveFocus(int direction)
 {
     VERIFY(abs(direction) == 1);
-    const int count = static_cast<int>(_controls.size());
+    // Taking and giving up the highlight may reach handlers: the list holds still meanwhile.
+    ControlList::scope walk(_controls);
+    const auto& controls = _controls.items();
+    const int count = static_cast<int>(controls.size());
     if (count == 0)
         return false;
-    const int start = _focus_index;
+    const int start = GetFocusIndex();
     int index = start;
     for (int tried = 0; tried < count; ++tried)
     {
@@ -225,20 +217,22 @@ bool CBaseDialog::MoveFocus(int direction)
             index = count - 1;
         else if (index >= count)
             index = 0;
-        CBaseControl* candidate = _controls[static_cast<std::size_t>(index)].get();
-        if (candidate->IsEnabled() && candidate->IsVisible() && candidate->CanFocus())
+        const std::shared_ptr<CBaseControl>& listed = controls[static_cast<std::size_t>(index)];
+        CBaseControl* candidate = listed.get();
+        if (_controls.holds(listed) && candidate->IsEnabled() && candidate->IsVisible() &&
+            candidate->CanFocus())
         {
             // One control carries the focus mark at a time: the others that can take the focus let it go,
             // and the chosen one takes it afresh, so a button brings the mouse back onto itself on every
             // step, round after round.
-            for (std::size_t i = 0; i < _controls.size(); ++i)
+            for (std::size_t i = 0; i < controls.size(); ++i)
             {
-                CBaseControl* other = _controls[i].get();
+                CBaseControl* other = controls[i].get();
                 if (other->IsHighlighted() && (other->CanFocus() || static_cast<int>(i) == start))
                     other->SetHighlighted(false);
             }
             candidate->SetHighlighted(true);
-            _focus_index = index;
+            _focus = candidate;
             return true;
         }
         if (index == start)
@@ -249,9 +243,9 @@ bool CBaseDialog::MoveFocus(int direction)
 
 void CBaseDialog::OnKeyDown(int virtualKey)
 {
-    if (virtualKey == kVkLeft || virtualKey == kVkUp)
+    if (virtualKey == vkLeft || virtualKey == vkUp)
         MoveFocus(-1);
-    else if (virtualKey == kVkRight || virtualKey == kVkDown)
+    else if (virtualKey == vkRight || virtualKey == vkDown)
         MoveFocus(1);
 }
 
@@ -259,10 +253,10 @@ bool CBaseDialog::IsMouseOverControl() const
 {
     if (!(_flags & dfShown))
         return false;
-    for (const auto& control : _controls)
-        if (control->IsMouseOver())
-            return true;
-    return false;
+    bool over = false;
+    _controls.for_each([&over](const std::shared_ptr<CBaseControl>& control)
+                       { over = over || control->IsMouseOver(); });
+    return over;
 }
 
 void CBaseDialog::ShowPage(int page)
@@ -284,25 +278,28 @@ void CBaseDialog::ShowPage(int page)
 
 void CBaseDialog::MoveControlsBy(float dx, float dy)
 {
-    for (const auto& control : _controls)
-        control->SetPos(control->GetX() + dx, control->GetY() + dy);
+    _controls.for_each([dx, dy](const std::shared_ptr<CBaseControl>& control)
+                       { control->SetPos(control->GetX() + dx, control->GetY() + dy); });
 }
 
 bool CBaseDialog::GetControlsBounds(FloatPoint& leftTop, FloatPoint& rightBottom) const
 {
     leftTop = FloatPoint(0.0f, 0.0f);
     rightBottom = FloatPoint(0.0f, 0.0f);
-    if (_controls.empty())
-        return false;
-    leftTop = FloatPoint(_controls[0]->GetX(), _controls[0]->GetY());
-    rightBottom = FloatPoint(_controls[0]->GetX() + _controls[0]->GetWidth(),
-                             _controls[0]->GetY() + _controls[0]->GetHeight());
-    for (const auto& c : _controls)
-    {
-        leftTop.x = std::min(leftTop.x, c->GetX());
-        leftTop.y = std::min(leftTop.y, c->GetY());
-        rightBottom.x = std::max(rightBottom.x, c->GetX() + c->GetWidth());
-        rightBottom.y = std::max(rightBottom.y, c->GetY() + c->GetHeight());
-    }
-    return true;
+    bool any = false;
+    _controls.for_each(
+        [&](const std::shared_ptr<CBaseControl>& c)
+        {
+            FloatPoint lt(c->GetX(), c->GetY());
+            FloatPoint rb(c->GetX() + c->GetWidth(), c->GetY() + c->GetHeight());
+            if (any)
+            {
+                lt = FloatPoint(std::min(leftTop.x, lt.x), std::min(leftTop.y, lt.y));
+                rb = FloatPoint(std::max(rightBottom.x, rb.x), std::max(rightBottom.y, rb.y));
+            }
+            leftTop = lt;
+            rightBottom = rb;
+            any = true;
+        });
+    return any;
 }

@@ -30,6 +30,9 @@ enum EDialogFlag
 // controls, holds their pictures and receives their events (or hands the events to its parent). Scenes own
 // their dialogs and call Tick once per frame; when Tick returns true the scene reads the result, sets it
 // back to 0 and acts on it. Concrete dialogs override the events and the hooks.
+// A control's handler may add or remove controls, itself included, or reload the dialog: controls added or
+// removed during a tick (or any walk of the controls) join or leave the list when it is over. A removed
+// control gets no more input, drawing or focus at once; an added one takes part from the next tick.
 class CBaseDialog : public IEventHolder, public IControlHolder, ulk::noncopyable
 {
 public:
@@ -70,9 +73,12 @@ public:
 
     CRenderKeeper& GetRenderKeeper() override { return _render_keeper; }
 
+    // Appends a control; false for null or a control the dialog holds already.
+    bool AddControl(const std::shared_ptr<CBaseControl>& control);
+    // Takes out the first control of that id, or that control; false when the dialog does not hold it.
     bool RemoveControl(const std::string& id);
     bool RemoveControl(const CBaseControl* control);
-    // The control of that id, or null.
+    // The control of that id, or null; a control added during this tick is found already.
     CBaseControl* FindControl(const std::string& id) const;
     // The control of that id; an id the dialog does not hold is logged and throws "Control not found".
     CBaseControl* GetControl(const std::string& id) const;
@@ -80,9 +86,11 @@ public:
     template <typename T> T* GetControl(const std::string& id) const;
     // The control of that id and class, or null; never an error.
     template <typename T> T* FindControl(const std::string& id) const;
-    const std::vector<std::shared_ptr<CBaseControl>>& GetControls() const { return _controls; }
+    // The controls in order, as the last tick left them.
+    const std::vector<std::shared_ptr<CBaseControl>>& GetControls() const { return _controls.items(); }
 
-    // One frame: input, Update, transition and drawing, PostTick. False (and nothing done) while hidden.
+    // One frame: input, Update, transition and drawing, PostTick, then the controls added and removed
+    // meanwhile join and leave. False (and nothing done) while hidden.
     bool Tick();
     // The input half of a tick: the visible, enabled controls in list order, then OnInput.
     void UpdateInput();
@@ -107,7 +115,8 @@ public:
     bool MoveFocus(int direction);
     bool FocusNext() { return MoveFocus(1); }
     bool FocusPrev() { return MoveFocus(-1); }
-    int GetFocusIndex() const { return _focus_index; }
+    // The place in GetControls of the control with the keyboard focus; -1 for none.
+    int GetFocusIndex() const;
 
     // Page 0 or less hides the dialog at once; a later page is selected on the page control "ID_PAGES"
     // (the last one for a page beyond it) and the dialog is shown at once.
@@ -121,13 +130,15 @@ protected:
     // What opening adds to showing: input on, no result, no keyboard focus.
     void StartInput();
 
-    std::vector<std::shared_ptr<CBaseControl>> _controls;
+    using ControlList = ulk::walked_list<std::shared_ptr<CBaseControl>>;
+
+    ControlList _controls;
     std::map<std::string, CBaseControl*> _control_map;
     CRenderKeeper _render_keeper;
     int _flags = 0;
     CBaseDialog* _parent = nullptr;
     int _result = 0;
-    int _focus_index = -1;
+    const CBaseControl* _focus = nullptr; // the control with the keyboard focus, while the dialog holds it
 };
 
 template <typename T> T* CBaseDialog::GetControl(const std::string& id) const

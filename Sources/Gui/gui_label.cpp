@@ -7,14 +7,9 @@
 #include "Engine/engine_xml.h"
 #include "Gui/gui_edit.h"
 #include "Platform/plat_clock.h"
-#include "Platform/plat_input.h"
 
 namespace
 {
-
-// Virtual-key codes the edit box reacts to.
-constexpr int kVkBack = 8;
-constexpr int kVkReturn = 13;
 
 // Signs a name may not hold.
 const char kForbidden[] = "'!.#$%&()*+-/,:;^<=>?@\\[]{}|~\"`";
@@ -237,15 +232,15 @@ void CMenuEdit::Update()
     int key = 0;
     if (g_Keyboard->GetPressedKeys(&key, 1) < 1)
         return;
-    int code = plat::KeyToVirtualKey(key);
+    int code = (*g_Dik2Vk)[static_cast<unsigned>(key)];
     if (_owner)
         _owner->OnEditKey(this, code);
-    if (code == kVkReturn)
+    if (code == vkReturn)
     {
         SetHighlighted(false);
         return;
     }
-    if (code == kVkBack)
+    if (code == vkBackspace)
     {
         if (!_text.empty())
             _text.pop_back();

@@ -22,6 +22,8 @@ constexpr std::uint32_t g_FramePeriod = 16;
 // the window's messages, runs one tick of logic and drawing every 16 ms, and returns the exit code the scene
 // wrote. Scenes are created at start-up, initialised once, run any number of times and destroyed at
 // shut-down.
+// A scene that stacks dialogs keeps them in a ulk::walked_list and holds a scope of it over its OnFrame, so
+// a dialog that opens or closes another from a handler changes the stack between ticks, never mid-walk.
 class AScene : ulk::noncopyable
 {
 public:

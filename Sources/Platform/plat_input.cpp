@@ -1,6 +1,10 @@
 #include "Platform/plat_input.h"
 
+#include "Engine/engine_keys.h"
+
 #include <SDL.h>
+
+#include <cstddef>
 
 namespace plat
 {
@@ -183,213 +187,140 @@ std::string Utf8ToCp1252(const std::string& utf8)
 namespace
 {
 
-struct KeyPair
+// One key of the desktop's keyboard: SDL's scan code, the game's key number and the virtual-key number.
+struct KeyRow
 {
     SDL_Scancode scancode;
-    int key;
+    EKeyCode key;
+    EVirtualKey vk;
 };
 
-// PC scan code set 1, with the extended keys at 0x80 + their second byte.
-const KeyPair kScancodeKeys[] = {
-    {SDL_SCANCODE_ESCAPE, 0x01},
-    {SDL_SCANCODE_1, 0x02},
-    {SDL_SCANCODE_2, 0x03},
-    {SDL_SCANCODE_3, 0x04},
-    {SDL_SCANCODE_4, 0x05},
-    {SDL_SCANCODE_5, 0x06},
-    {SDL_SCANCODE_6, 0x07},
-    {SDL_SCANCODE_7, 0x08},
-    {SDL_SCANCODE_8, 0x09},
-    {SDL_SCANCODE_9, 0x0A},
-    {SDL_SCANCODE_0, 0x0B},
-    {SDL_SCANCODE_MINUS, 0x0C},
-    {SDL_SCANCODE_EQUALS, 0x0D},
-    {SDL_SCANCODE_BACKSPACE, 0x0E},
-    {SDL_SCANCODE_TAB, 0x0F},
-    {SDL_SCANCODE_Q, 0x10},
-    {SDL_SCANCODE_W, 0x11},
-    {SDL_SCANCODE_E, 0x12},
-    {SDL_SCANCODE_R, 0x13},
-    {SDL_SCANCODE_T, 0x14},
-    {SDL_SCANCODE_Y, 0x15},
-    {SDL_SCANCODE_U, 0x16},
-    {SDL_SCANCODE_I, 0x17},
-    {SDL_SCANCODE_O, 0x18},
-    {SDL_SCANCODE_P, 0x19},
-    {SDL_SCANCODE_LEFTBRACKET, 0x1A},
-    {SDL_SCANCODE_RIGHTBRACKET, 0x1B},
-    {SDL_SCANCODE_RETURN, 0x1C},
-    {SDL_SCANCODE_LCTRL, 0x1D},
-    {SDL_SCANCODE_A, 0x1E},
-    {SDL_SCANCODE_S, 0x1F},
-    {SDL_SCANCODE_D, 0x20},
-    {SDL_SCANCODE_F, 0x21},
-    {SDL_SCANCODE_G, 0x22},
-    {SDL_SCANCODE_H, 0x23},
-    {SDL_SCANCODE_J, 0x24},
-    {SDL_SCANCODE_K, 0x25},
-    {SDL_SCANCODE_L, 0x26},
-    {SDL_SCANCODE_SEMICOLON, 0x27},
-    {SDL_SCANCODE_APOSTROPHE, 0x28},
-    {SDL_SCANCODE_GRAVE, 0x29},
-    {SDL_SCANCODE_LSHIFT, 0x2A},
-    {SDL_SCANCODE_BACKSLASH, 0x2B},
-    {SDL_SCANCODE_NONUSHASH, 0x2B},
-    {SDL_SCANCODE_Z, 0x2C},
-    {SDL_SCANCODE_X, 0x2D},
-    {SDL_SCANCODE_C, 0x2E},
-    {SDL_SCANCODE_V, 0x2F},
-    {SDL_SCANCODE_B, 0x30},
-    {SDL_SCANCODE_N, 0x31},
-    {SDL_SCANCODE_M, 0x32},
-    {SDL_SCANCODE_COMMA, 0x33},
-    {SDL_SCANCODE_PERIOD, 0x34},
-    {SDL_SCANCODE_SLASH, 0x35},
-    {SDL_SCANCODE_RSHIFT, 0x36},
-    {SDL_SCANCODE_KP_MULTIPLY, 0x37},
-    {SDL_SCANCODE_LALT, 0x38},
-    {SDL_SCANCODE_SPACE, 0x39},
-    {SDL_SCANCODE_CAPSLOCK, 0x3A},
-    {SDL_SCANCODE_F1, 0x3B},
-    {SDL_SCANCODE_F2, 0x3C},
-    {SDL_SCANCODE_F3, 0x3D},
-    {SDL_SCANCODE_F4, 0x3E},
-    {SDL_SCANCODE_F5, 0x3F},
-    {SDL_SCANCODE_F6, 0x40},
-    {SDL_SCANCODE_F7, 0x41},
-    {SDL_SCANCODE_F8, 0x42},
-    {SDL_SCANCODE_F9, 0x43},
-    {SDL_SCANCODE_F10, 0x44},
-    {SDL_SCANCODE_NUMLOCKCLEAR, 0x45},
-    {SDL_SCANCODE_SCROLLLOCK, 0x46},
-    {SDL_SCANCODE_KP_7, 0x47},
-    {SDL_SCANCODE_KP_8, 0x48},
-    {SDL_SCANCODE_KP_9, 0x49},
-    {SDL_SCANCODE_KP_MINUS, 0x4A},
-    {SDL_SCANCODE_KP_4, 0x4B},
-    {SDL_SCANCODE_KP_5, 0x4C},
-    {SDL_SCANCODE_KP_6, 0x4D},
-    {SDL_SCANCODE_KP_PLUS, 0x4E},
-    {SDL_SCANCODE_KP_1, 0x4F},
-    {SDL_SCANCODE_KP_2, 0x50},
-    {SDL_SCANCODE_KP_3, 0x51},
-    {SDL_SCANCODE_KP_0, 0x52},
-    {SDL_SCANCODE_KP_PERIOD, 0x53},
-    {SDL_SCANCODE_NONUSBACKSLASH, 0x56},
-    {SDL_SCANCODE_F11, 0x57},
-    {SDL_SCANCODE_F12, 0x58},
-    {SDL_SCANCODE_F13, 0x64},
-    {SDL_SCANCODE_F14, 0x65},
-    {SDL_SCANCODE_F15, 0x66},
-    {SDL_SCANCODE_KP_EQUALS, 0x8D},
-    {SDL_SCANCODE_KP_ENTER, 0x9C},
-    {SDL_SCANCODE_RCTRL, 0x9D},
-    {SDL_SCANCODE_KP_DIVIDE, 0xB5},
-    {SDL_SCANCODE_PRINTSCREEN, 0xB7},
-    {SDL_SCANCODE_SYSREQ, 0xB7},
-    {SDL_SCANCODE_RALT, 0xB8},
-    {SDL_SCANCODE_PAUSE, 0xC5},
-    {SDL_SCANCODE_HOME, 0xC7},
-    {SDL_SCANCODE_UP, 0xC8},
-    {SDL_SCANCODE_PAGEUP, 0xC9},
-    {SDL_SCANCODE_LEFT, 0xCB},
-    {SDL_SCANCODE_RIGHT, 0xCD},
-    {SDL_SCANCODE_END, 0xCF},
-    {SDL_SCANCODE_DOWN, 0xD0},
-    {SDL_SCANCODE_PAGEDOWN, 0xD1},
-    {SDL_SCANCODE_INSERT, 0xD2},
-    {SDL_SCANCODE_DELETE, 0xD3},
-    {SDL_SCANCODE_LGUI, 0xDB},
-    {SDL_SCANCODE_RGUI, 0xDC},
-    {SDL_SCANCODE_APPLICATION, 0xDD},
-    {SDL_SCANCODE_SLEEP, 0xDF},
+// Two scan codes stand for one key where keyboards differ: the key left of Return on ISO layouts, and
+// Print Screen, which some desktops report as SysRq.
+const KeyRow kKeyRows[] = {
+    {SDL_SCANCODE_ESCAPE, kcEscape, vkEscape},
+    {SDL_SCANCODE_1, kc1, vk1},
+    {SDL_SCANCODE_2, kc2, vk2},
+    {SDL_SCANCODE_3, kc3, vk3},
+    {SDL_SCANCODE_4, kc4, vk4},
+    {SDL_SCANCODE_5, kc5, vk5},
+    {SDL_SCANCODE_6, kc6, vk6},
+    {SDL_SCANCODE_7, kc7, vk7},
+    {SDL_SCANCODE_8, kc8, vk8},
+    {SDL_SCANCODE_9, kc9, vk9},
+    {SDL_SCANCODE_0, kc0, vk0},
+    {SDL_SCANCODE_MINUS, kcMinus, vkMinus},
+    {SDL_SCANCODE_EQUALS, kcEquals, vkEquals},
+    {SDL_SCANCODE_BACKSPACE, kcBackspace, vkBackspace},
+    {SDL_SCANCODE_TAB, kcTab, vkTab},
+    {SDL_SCANCODE_Q, kcQ, vkQ},
+    {SDL_SCANCODE_W, kcW, vkW},
+    {SDL_SCANCODE_E, kcE, vkE},
+    {SDL_SCANCODE_R, kcR, vkR},
+    {SDL_SCANCODE_T, kcT, vkT},
+    {SDL_SCANCODE_Y, kcY, vkY},
+    {SDL_SCANCODE_U, kcU, vkU},
+    {SDL_SCANCODE_I, kcI, vkI},
+    {SDL_SCANCODE_O, kcO, vkO},
+    {SDL_SCANCODE_P, kcP, vkP},
+    {SDL_SCANCODE_LEFTBRACKET, kcLeftBracket, vkLeftBracket},
+    {SDL_SCANCODE_RIGHTBRACKET, kcRightBracket, vkRightBracket},
+    {SDL_SCANCODE_RETURN, kcReturn, vkReturn},
+    {SDL_SCANCODE_LCTRL, kcLeftControl, vkControl},
+    {SDL_SCANCODE_A, kcA, vkA},
+    {SDL_SCANCODE_S, kcS, vkS},
+    {SDL_SCANCODE_D, kcD, vkD},
+    {SDL_SCANCODE_F, kcF, vkF},
+    {SDL_SCANCODE_G, kcG, vkG},
+    {SDL_SCANCODE_H, kcH, vkH},
+    {SDL_SCANCODE_J, kcJ, vkJ},
+    {SDL_SCANCODE_K, kcK, vkK},
+    {SDL_SCANCODE_L, kcL, vkL},
+    {SDL_SCANCODE_SEMICOLON, kcSemicolon, vkSemicolon},
+    {SDL_SCANCODE_APOSTROPHE, kcApostrophe, vkApostrophe},
+    {SDL_SCANCODE_GRAVE, kcGrave, vkGrave},
+    {SDL_SCANCODE_LSHIFT, kcLeftShift, vkShift},
+    {SDL_SCANCODE_BACKSLASH, kcBackslash, vkBackslash},
+    {SDL_SCANCODE_NONUSHASH, kcBackslash, vkBackslash},
+    {SDL_SCANCODE_Z, kcZ, vkZ},
+    {SDL_SCANCODE_X, kcX, vkX},
+    {SDL_SCANCODE_C, kcC, vkC},
+    {SDL_SCANCODE_V, kcV, vkV},
+    {SDL_SCANCODE_B, kcB, vkB},
+    {SDL_SCANCODE_N, kcN, vkN},
+    {SDL_SCANCODE_M, kcM, vkM},
+    {SDL_SCANCODE_COMMA, kcComma, vkComma},
+    {SDL_SCANCODE_PERIOD, kcPeriod, vkPeriod},
+    {SDL_SCANCODE_SLASH, kcSlash, vkSlash},
+    {SDL_SCANCODE_RSHIFT, kcRightShift, vkShift},
+    {SDL_SCANCODE_KP_MULTIPLY, kcNumpadMultiply, vkNumpadMultiply},
+    {SDL_SCANCODE_LALT, kcLeftAlt, vkAlt},
+    {SDL_SCANCODE_SPACE, kcSpace, vkSpace},
+    {SDL_SCANCODE_CAPSLOCK, kcCapsLock, vkCapsLock},
+    {SDL_SCANCODE_F1, kcF1, vkF1},
+    {SDL_SCANCODE_F2, kcF2, vkF2},
+    {SDL_SCANCODE_F3, kcF3, vkF3},
+    {SDL_SCANCODE_F4, kcF4, vkF4},
+    {SDL_SCANCODE_F5, kcF5, vkF5},
+    {SDL_SCANCODE_F6, kcF6, vkF6},
+    {SDL_SCANCODE_F7, kcF7, vkF7},
+    {SDL_SCANCODE_F8, kcF8, vkF8},
+    {SDL_SCANCODE_F9, kcF9, vkF9},
+    {SDL_SCANCODE_F10, kcF10, vkF10},
+    {SDL_SCANCODE_NUMLOCKCLEAR, kcNumLock, vkNumLock},
+    {SDL_SCANCODE_SCROLLLOCK, kcScrollLock, vkScrollLock},
+    {SDL_SCANCODE_KP_7, kcNumpad7, vkNumpad7},
+    {SDL_SCANCODE_KP_8, kcNumpad8, vkNumpad8},
+    {SDL_SCANCODE_KP_9, kcNumpad9, vkNumpad9},
+    {SDL_SCANCODE_KP_MINUS, kcNumpadMinus, vkNumpadMinus},
+    {SDL_SCANCODE_KP_4, kcNumpad4, vkNumpad4},
+    {SDL_SCANCODE_KP_5, kcNumpad5, vkNumpad5},
+    {SDL_SCANCODE_KP_6, kcNumpad6, vkNumpad6},
+    {SDL_SCANCODE_KP_PLUS, kcNumpadPlus, vkNumpadPlus},
+    {SDL_SCANCODE_KP_1, kcNumpad1, vkNumpad1},
+    {SDL_SCANCODE_KP_2, kcNumpad2, vkNumpad2},
+    {SDL_SCANCODE_KP_3, kcNumpad3, vkNumpad3},
+    {SDL_SCANCODE_KP_0, kcNumpad0, vkNumpad0},
+    {SDL_SCANCODE_KP_PERIOD, kcNumpadPeriod, vkNumpadPeriod},
+    {SDL_SCANCODE_NONUSBACKSLASH, kcIsoBackslash, vkIsoBackslash},
+    {SDL_SCANCODE_F11, kcF11, vkF11},
+    {SDL_SCANCODE_F12, kcF12, vkF12},
+    {SDL_SCANCODE_F13, kcF13, vkF13},
+    {SDL_SCANCODE_F14, kcF14, vkF14},
+    {SDL_SCANCODE_F15, kcF15, vkF15},
+    {SDL_SCANCODE_KP_EQUALS, kcNumpadEquals, vkNumpadEquals},
+    {SDL_SCANCODE_KP_ENTER, kcNumpadEnter, vkReturn},
+    {SDL_SCANCODE_RCTRL, kcRightControl, vkControl},
+    {SDL_SCANCODE_KP_DIVIDE, kcNumpadSlash, vkNumpadSlash},
+    {SDL_SCANCODE_PRINTSCREEN, kcSysRq, vkPrintScreen},
+    {SDL_SCANCODE_SYSREQ, kcSysRq, vkPrintScreen},
+    {SDL_SCANCODE_RALT, kcRightAlt, vkAlt},
+    {SDL_SCANCODE_PAUSE, kcPause, vkPause},
+    {SDL_SCANCODE_HOME, kcHome, vkHome},
+    {SDL_SCANCODE_UP, kcUp, vkUp},
+    {SDL_SCANCODE_PAGEUP, kcPageUp, vkPageUp},
+    {SDL_SCANCODE_LEFT, kcLeft, vkLeft},
+    {SDL_SCANCODE_RIGHT, kcRight, vkRight},
+    {SDL_SCANCODE_END, kcEnd, vkEnd},
+    {SDL_SCANCODE_DOWN, kcDown, vkDown},
+    {SDL_SCANCODE_PAGEDOWN, kcPageDown, vkPageDown},
+    {SDL_SCANCODE_INSERT, kcInsert, vkInsert},
+    {SDL_SCANCODE_DELETE, kcDelete, vkDelete},
+    {SDL_SCANCODE_LGUI, kcLeftSystem, vkLeftSystem},
+    {SDL_SCANCODE_RGUI, kcRightSystem, vkRightSystem},
+    {SDL_SCANCODE_APPLICATION, kcMenu, vkMenu},
+    {SDL_SCANCODE_SLEEP, kcSleep, vkSleep},
 };
 
+// The virtual-key number of every key number, built once from the rows.
 struct VirtualKeyTable
 {
     std::array<std::uint8_t, 256> vk{};
 
     VirtualKeyTable()
     {
-        auto set = [this](int key, int code) { vk[key] = static_cast<std::uint8_t>(code); };
-        set(0x01, 27); // Escape
-        const char digits[] = "1234567890";
-        for (int i = 0; i < 10; ++i)
-            set(0x02 + i, digits[i]);
-        set(0x0C, 189); // minus
-        set(0x0D, 187); // equals / plus
-        set(0x0E, 8);   // Backspace
-        set(0x0F, 9);   // Tab
-        const char row1[] = "QWERTYUIOP";
-        for (int i = 0; i < 10; ++i)
-            set(0x10 + i, row1[i]);
-        set(0x1A, 219);
-        set(0x1B, 221);
-        set(0x1C, 13); // Return
-        set(0x1D, 17); // Control
-        const char row2[] = "ASDFGHJKL";
-        for (int i = 0; i < 9; ++i)
-            set(0x1E + i, row2[i]);
-        set(0x27, 186);
-        set(0x28, 222);
-        set(0x29, 192);
-        set(0x2A, 16); // Shift
-        set(0x2B, 220);
-        const char row3[] = "ZXCVBNM";
-        for (int i = 0; i < 7; ++i)
-            set(0x2C + i, row3[i]);
-        set(0x33, 188);
-        set(0x34, 190);
-        set(0x35, 191);
-        set(0x36, 16);  // right Shift
-        set(0x37, 106); // keypad *
-        set(0x38, 18);  // Alt
-        set(0x39, 32);  // Space
-        set(0x3A, 20);  // Caps Lock
-        for (int i = 0; i < 10; ++i)
-            set(0x3B + i, 112 + i); // F1..F10
-        set(0x45, 144);             // Num Lock
-        set(0x46, 145);             // Scroll Lock
-        set(0x47, 103);
-        set(0x48, 104);
-        set(0x49, 105);
-        set(0x4A, 109);
-        set(0x4B, 100);
-        set(0x4C, 101);
-        set(0x4D, 102);
-        set(0x4E, 107);
-        set(0x4F, 97);
-        set(0x50, 98);
-        set(0x51, 99);
-        set(0x52, 96);
-        set(0x53, 110);
-        set(0x56, 226); // the key beside left Shift
-        set(0x57, 122); // F11
-        set(0x58, 123); // F12
-        set(0x64, 124); // F13
-        set(0x65, 125);
-        set(0x66, 126);
-        set(0x8D, 146); // keypad =
-        set(0x9C, 13);  // keypad Enter
-        set(0x9D, 17);  // right Control
-        set(0xB5, 111); // keypad /
-        set(0xB7, 44);  // SysRq / Print Screen
-        set(0xB8, 18);  // right Alt
-        set(0xC5, 19);  // Pause
-        set(0xC7, 36);  // Home
-        set(0xC8, 38);  // Up
-        set(0xC9, 33);  // Page Up
-        set(0xCB, 37);  // Left
-        set(0xCD, 39);  // Right
-        set(0xCF, 35);  // End
-        set(0xD0, 40);  // Down
-        set(0xD1, 34);  // Page Down
-        set(0xD2, 45);  // Insert
-        set(0xD3, 46);  // Delete
-        set(0xDB, 91);  // left system key
-        set(0xDC, 92);  // right system key
-        set(0xDD, 93);  // menu key
-        set(0xDF, 95);  // Sleep
+        for (const KeyRow& row : kKeyRows)
+            vk[static_cast<std::size_t>(row.key)] = static_cast<std::uint8_t>(row.vk);
     }
 };
 
@@ -397,9 +328,9 @@ struct VirtualKeyTable
 
 int ScancodeToKey(int sdlScancode)
 {
-    for (const KeyPair& pair : kScancodeKeys)
-        if (pair.scancode == sdlScancode)
-            return pair.key;
+    for (const KeyRow& row : kKeyRows)
+        if (row.scancode == sdlScancode)
+            return row.key;
     return 0;
 }
 
@@ -408,7 +339,7 @@ int KeyToVirtualKey(int key)
     static const VirtualKeyTable table;
     if (key < 0 || key >= 256)
         return 0;
-    return table.vk[static_cast<size_t>(key)];
+    return table.vk[static_cast<std::size_t>(key)];
 }
 
 } // namespace plat

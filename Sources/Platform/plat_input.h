@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-// Keyboard state as the game reads it: 256 keys numbered by the PC keyboard's scan codes (Return 28, left
-// Alt 56, right Alt 184, SysRq 183, ...). The event pump feeds presses and releases as they arrive; the game
-// reads the whole table once per tick. A press is latched until that read, so a tap shorter than a tick
-// still shows as down for one tick.
+// Keyboard state as the game reads it: 256 keys numbered by the PC keyboard's scan codes (EKeyCode of
+// "Engine/engine_keys.h"). The event pump feeds presses and releases as they arrive; the game reads the
+// whole table once per tick. A press is latched until that read, so a tap shorter than a tick still shows
+// as down for one tick.
 namespace plat
 {
 
@@ -84,11 +84,10 @@ unsigned Cp1252CodePoint(unsigned char byte);
 // UTF-8 to Windows-1252; characters outside the code page are dropped.
 std::string Utf8ToCp1252(const std::string& utf8);
 
-// The game's key number of an SDL scan code; 0 for keys the game does not know.
+// The game's key number (EKeyCode) of an SDL scan code; 0 for keys the game does not know.
 int ScancodeToKey(int sdlScancode);
 
-// The virtual-key number (US layout) of a key number: letters and digits as their characters, Return 13,
-// Escape 27, arrows 37-40, F1 112, ...; 0 for unassigned keys and numbers outside 0..255.
+// The virtual-key number (EVirtualKey) of a key number; 0 for unassigned keys and numbers outside 0..255.
 int KeyToVirtualKey(int key);
 
 } // namespace plat

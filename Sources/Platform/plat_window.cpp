@@ -75,17 +75,17 @@ bool SdlMessagePump::Translate(const void* sdlEvent, Message& msg)
         switch (e.key.keysym.scancode)
         {
         case SDL_SCANCODE_BACKSPACE:
-            Text().OnControl(8);
+            Text().OnControl('\b');
             break;
         case SDL_SCANCODE_TAB:
-            Text().OnControl(9);
+            Text().OnControl('\t');
             break;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
-            Text().OnControl(13);
+            Text().OnControl('\r');
             break;
         case SDL_SCANCODE_ESCAPE:
-            Text().OnControl(27);
+            Text().OnControl('\x1b');
             break;
         default:
             break;

@@ -198,10 +198,10 @@ TEST_F(EngineTest, LostDeviceSkipsTicksAndResetRunsTheCallbacksInOrder)
     plat::Texture* tex = engine.GetDevice()->CreateTexture(2, 2, red.data());
 
     engine.GetDevice()->MarkLost();
-    plat::Keys().OnKey(0x1E, true);
+    plat::Keys().OnKey(kcA, true);
     EXPECT_FALSE(engine.BeginScene());
     EXPECT_FALSE(engine.BeginScene());
-    EXPECT_FALSE(keyboard.IsDown(0x1E)) << "input is not read while the device is lost";
+    EXPECT_FALSE(keyboard.IsDown(kcA)) << "input is not read while the device is lost";
     EXPECT_TRUE(g_calls.empty());
 
     engine.GetDevice()->MarkNeedsReset();

@@ -1,5 +1,7 @@
 #include "Engine/engine_input.h"
 
+#include <map>
+#include <set>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -39,7 +41,7 @@ EKeyState StateOf(const CKeyboard& k, int key)
 
 TEST_F(KeyboardTest, HeldKeyIsPressedOnceThenDownThenReleasedOnce)
 {
-    const int key = 0x1E;
+    const int key = kcA;
     std::vector<EKeyState> seen;
     plat::Keys().OnKey(key, true);
     for (int tick = 0; tick < 3; ++tick)
@@ -83,14 +85,14 @@ TEST_F(KeyboardTest, NumbersOutsideTheTableAreNeitherDownNorUp)
 
 TEST_F(KeyboardTest, PressedKeysGiveTheTenLowestCodes)
 {
-    const int keys[] = {0x2C, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1E};
+    const int keys[] = {kcZ, kcQ, kcW, kcE, kcR, kcT, kcY, kcU, kcI, kcO, kcP, kcA};
     for (int k : keys)
         plat::Keys().OnKey(k, true);
     keyboard.Update();
     int out[16] = {};
     ASSERT_EQ(keyboard.GetPressedKeys(out, 16), 10);
-    EXPECT_EQ(out[0], 0x10);
-    EXPECT_EQ(out[9], 0x19);
+    EXPECT_EQ(out[0], kcQ);
+    EXPECT_EQ(out[9], kcP);
     EXPECT_EQ(keyboard.GetPressedKeys(out, 3), 3);
     EXPECT_EQ(keyboard.GetPressedKeys(nullptr, 3), 0);
     EXPECT_TRUE(keyboard.AnyPressed());
@@ -101,6 +103,7 @@ TEST_F(KeyboardTest, PressedKeysGiveTheTenLowestCodes)
     EXPECT_FALSE(keyboard.AnyDown());
 }
 
+// The numbers here are the published numberings themselves, not the names: they pin the names to them.
 TEST(KeyCodes, VirtualKeysOfTheKeysTheGameTests)
 {
     struct Case
@@ -119,6 +122,52 @@ TEST(KeyCodes, VirtualKeysOfTheKeysTheGameTests)
         if (c.key >= 0)
         {
             EXPECT_EQ((*g_Dik2Vk)[static_cast<unsigned>(c.key)], c.vk);
+        }
+    }
+}
+
+// Every key the desktop can report becomes one game key with a virtual key of its own: two scan codes share
+// a key only where keyboards differ, and two keys share a virtual key only where the desktop pairs them.
+// A slip in a key's number shows here as two keys run together.
+TEST(KeyCodes, DesktopKeysRoundTripToDistinctGameAndVirtualKeys)
+{
+    std::map<int, int> scancodesOfKey;
+    std::map<int, std::set<int>> keysOfVk;
+    for (int scancode = 0; scancode < 512; ++scancode) // SDL numbers its scan codes below 512
+    {
+        int key = plat::ScancodeToKey(scancode);
+        if (key == 0)
+            continue;
+        ASSERT_GT(key, 0);
+        ASSERT_LT(key, 256);
+        ++scancodesOfKey[key];
+        keysOfVk[plat::KeyToVirtualKey(key)].insert(key);
+    }
+    for (int key = 0; key < 256; ++key)
+    {
+        SCOPED_TRACE(key);
+        bool reached = scancodesOfKey.count(key) != 0;
+        EXPECT_EQ(plat::KeyToVirtualKey(key) != 0, reached) << "a virtual key exactly for the keys reached";
+        if (reached)
+        {
+            EXPECT_EQ(scancodesOfKey[key], key == kcBackslash || key == kcSysRq ? 2 : 1);
+        }
+    }
+    const std::map<int, std::set<int>> shared = {{vkShift, {kcLeftShift, kcRightShift}},
+                                                 {vkControl, {kcLeftControl, kcRightControl}},
+                                                 {vkAlt, {kcLeftAlt, kcRightAlt}},
+                                                 {vkReturn, {kcReturn, kcNumpadEnter}}};
+    for (const auto& [vk, keys] : keysOfVk)
+    {
+        SCOPED_TRACE(vk);
+        auto pair = shared.find(vk);
+        if (pair != shared.end())
+        {
+            EXPECT_EQ(keys, pair->second);
+        }
+        else
+        {
+            EXPECT_EQ(keys.size(), 1u);
         }
     }
 }
@@ -263,8 +312,8 @@ TEST(TypedText, CodePageConversionKeepsWhatFitsAndDropsTheRest)
 TEST_F(KeyboardTest, TypedCharactersComeOnceAsSignedBytes)
 {
     plat::Text().OnText("A\xC3\xA9");
-    plat::Text().OnControl(8);
-    plat::Keys().OnKey(0x2A, true); // left Shift
+    plat::Text().OnControl('\b');
+    plat::Keys().OnKey(kcLeftShift, true);
     keyboard.Update();
     int chars[16];
     bool shift = false;
@@ -272,7 +321,7 @@ TEST_F(KeyboardTest, TypedCharactersComeOnceAsSignedBytes)
     EXPECT_EQ(chars[0], 'A');
     EXPECT_EQ(chars[1], static_cast<signed char>('\xE9'));
     EXPECT_LT(chars[1], 0);
-    EXPECT_EQ(chars[2], 8);
+    EXPECT_EQ(chars[2], '\b');
     EXPECT_TRUE(shift);
     EXPECT_EQ(keyboard.GetTypedChars(nullptr, shift, 16), 0);
     keyboard.Update();

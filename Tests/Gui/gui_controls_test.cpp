@@ -19,11 +19,6 @@ namespace
 
 using Strings = std::vector<std::string>;
 
-// Keyboard keys by scan code.
-constexpr int kKeyEnter = 28;
-constexpr int kKeySpace = 57;
-constexpr int kKeyBackspace = 14;
-
 const char* const kButton = R"(<Dialog>
   <Control type="BUTTON" id="ID_OK" left="100" top="100" width="116" height="40">
     <Caption label="sDemoMore"/>
@@ -81,9 +76,9 @@ TEST_F(DialogTest, ButtonHoversPressesAndClicksTickByTick)
         input.mouse.MoveTo(step.x, step.y);
         input.mouse.left = step.left;
         if (step.enter)
-            input.keyboard.down.insert(kKeyEnter);
+            input.keyboard.down.insert(kcReturn);
         else
-            input.keyboard.down.erase(kKeyEnter);
+            input.keyboard.down.erase(kcReturn);
         Frame();
         EXPECT_EQ(dialog.TakeEvents(), step.events);
         EXPECT_EQ(button->GetState(), step.state);
@@ -180,9 +175,9 @@ TEST_F(DialogTest, CheckBoxTogglesOnceOnEachRelease)
         bool checked;
     };
     // Mouse: press, hold, release, press, release. Space presses it too; Enter does not.
-    const Step steps[] = {{true, 0, false}, {true, 0, false},         {false, 0, true},
-                          {true, 0, true},  {false, 0, false},        {false, kKeySpace, false},
-                          {false, 0, true}, {false, kKeyEnter, true}, {false, 0, true}};
+    const Step steps[] = {{true, 0, false}, {true, 0, false},        {false, 0, true},
+                          {true, 0, true},  {false, 0, false},       {false, kcSpace, false},
+                          {false, 0, true}, {false, kcReturn, true}, {false, 0, true}};
     for (size_t i = 0; i < std::size(steps); ++i)
     {
         SCOPED_TRACE(i);
@@ -213,7 +208,7 @@ TEST_F(DialogTest, EditBoxTakesTypedLettersUpToItsLimitWhileHighlighted)
         Frame();
         input.keyboard.down.clear();
     };
-    type(30, 'a');
+    type(kcA, 'a');
     EXPECT_EQ(edit->GetText(), ""); // not highlighted: no keys
 
     ASSERT_TRUE(edit->SetHighlighted(true));
@@ -224,9 +219,9 @@ TEST_F(DialogTest, EditBoxTakesTypedLettersUpToItsLimitWhileHighlighted)
         const char* text;
     };
     const Step steps[] = {
-        {30, 'a', "a"},           {48, 'B', "aB"},         {52, '.', "aB"},  // a sign is refused
-        {15, '\t', "aB"},         {57, ' ', "aB "},        {46, 'c', "aB "}, // the limit of three
-        {kKeyBackspace, 8, "aB"}, {kKeyBackspace, 8, "a"},
+        {kcA, 'a', "a"},           {kcB, 'B', "aB"},         {kcPeriod, '.', "aB"}, // a sign is refused
+        {kcTab, '\t', "aB"},       {kcSpace, ' ', "aB "},    {kcC, 'c', "aB "},     // the limit of three
+        {kcBackspace, '\b', "aB"}, {kcBackspace, '\b', "a"},
     };
     for (const Step& step : steps)
     {
@@ -244,13 +239,13 @@ TEST_F(DialogTest, EditBoxTakesTypedLettersUpToItsLimitWhileHighlighted)
     EXPECT_EQ(edit->GetShownText(), "a");
 
     // An owner that turns Enter into another key keeps the edit box editing; Enter itself ends it.
-    dialog.replaceEnter = 9;
-    type(kKeyEnter, 13);
+    dialog.replaceEnter = vkTab;
+    type(kcReturn, '\r');
     EXPECT_TRUE(edit->IsHighlighted());
     dialog.replaceEnter = 0;
-    type(kKeyEnter, 13);
+    type(kcReturn, '\r');
     EXPECT_FALSE(edit->IsHighlighted());
-    type(31, 's');
+    type(kcS, 's');
     EXPECT_EQ(edit->GetText(), "a");
     clock.Set(1300);
     EXPECT_EQ(edit->GetShownText(), "a");
@@ -258,7 +253,7 @@ TEST_F(DialogTest, EditBoxTakesTypedLettersUpToItsLimitWhileHighlighted)
     CMenuEdit* longer = dialog.GetControl<CMenuEdit>("ID_LONG");
     longer->SetHighlighted(true);
     for (int i = 0; i < 120; ++i)
-        type(30, 'a');
+        type(kcA, 'a');
     EXPECT_EQ(longer->GetText().size(), 100u);
     longer->ClearText();
     EXPECT_EQ(longer->GetText(), "");

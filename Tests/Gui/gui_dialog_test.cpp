@@ -20,10 +20,6 @@ namespace
 
 using Strings = std::vector<std::string>;
 
-// Virtual-key codes of the arrow keys.
-constexpr int kVkUp = 38;
-constexpr int kVkDown = 40;
-
 const char* const kEveryType = R"(<Dialog>
   <Control type="BUTTON" id="ID_OK" left="100" top="100" width="116" height="40"><Caption label="sDemoMore"/></Control>
   <Control type="LABEL" id="ID_LABEL" left="10" top="60" caption="sDemoValue"/>
@@ -161,11 +157,11 @@ TEST_F(DialogTest, ArrowKeysStepTheFocusRoundAndRoundAndBringTheMouseAlong)
         std::pair<int, int> mouse;
     };
     // Two whole rounds down and one step back up: every step marks one button and brings the mouse onto it.
-    const Step steps[] = {{kVkDown, a, centreA},
-                          {kVkDown, c, centreC},
-                          {kVkDown, a, centreA},
-                          {kVkDown, c, centreC},
-                          {kVkUp, a, centreA}};
+    const Step steps[] = {{vkDown, a, centreA},
+                          {vkDown, c, centreC},
+                          {vkDown, a, centreA},
+                          {vkDown, c, centreC},
+                          {vkUp, a, centreA}};
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.focused->GetId());
@@ -186,4 +182,124 @@ TEST_F(DialogTest, ArrowKeysStepTheFocusRoundAndRoundAndBringTheMouseAlong)
     input.mouse.warps.clear();
     EXPECT_FALSE(dialog.MoveFocus(1));
     EXPECT_TRUE(input.mouse.warps.empty());
+}
+
+namespace
+{
+
+// Four buttons on one spot: a click there reaches each of them in list order.
+const char* const kStackedButtons = R"(<Dialog>
+  <Control type="BUTTON" id="ID_A" left="100" top="100" width="116" height="40"/>
+  <Control type="BUTTON" id="ID_B" left="100" top="100" width="116" height="40"/>
+  <Control type="BUTTON" id="ID_C" left="100" top="100" width="116" height="40"/>
+  <Control type="BUTTON" id="ID_D" left="100" top="100" width="116" height="40"/>
+</Dialog>)";
+
+// A control built in code that counts the ticks it takes part in.
+class CountingControl : public CBaseControl
+{
+public:
+    explicit CountingControl(CBaseDialog& dialog) : CBaseControl(&dialog, &dialog)
+    {
+        InitRect(FloatRect(0, 0, 10, 10));
+    }
+    void Update() override { ++updates; }
+    void Draw() override { ++draws; }
+
+    int updates = 0;
+    int draws = 0;
+};
+
+Strings Clicks(const Strings& events)
+{
+    Strings clicks;
+    for (const std::string& e : events)
+        if (e.rfind("click:", 0) == 0)
+            clicks.push_back(e);
+    return clicks;
+}
+
+} // namespace
+
+TEST_F(DialogTest, AClickHandlerRemovesControlsWithoutRobbingTheOthersOfTheirInput)
+{
+    struct Case
+    {
+        const char* removed; // by B's click handler
+        Strings clicks;
+        Strings left;
+    };
+    const Case cases[] = {
+        {"ID_B", {"click:ID_A", "click:ID_B", "click:ID_C", "click:ID_D"}, {"ID_A", "ID_C", "ID_D"}},
+        {"ID_A", {"click:ID_A", "click:ID_B", "click:ID_C", "click:ID_D"}, {"ID_B", "ID_C", "ID_D"}},
+        {"ID_C", {"click:ID_A", "click:ID_B", "click:ID_D"}, {"ID_A", "ID_B", "ID_D"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.removed);
+        dialog.ClearControls();
+        ASSERT_TRUE(Load(kStackedButtons));
+        dialog.OpenNow();
+        dialog.react = [this, &c](const std::string& what, CBaseControl* control)
+        {
+            if (what == "click" && control->GetId() == "ID_B")
+            {
+                EXPECT_TRUE(dialog.RemoveControl(c.removed));
+            }
+        };
+        ClickAt(dialog, 150, 120);
+        dialog.react = nullptr;
+        EXPECT_EQ(Clicks(dialog.TakeEvents()), c.clicks);
+        EXPECT_EQ(dialog.FindControl(c.removed), nullptr);
+        Strings left;
+        for (const auto& control : dialog.GetControls())
+            left.push_back(control->GetId());
+        EXPECT_EQ(left, c.left);
+    }
+}
+
+TEST_F(DialogTest, ControlsAddedOrReloadedByAHandlerTakePartFromTheNextTick)
+{
+    ASSERT_TRUE(Load(kStackedButtons));
+    dialog.OpenNow();
+    auto added = std::make_shared<CountingControl>(dialog);
+    dialog.react = [this, &added](const std::string& what, CBaseControl* control)
+    {
+        if (what == "click" && control->GetId() == "ID_A")
+        {
+            EXPECT_TRUE(dialog.AddControl(added));
+            EXPECT_FALSE(dialog.AddControl(added)) << "held once";
+        }
+    };
+    ClickAt(dialog, 150, 120);
+    EXPECT_EQ(added->updates, 0);
+    EXPECT_EQ(added->draws, 0);
+    ASSERT_EQ(dialog.GetControls().size(), 5u);
+    EXPECT_EQ(dialog.GetControls().back(), added);
+    Frame();
+    EXPECT_EQ(added->updates, 1);
+    EXPECT_EQ(added->draws, 1);
+
+    // A handler that reloads the dialog: the old controls go at once, the new ones come with the next tick.
+    LogWatch watch;
+    dialog.react = [this](const std::string& what, CBaseControl* control)
+    {
+        if (what == "click" && control->GetId() == "ID_B")
+        {
+            dialog.ClearControls();
+            EXPECT_TRUE(Load(
+                R"(<Dialog><Control type="BUTTON" id="ID_NEW" left="100" top="100" width="116" height="40"/></Dialog>)"));
+            dialog.OpenNow();
+        }
+    };
+    dialog.TakeEvents();
+    ClickAt(dialog, 150, 120);
+    dialog.react = nullptr;
+    EXPECT_EQ(Clicks(dialog.TakeEvents()), (Strings{"click:ID_A", "click:ID_B"}));
+    EXPECT_EQ(added->updates, 2) << "gone from the tick of the reload on";
+    EXPECT_TRUE(watch.Problems().empty());
+    ASSERT_EQ(dialog.GetControls().size(), 1u);
+    EXPECT_EQ(dialog.GetControls().front()->GetId(), "ID_NEW");
+    ClickAt(dialog, 150, 120);
+    EXPECT_EQ(Clicks(dialog.TakeEvents()), Strings{"click:ID_NEW"});
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_core.h"
+#include "Engine/engine_keys.h"
 #include "Support/fake_pump.h"
 #include "Support/scoped_global.h"
 
@@ -164,12 +165,13 @@ TEST_F(SceneTest, AfterFrameFollowsEachDrawnTickOnce)
 TEST_F(SceneTest, InactiveSceneBlocksIgnoresKeysAndDrawsNothing)
 {
     pump.At(1040, Activate(false));
-    pump.At(1100, Key(13));
+    pump.At(1100, Key(vkReturn));
     pump.At(5000, Activate(true));
-    pump.At(5040, Key(27));
+    pump.At(5040, Key(vkEscape));
     pump.At(5050, Quit());
     EXPECT_EQ(scene.Run(), seWindowClosed);
-    EXPECT_EQ(scene.calls, (std::vector<std::string>{"enter", "inactive", "active", "key:27", "leave"}));
+    EXPECT_EQ(scene.calls, (std::vector<std::string>{"enter", "inactive", "active",
+                                                     "key:" + std::to_string(vkEscape), "leave"}));
     for (std::uint32_t t : scene.tickTimes)
         EXPECT_TRUE(t <= 1040 || t >= 5000) << "tick at " << t << " while inactive";
     EXPECT_GE(pump.waits, 2);
@@ -185,7 +187,7 @@ TEST_F(SceneTest, QuitWhileInactiveStillCallsOnLeave)
 
 TEST_F(SceneTest, ExitCodeFromAKeyEndsTheRunBeforeAnotherTick)
 {
-    pump.At(1050, Key(27));
+    pump.At(1050, Key(vkEscape));
     scene.onKey = [](ProbeScene& s) { s.End(seQuit); };
     EXPECT_EQ(scene.Run(), seQuit);
     for (std::uint32_t t : scene.tickTimes)

@@ -58,7 +58,7 @@ TEST_F(DemoDialogTest, TheGemUnlocksTheButtonAndTheCrossCloses)
     EXPECT_EQ(locked->GetState(), bsNormal);
 
     // The name field takes keys from the start.
-    input.keyboard.Tap(30, 'A');
+    input.keyboard.Tap(kcA, 'A');
     Tick();
     EXPECT_EQ(demo.GetControl<CMenuEdit>("ID_NAME")->GetText(), "A");
 

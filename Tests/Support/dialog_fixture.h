@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ public:
     std::vector<std::string> hooks;
     // When set, Enter typed into an edit box arrives as this key instead.
     int replaceEnter = 0;
+    // When set, called after each event is written down, with its name ("click") and control.
+    std::function<void(const std::string&, CBaseControl*)> react;
 
     std::vector<std::string> TakeEvents()
     {
@@ -49,7 +52,7 @@ public:
     }
     void OnEditKey(CBaseControl*, int& key) override
     {
-        if (key == 13 && replaceEnter)
+        if (key == vkReturn && replaceEnter)
             key = replaceEnter;
     }
     void OnEditChar(CBaseControl* c, char ch) override { Note(std::string("char ") + ch, c); }
@@ -68,7 +71,12 @@ public:
     void Update() override { hooks.push_back("update"); }
 
 private:
-    void Note(const std::string& what, CBaseControl* c) { events.push_back(what + ":" + c->GetId()); }
+    void Note(const std::string& what, CBaseControl* c)
+    {
+        events.push_back(what + ":" + c->GetId());
+        if (react)
+            react(what, c);
+    }
 };
 
 // Dialogs on a headless engine with the game's own content (control kinds, skin, fonts and texts), a

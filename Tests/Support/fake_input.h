@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -97,16 +98,18 @@ public:
     {
         int n = 0;
         for (int k : pressed)
-            if (n < capacity)
+            if (keys && n < std::min(capacity, 10))
                 keys[n++] = k;
         return n;
     }
     int GetTypedChars(int* chars, bool& shift, int capacity) const override
     {
-        shift = false;
+        if (!chars || capacity <= 0)
+            return 0;
+        shift = IsDown(kcLeftShift) || IsDown(kcRightShift);
         int n = 0;
         for (char c : typed)
-            if (n < capacity)
+            if (n < std::min(capacity, 10))
                 chars[n++] = static_cast<signed char>(c);
         return n;
     }
