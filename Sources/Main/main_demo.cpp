@@ -11,6 +11,7 @@
 #include "Gui/gui_panel.h"
 #include "Gui/gui_progress.h"
 #include "Gui/gui_trackbar.h"
+#include "Project/Graph/Effect.h"
 
 bool CDemoDialog::Load(const CXMLNode& node)
 {
@@ -195,4 +196,94 @@ void CDemoPanel::OnSelectionChanged(CBaseControl* control, int index)
     CBaseDialog* page = pages ? pages->GetPage(0) : nullptr;
     if (CMenuLabel* picked = page ? page->FindControl<CMenuLabel>("ID_PICKED") : nullptr)
         picked->SetParam(list->GetItem(index).text);
+}
+
+namespace
+{
+
+// What the row shows, left to right: (base, graph type). The bonus balls are one resource at grades 0, 2
+// and 4; 200 is the multiball and 201 the finisher; walls 1, 3 and 6 stand for one, two and three layers.
+struct RowEntry
+{
+    CGraphObjBase* const* base;
+    int graph_type;
+};
+const RowEntry kRow[] = {
+    {&g_TilesBase, 1},   {&g_TilesBase, 3},   {&g_BallsBase, 1},   {&g_BallsBase, 2},   {&g_BallsBase, 3},
+    {&g_BallsBase, 4},   {&g_BallsBase, 5},   {&g_BallsBase, 6},   {&g_BallsBase, 7},   {&g_BallsBase, 8},
+    {&g_BallsBase, 120}, {&g_BallsBase, 122}, {&g_BallsBase, 124}, {&g_BallsBase, 200}, {&g_BallsBase, 201},
+    {&g_LocksBase, 1},   {&g_BoxesBase, 1},   {&g_WallsBase, 1},   {&g_WallsBase, 3},   {&g_WallsBase, 6},
+};
+
+// The pictures swell from a speck; the appear effect overshoots its final size by this much.
+constexpr float kSpeck = 4.0f;
+constexpr float kOvershootPercent = 25.0f;
+constexpr float kPitch = CDemoGraphRow::kSize + 4.0f;
+
+} // namespace
+
+void CDemoGraphRow::Build(CRenderKeeper* render_manager)
+{
+    _render_manager = render_manager;
+    _items.clear();
+    const float left = (800.0f - kPitch * static_cast<float>(std::size(kRow))) / 2 + 2;
+    for (std::size_t i = 0; i < std::size(kRow); ++i)
+    {
+        const CGraphObjBase* base = *kRow[i].base;
+        if (!base || !base->HasState(kRow[i].graph_type, gosDefault))
+            continue;
+        Item item;
+        item.base = base;
+        item.graph_type = kRow[i].graph_type;
+        item.x = left + kPitch * static_cast<float>(i);
+        item.obj = std::make_unique<CGraphObj>(base->FindState(item.graph_type, gosDefault), kSize, kSize,
+                                               render_manager, 0);
+        item.obj->SetSize(kSpeck, kSpeck);
+        item.obj->SetPos(item.x + (kSize - kSpeck) / 2, kTop + (kSize - kSpeck) / 2);
+        item.obj->SetAlpha(0);
+        // One after the other from the left, as a field comes in.
+        auto appear = std::make_unique<CAppearEffect>();
+        appear->Start(item.obj.get(), 255.0f, kSize * 0.8f, kSize * 0.8f, kSize, kSize, item.x, kTop,
+                      kOvershootPercent, kAppearTicks + 2 * static_cast<std::uint32_t>(i));
+        item.obj->SetEffect(std::move(appear));
+        _items.push_back(std::move(item));
+    }
+}
+
+void CDemoGraphRow::Update()
+{
+    for (Item& item : _items)
+    {
+        item.obj->UpdateEffect();
+        if (!item.dying || item.obj->HasEffect())
+            continue;
+        // Dead and gone: the ball comes back in its own place, faded in from nothing.
+        item.dying = false;
+        item.obj->SetState(item.base->FindState(item.graph_type, gosDefault), kSize, kSize, 0);
+        item.obj->SetPos(item.x, kTop);
+        item.obj->SetAlpha(0);
+        auto fade = std::make_unique<CAlphaEffect>();
+        fade->Start(item.obj.get(), 255, kReturnTicks);
+        item.obj->SetEffect(std::move(fade));
+    }
+}
+
+bool CDemoGraphRow::Click(float x, float y)
+{
+    for (Item& item : _items)
+    {
+        if (item.base != g_BallsBase || item.dying || x < item.x || x >= item.x + kSize || y < kTop ||
+            y >= kTop + kSize)
+            continue;
+        item.obj->StopEffect();
+        if (item.base->HasState(item.graph_type, gosDead))
+            item.obj->ChangeState(item.base->FindState(item.graph_type, gosDead), 0);
+        item.obj->PlaySound(0);
+        auto shrink = std::make_unique<CScaleEffect>();
+        shrink->Start(item.obj.get(), 1.0f, 1.0f, kDeathTicks);
+        item.obj->SetEffect(std::move(shrink));
+        item.dying = true;
+        return true;
+    }
+    return false;
 }

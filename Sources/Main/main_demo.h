@@ -1,12 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Gui/gui_dialog.h"
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_score.h"
 #include "Gui/gui_slide.h"
+#include "Project/Graph/GraphObj.h"
 
 // The demonstration dialog of the plain screen, until the game's own dialogs exist: one control of every
 // kind wired together. "Less" and "More" move a value that every progress bar shows, the gem locks and
@@ -71,4 +74,45 @@ private:
     CDemoValue _value;
     std::shared_ptr<CGameIndicator> _indicator;
     ScoreWinder::CGroup _count;
+};
+
+// The pictures of the level grid shown in a row below the demonstration dialog, one or more of every base:
+// floor and puzzle tiles, the eight balls, a bonus ball at three grades, the multiball and the finisher, a
+// lock, a box and three walls. They come in with the field's swelling appear effect. A clicked ball dies
+// (its dead state shrinks to nothing with its sound) and fades back in. Owned by the plain scene; the
+// bases and the render keeper must outlive it.
+class CDemoGraphRow
+{
+public:
+    // Builds the row in the keeper and starts every appear effect; pictures a base lacks are left out.
+    void Build(CRenderKeeper* render_manager);
+    // One tick of every effect; a ball whose death has ended starts fading back in.
+    void Update();
+    // A left click at a point: true when it hit a ball, which then dies.
+    bool Click(float x, float y);
+    void Clear() { _items.clear(); }
+
+    std::size_t GetCount() const { return _items.size(); }
+    const CGraphObj& GetItem(std::size_t i) const { return *_items[i].obj; }
+    bool IsBall(std::size_t i) const { return _items[i].base == g_BallsBase; }
+
+    static constexpr float kSize = 36.0f;
+    static constexpr float kTop = 556.0f;
+    // The ticks of the appear, the death and the fade back in.
+    static constexpr std::uint32_t kAppearTicks = 40;
+    static constexpr std::uint32_t kDeathTicks = 12;
+    static constexpr std::uint32_t kReturnTicks = 30;
+
+private:
+    struct Item
+    {
+        const CGraphObjBase* base = nullptr;
+        int graph_type = 0;
+        float x = 0.0f;
+        std::unique_ptr<CGraphObj> obj;
+        bool dying = false;
+    };
+
+    CRenderKeeper* _render_manager = nullptr;
+    std::vector<Item> _items;
 };

@@ -31,9 +31,9 @@ namespace
 const char* const kParticleFile = "Settings\\Particles.xml";
 
 // Until the game's own scenes exist: a plain screen that opens the demonstration dialog on a panel, with
-// the eight kinds of ball below it, and runs until the window is closed or the dialog's close button is
-// clicked. The dialog's "Panel..." slides the demonstration panel in over it. A click beside the dialog's
-// controls starts the next particle effect where the mouse is.
+// the level grid's pictures below it (a click on a ball makes it die and come back), and runs until the
+// window is closed or the dialog's close button is clicked. The dialog's "Panel..." slides the demonstration
+// panel in over it. A click beside the dialog's controls starts the next particle effect where the mouse is.
 class CPlainScene : public AScene
 {
 public:
@@ -48,15 +48,7 @@ public:
             _panel_renderer->Init(panels[0].texture, false);
             BuildSkin(_panel_renderer, _panel, FloatRect(96, 56, 704, 544), panels[0]);
         }
-        for (int kind = 0; kind < kBallKinds; ++kind)
-        {
-            GraphicsDesc ball;
-            ball.texture = "Textures\\Balls.png";
-            ball.tex_rect = FloatRect(kind * 64.0f, 0, kind * 64.0f + 64, 64);
-            ball.width = ball.height = 40;
-            _sprites.push_back(std::make_unique<CSprite>(400.0f - kBallKinds * 24 + kind * 48 + 4, 554.0f,
-                                                         ball, _render_manager, 0));
-        }
+        _graph_row.Build(&_render_manager);
         // The shade laid over the dialog while the demonstration panel is out.
         _shade.SetTexture("Textures\\White.dds");
         _shade.AddRect(FloatRect(0, 0, static_cast<float>(g_Engine->GetScreenWidth()),
@@ -77,11 +69,14 @@ public:
     {
         if (_panel_renderer)
             _panel_renderer->Draw();
+        _graph_row.Update();
         _render_manager.Draw();
         g_TextKeeper->DrawText(400, 28, "sTitle");
         static const char* const kEffects[] = {"Ball_Explosion", "Salut", "Sparkle", "Lock_Break", "Dust"};
-        if (g_Mouse && g_Mouse->IsPressed(mbLeft) && !_dialog.IsMouseOverControl() &&
-            !_demo_panel.IsVisible())
+        // A click on a ball is the ball's; one elsewhere beside the dialog's controls starts an effect.
+        if (g_Mouse && g_Mouse->IsPressed(mbLeft) && !_demo_panel.IsVisible() &&
+            !_graph_row.Click(static_cast<float>(g_Mouse->GetX()), static_cast<float>(g_Mouse->GetY())) &&
+            !_dialog.IsMouseOverControl())
         {
             _effects->AddEmitter(kEffects[_next_effect], g_Mouse->GetX(), g_Mouse->GetY());
             _next_effect = (_next_effect + 1) % static_cast<int>(std::size(kEffects));
@@ -120,20 +115,18 @@ public:
         _demo_panel.ClearControls();
         _dialog.ClearControls();
         _effects.reset();
-        _sprites.clear();
+        _graph_row.Clear();
         _panel.DetachRenderer();
         _shade.DetachRenderer();
         _panel_renderer.reset();
     }
 
 private:
-    static constexpr int kBallKinds = 8;
-
     CRenderKeeper _render_manager;
     std::shared_ptr<CRenderer> _panel_renderer;
     CStaticRectSet _panel;
     CStaticRectSet _shade;
-    std::vector<std::unique_ptr<CSprite>> _sprites;
+    CDemoGraphRow _graph_row;
     std::shared_ptr<CPyro2> _effects;
     int _next_effect = 0;
     CDemoDialog _dialog;

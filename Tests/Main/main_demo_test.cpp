@@ -1,5 +1,8 @@
 #include "Main/main_demo.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include <gtest/gtest.h>
 
 #include "Gui/gui_button.h"
@@ -8,8 +11,11 @@
 #include "Gui/gui_listbox.h"
 #include "Gui/gui_panel.h"
 #include "Gui/gui_progress.h"
+#include "Project/Graph/Effect.h"
+#include "Project/Graph/GraphObj.h"
 #include "Support/dialog_fixture.h"
 #include "Support/log_watch.h"
+#include "Support/scoped_global.h"
 
 namespace
 {
@@ -144,4 +150,78 @@ TEST_F(DemoPanelTest, PanelSlidesInAndItsControlsWorkTogether)
     for (int i = 0; i < 50 && panel.IsVisible(); ++i)
         Tick();
     EXPECT_FALSE(panel.IsVisible());
+}
+
+namespace
+{
+
+// The row of the level grid's pictures over the game's own bases.
+class DemoRowTest : public DialogTest
+{
+protected:
+    CEffectCounter counter;
+    ScopedGlobal<CEffectCounter> useCounter{g_EffectCounter, &counter};
+    CGraphObjBase balls{kBallsBaseFile};
+    CGraphObjBase tiles{kTilesBaseFile};
+    CGraphObjBase locks{kLocksBaseFile};
+    CGraphObjBase boxes{kBoxesBaseFile};
+    CGraphObjBase walls{kWallsBaseFile};
+    ScopedGlobal<CGraphObjBase> useBalls{g_BallsBase, &balls};
+    ScopedGlobal<CGraphObjBase> useTiles{g_TilesBase, &tiles};
+    ScopedGlobal<CGraphObjBase> useLocks{g_LocksBase, &locks};
+    ScopedGlobal<CGraphObjBase> useBoxes{g_BoxesBase, &boxes};
+    ScopedGlobal<CGraphObjBase> useWalls{g_WallsBase, &walls};
+    CRenderKeeper keeper;
+    CDemoGraphRow row;
+
+    void Ticks(std::uint32_t n)
+    {
+        for (std::uint32_t i = 0; i < n; ++i)
+            row.Update();
+    }
+    // The centre of the i-th picture.
+    float CentreX(std::size_t i) const { return row.GetItem(i).GetX() + CDemoGraphRow::kSize / 2; }
+    static constexpr float kCentreY = CDemoGraphRow::kTop + CDemoGraphRow::kSize / 2;
+};
+
+} // namespace
+
+TEST_F(DemoRowTest, PicturesComeInAndAClickedBallDiesAndComesBack)
+{
+    row.Build(&keeper);
+    ASSERT_EQ(row.GetCount(), 20u) << "every picture of the row exists in its base";
+    EXPECT_EQ(counter.GetCount(), 20);
+    Ticks(CDemoGraphRow::kAppearTicks + 2 * 20);
+    EXPECT_EQ(counter.GetCount(), 0);
+    // The first ball, and the first picture after the balls (a lock).
+    std::size_t ball = row.GetCount(), lock = row.GetCount();
+    for (std::size_t i = 0; i < row.GetCount(); ++i)
+    {
+        const CGraphObj& item = row.GetItem(i);
+        EXPECT_EQ(item.GetWidth(), CDemoGraphRow::kSize) << i;
+        EXPECT_EQ(item.GetAlpha(), 255u) << i;
+        EXPECT_EQ(item.GetY(), CDemoGraphRow::kTop) << i;
+        if (row.IsBall(i) && ball == row.GetCount())
+            ball = i;
+        if (!row.IsBall(i) && i > ball)
+            lock = std::min(lock, i);
+    }
+    ASSERT_LT(ball, row.GetCount());
+    ASSERT_LT(lock, row.GetCount());
+
+    EXPECT_FALSE(row.Click(CentreX(lock), kCentreY)) << "only balls die";
+    EXPECT_FALSE(row.Click(CentreX(ball), CDemoGraphRow::kTop - 1));
+    const float x = row.GetItem(ball).GetX();
+    ASSERT_TRUE(row.Click(CentreX(ball), kCentreY));
+    EXPECT_EQ(row.GetItem(ball).GetState()->type, gosDead);
+    EXPECT_FALSE(row.Click(CentreX(ball), kCentreY)) << "a dying ball cannot die again";
+    Ticks(CDemoGraphRow::kDeathTicks);
+    EXPECT_EQ(row.GetItem(ball).GetState()->type, gosDefault);
+    EXPECT_EQ(row.GetItem(ball).GetAlpha(), 0u);
+    EXPECT_EQ(row.GetItem(ball).GetX(), x) << "back in its own place";
+    EXPECT_EQ(row.GetItem(ball).GetWidth(), CDemoGraphRow::kSize);
+    Ticks(CDemoGraphRow::kReturnTicks);
+    EXPECT_EQ(row.GetItem(ball).GetAlpha(), 255u);
+    EXPECT_EQ(counter.GetCount(), 0);
+    row.Clear();
 }
