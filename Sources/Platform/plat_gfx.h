@@ -59,14 +59,14 @@ public:
     // A software renderer over an ARGB8888 picture in memory: no video driver needed.
     static std::unique_ptr<Gfx> CreateOffscreen(int width, int height, std::string& error);
 
-    int Width() const { return _width; }
-    int Height() const { return _height; }
+    int Width() const;
+    int Height() const;
     RendererInfo Info() const;
 
-    Status GetStatus() const { return _status; }
-    void MarkLost() { _status = Status::Lost; }
-    void MarkNeedsReset() { _status = Status::NeedsReset; }
-    void MarkOk() { _status = Status::Ok; }
+    Status GetStatus() const;
+    void MarkLost();
+    void MarkNeedsReset();
+    void MarkOk();
     // Builds every texture again from its kept pixels.
     bool Reset(std::string& error);
 
@@ -90,7 +90,7 @@ public:
     bool DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertexCount,
                        const std::uint16_t* indices, int indexCount);
     // Draw calls made since the device was created: frame statistics and benchmarks.
-    std::uint64_t DrawCalls() const { return _drawCalls; }
+    std::uint64_t DrawCalls() const;
     // Adds the same grey to every pixel of the picture (the brightness setting).
     void AddToScreen(int grey);
     void Present();
@@ -102,26 +102,15 @@ public:
     bool ReadPixels(std::vector<std::uint32_t>& argb) const;
 
     // The SDL renderer, for the platform's own drawing code only.
-    void* Native() const { return _renderer; }
+    void* Native() const;
 
 private:
-    Gfx() = default;
+    struct Impl;
+
+    Gfx();
     bool Setup(std::string& error);
 
-    void* _renderer = nullptr;
-    void* _surface = nullptr; // the offscreen picture, when there is no window
-    int _width = 0;
-    int _height = 0;
-    Status _status = Status::Ok;
-    float _angle = 0.0f;
-    float _dx = 0.0f;
-    float _dy = 0.0f;
-    std::uint64_t _drawCalls = 0;
-    std::vector<Texture*> _textures;
-    // Scratch arrays for the conversion of a batch, kept to avoid allocating every draw.
-    std::vector<float> _xy;
-    std::vector<float> _uv;
-    std::vector<std::uint32_t> _colors;
+    std::unique_ptr<Impl> _impl;
 };
 
 } // namespace plat
