@@ -10,6 +10,7 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_sound.h"
+#include "Platform/plat_report.h"
 #include "Platform/plat_system.h"
 
 IEngineCore* g_Engine = nullptr;
@@ -44,6 +45,9 @@ void CRenderDevice::ApplyDeviceStates()
 CEngineCore::CEngineCore()
 {
     GetLog(); // the log must outlive the engine
+    // Device faults found while drawing have no caller to hand them to: they go to the log.
+    _previousFailureHandler =
+        plat::SetFailureHandler([](const std::string& text) { GetLog().Error("SDL: %s", text.c_str()); });
     _callbacks[ecBeforeReset] = nullptr;
     _callbacks[ecAfterReset] = nullptr;
     _callbacks[ecModeChanged] = nullptr;
@@ -58,6 +62,7 @@ CEngineCore::~CEngineCore()
     _gfx = nullptr;
     _device._gfx.reset();
     _device._window.reset();
+    plat::SetFailureHandler(std::move(_previousFailureHandler));
 }
 
 bool CEngineCore::Init(const std::string& className, const std::string& title, bool windowed)
@@ -223,9 +228,9 @@ bool CEngineCore::Clear(std::uint32_t color)
         return true;
     std::uint32_t previous = _device._clearColor;
     _device._clearColor = color;
-    _gfx->Clear(_device._clearColor);
+    const bool cleared = _gfx->Clear(_device._clearColor);
     _device._clearColor = previous;
-    return true;
+    return cleared;
 }
 
 bool CEngineCore::EndScene()

@@ -9,6 +9,7 @@
 
 #include "Engine/ulk.h"
 #include "Platform/plat_gfx.h"
+#include "Platform/plat_report.h"
 #include "Platform/plat_window.h"
 
 class ISoundKeeper;
@@ -217,6 +218,7 @@ private:
     float _frameTime = 0.0f;
     plat::Texture* _texture = nullptr;
     unsigned _vertexFormat = 0;
+    plat::FailureHandler _previousFailureHandler; // put back when the engine dies
 };
 
 // Set by the start-up code; nullptr until the engine core exists.

@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "Platform/plat_report.h"
 #include "Platform/plat_window.h"
 
 namespace plat
@@ -50,19 +51,6 @@ SDL_BlendMode ToSdl(Blend blend)
     }
 }
 
-bool Upload(SDL_Renderer* renderer, Texture& t)
-{
-    if (t.handle)
-        SDL_DestroyTexture(t.handle);
-    t.handle =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.width, t.height);
-    if (!t.handle)
-        return false;
-    SDL_SetTextureBlendMode(t.handle, ToSdl(t.blend));
-    SDL_SetTextureScaleMode(t.handle, SDL_ScaleModeLinear);
-    return SDL_UpdateTexture(t.handle, nullptr, t.pixels.data(), t.width * 4) == 0;
-}
-
 // SDL wants vertex colours as R, G, B, A bytes; the game's colours are ARGB words.
 inline SDL_Color ToColor(std::uint32_t argb)
 {
@@ -105,6 +93,29 @@ struct Gfx::Impl
     std::vector<float> xy;
     std::vector<float> uv;
     std::vector<SDL_Color> colors;
+    FailureLatch failures;
+
+    // Passes an SDL result on as true for success; a failure is reported with SDL's reason.
+    bool Check(int rc, const char* call)
+    {
+        return rc == 0 ? failures.Passed(call) : failures.Failed(call, SDL_GetError());
+    }
+
+    // Makes the SDL texture (again) from the kept pixels. A blend or filter mode the renderer refuses is
+    // reported and the texture kept: a picture blended wrongly beats a missing one.
+    bool Upload(Texture& t)
+    {
+        if (t.handle)
+            SDL_DestroyTexture(t.handle);
+        t.handle = SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     t.width, t.height);
+        if (!t.handle)
+            return failures.Failed("SDL_CreateTexture", SDL_GetError());
+        failures.Passed("SDL_CreateTexture");
+        Check(SDL_SetTextureBlendMode(t.handle, ToSdl(t.blend)), "SDL_SetTextureBlendMode");
+        Check(SDL_SetTextureScaleMode(t.handle, SDL_ScaleModeLinear), "SDL_SetTextureScaleMode");
+        return Check(SDL_UpdateTexture(t.handle, nullptr, t.pixels.data(), t.width * 4), "SDL_UpdateTexture");
+    }
 };
 
 Gfx::Gfx() : _impl(std::make_unique<Impl>()) {}
@@ -185,7 +196,7 @@ RendererInfo Gfx::Info() const
 {
     RendererInfo info;
     SDL_RendererInfo ri{};
-    if (SDL_GetRendererInfo(_impl->renderer.get(), &ri) == 0)
+    if (_impl->Check(SDL_GetRendererInfo(_impl->renderer.get(), &ri), "SDL_GetRendererInfo"))
     {
         info.name = ri.name ? ri.name : "";
         info.accelerated = (ri.flags & SDL_RENDERER_ACCELERATED) != 0;
@@ -223,7 +234,7 @@ bool Gfx::Reset(std::string& error)
 {
     for (const std::unique_ptr<Texture>& t : _impl->textures)
     {
-        if (!Upload(_impl->renderer.get(), *t))
+        if (!_impl->Upload(*t))
         {
             error = SDL_GetError();
             return false;
@@ -235,12 +246,12 @@ bool Gfx::Reset(std::string& error)
     return true;
 }
 
-void Gfx::Clear(std::uint32_t argb)
+bool Gfx::Clear(std::uint32_t argb)
 {
     SDL_Renderer* r = _impl->renderer.get();
     SDL_Color c = ToColor(argb);
-    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(r);
+    return _impl->Check(SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a), "SDL_SetRenderDrawColor (clear)") &&
+           _impl->Check(SDL_RenderClear(r), "SDL_RenderClear");
 }
 
 void Gfx::SetTransform(float angleDegrees, float dx, float dy)
@@ -265,7 +276,7 @@ Texture* Gfx::CreateTexture(int width, int height, const std::uint32_t* argb)
     t->pixels.assign(static_cast<size_t>(width) * height, 0);
     if (argb)
         std::copy(argb, argb + t->pixels.size(), t->pixels.begin());
-    if (!Upload(_impl->renderer.get(), *t))
+    if (!_impl->Upload(*t))
         return nullptr;
     _impl->textures.push_back(std::move(t));
     return _impl->textures.back().get();
@@ -276,7 +287,9 @@ bool Gfx::UpdateTexture(Texture* texture, const std::uint32_t* argb)
     if (!texture || !argb)
         return false;
     std::copy(argb, argb + texture->pixels.size(), texture->pixels.begin());
-    return SDL_UpdateTexture(texture->handle, nullptr, texture->pixels.data(), texture->width * 4) == 0;
+    return _impl->Check(
+        SDL_UpdateTexture(texture->handle, nullptr, texture->pixels.data(), texture->width * 4),
+        "SDL_UpdateTexture");
 }
 
 void Gfx::DestroyTexture(Texture* texture)
@@ -290,12 +303,12 @@ void Gfx::DestroyTexture(Texture* texture)
         textures.erase(it);
 }
 
-void Gfx::SetTextureBlend(Texture* texture, Blend blend)
+bool Gfx::SetTextureBlend(Texture* texture, Blend blend)
 {
     if (!texture)
-        return;
+        return false;
     texture->blend = blend;
-    SDL_SetTextureBlendMode(texture->handle, ToSdl(blend));
+    return _impl->Check(SDL_SetTextureBlendMode(texture->handle, ToSdl(blend)), "SDL_SetTextureBlendMode");
 }
 
 int Gfx::TextureWidth(const Texture* texture)
@@ -347,13 +360,16 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
         impl.uv[2 * i + 1] = Clamp01(v.v);
         impl.colors[i] = ToColor(v.diffuse);
     }
+    // A texture whose remaking failed has no SDL texture: drawing it plain would pass unnoticed.
+    if (texture && !texture->handle)
+        return impl.failures.Failed("SDL_RenderGeometryRaw", "the texture was lost");
     SDL_Texture* handle = texture ? texture->handle : nullptr;
     ++impl.drawCalls;
     int rc =
         SDL_RenderGeometryRaw(impl.renderer.get(), handle, impl.xy.data(), 2 * sizeof(float),
                               impl.colors.data(), sizeof(SDL_Color), handle ? impl.uv.data() : nullptr,
                               2 * sizeof(float), vertexCount, indices, indexCount, sizeof(std::uint16_t));
-    return rc == 0;
+    return impl.Check(rc, "SDL_RenderGeometryRaw");
 }
 
 std::uint64_t Gfx::DrawCalls() const
@@ -361,16 +377,21 @@ std::uint64_t Gfx::DrawCalls() const
     return _impl->drawCalls;
 }
 
-void Gfx::AddToScreen(int grey)
+bool Gfx::AddToScreen(int grey)
 {
     if (grey <= 0)
-        return;
+        return true;
     Uint8 g = static_cast<Uint8>(std::min(grey, 255));
     SDL_Renderer* r = _impl->renderer.get();
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
-    SDL_SetRenderDrawColor(r, g, g, g, 255);
-    SDL_RenderFillRect(r, nullptr);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    Impl& impl = *_impl;
+    bool ok =
+        impl.Check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD), "SDL_SetRenderDrawBlendMode (add)") &&
+        impl.Check(SDL_SetRenderDrawColor(r, g, g, g, 255), "SDL_SetRenderDrawColor (brightness)") &&
+        impl.Check(SDL_RenderFillRect(r, nullptr), "SDL_RenderFillRect");
+    // Back to the blending every other draw expects, whatever happened above.
+    return impl.Check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND),
+                      "SDL_SetRenderDrawBlendMode (alpha)") &&
+           ok;
 }
 
 void Gfx::Present()
@@ -402,7 +423,8 @@ bool Gfx::ReadPixels(std::vector<std::uint32_t>& argb) const
     int rw = std::max(1, static_cast<int>(std::lround(width * sx)));
     int rh = std::max(1, static_cast<int>(std::lround(height * sy)));
     std::vector<std::uint32_t> raw(static_cast<size_t>(rw) * rh);
-    if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), rw * 4) != 0)
+    if (!_impl->Check(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), rw * 4),
+                      "SDL_RenderReadPixels"))
         return false;
     argb.resize(static_cast<size_t>(width) * height);
     if (rw == width && rh == height)

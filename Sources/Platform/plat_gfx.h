@@ -70,7 +70,7 @@ public:
     // Builds every texture again from its kept pixels.
     bool Reset(std::string& error);
 
-    void Clear(std::uint32_t argb);
+    bool Clear(std::uint32_t argb);
     // Vertex positions are mapped to the screen as centre + rotation(angle) * (p + (dx, dy)); the default
     // offset is minus the centre, which leaves every point where it is.
     void SetTransform(float angleDegrees, float dx, float dy);
@@ -80,7 +80,7 @@ public:
     Texture* CreateTexture(int width, int height, const std::uint32_t* argb);
     bool UpdateTexture(Texture* texture, const std::uint32_t* argb);
     void DestroyTexture(Texture* texture);
-    void SetTextureBlend(Texture* texture, Blend blend);
+    bool SetTextureBlend(Texture* texture, Blend blend);
     static int TextureWidth(const Texture* texture);
     static int TextureHeight(const Texture* texture);
     // The kept pixels of a texture (width x height ARGB words), or nullptr.
@@ -92,7 +92,7 @@ public:
     // Draw calls made since the device was created: frame statistics and benchmarks.
     std::uint64_t DrawCalls() const;
     // Adds the same grey to every pixel of the picture (the brightness setting).
-    void AddToScreen(int grey);
+    bool AddToScreen(int grey);
     void Present();
 
     // Moves the desktop pointer onto a game point (nothing without a window).

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,7 @@
 #include "Platform/plat_input.h"
 #include "Platform/plat_system.h"
 #include "Support/fake_pump.h"
+#include "Support/log_watch.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 
@@ -159,6 +162,43 @@ TEST_F(EngineTest, RenderGammaLevelBrightensEveryChannel)
         Frame(0xFF646464);
         ExpectRgbNear(Pixel(400, 300), c.grey, c.grey, c.grey);
     }
+}
+
+TEST_F(EngineTest, RenderRefusedDrawFailsAndIsLoggedOnceUntilADrawWorks)
+{
+    // A texture of another device is a handle this renderer refuses.
+    std::string error;
+    std::unique_ptr<plat::Gfx> other = plat::Gfx::CreateOffscreen(8, 8, error);
+    ASSERT_NE(other, nullptr) << error;
+    std::vector<std::uint32_t> white(4, 0xFFFFFFFF);
+    plat::Texture* foreign = other->CreateTexture(2, 2, white.data());
+    plat::Texture* own = engine.GetDevice()->CreateTexture(2, 2, white.data());
+    ASSERT_NE(foreign, nullptr);
+    ASSERT_NE(own, nullptr);
+    VertexBufferPtr vb;
+    engine.CreateVertexBuffer(4 * sizeof(VERTEX_2DPNT1), 0, kFvf2DPNT1, 0, vb);
+    PutQuad(&vb->vertices[0], 0, 0, 20, 20, 0xFFFFFFFF);
+    auto drawWith = [&](plat::Texture* texture)
+    {
+        engine.SetTexture(0, texture);
+        return engine.DrawQuads(vb.get(), 1, sizeof(VERTEX_2DPNT1));
+    };
+    const std::string row = "SDL: SDL_RenderGeometryRaw failed: ";
+
+    LogWatch log;
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        ASSERT_TRUE(engine.BeginScene());
+        EXPECT_EQ(drawWith(foreign), grFailed);
+        ASSERT_TRUE(engine.EndScene());
+    }
+    EXPECT_EQ(log.Count(row), 1) << "a draw failing every tick is logged once";
+    ASSERT_TRUE(engine.BeginScene());
+    EXPECT_EQ(drawWith(own), grOk);
+    EXPECT_EQ(drawWith(foreign), grFailed);
+    ASSERT_TRUE(engine.EndScene());
+    EXPECT_EQ(log.Count(row), 2) << "after a draw that worked, a failure is news again";
+    EXPECT_EQ(log.Problems().size(), 2u);
 }
 
 TEST_F(EngineTest, EndSceneWithoutBeginDoesNothing)
