@@ -439,12 +439,14 @@ bool CSoundKeeper::GetVolumes(int* music, int* sample)
 
 bool CSoundKeeper::Resume()
 {
-    return _audio->Resume();
+    _audio->Resume();
+    return true;
 }
 
 bool CSoundKeeper::Pause()
 {
-    return _audio->Pause();
+    _audio->Pause();
+    return true;
 }
 
 void CSoundKeeper::UnloadAll()

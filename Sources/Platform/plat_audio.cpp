@@ -659,18 +659,16 @@ void Audio::SetGlobalVolumes(int music, int samples)
     _impl->sampleVolume = ClampVolume(samples);
 }
 
-bool Audio::Pause()
+void Audio::Pause()
 {
     std::lock_guard<std::mutex> guard(_impl->lock);
     _impl->paused = true;
-    return true;
 }
 
-bool Audio::Resume()
+void Audio::Resume()
 {
     std::lock_guard<std::mutex> guard(_impl->lock);
     _impl->paused = false;
-    return true;
 }
 
 void Audio::Render(std::int16_t* out, int frames)
