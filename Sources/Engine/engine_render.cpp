@@ -66,9 +66,9 @@ void ARenderObject::SetVisible(bool visible)
     TellRenderer(visible ? (bdRegather | bdRecount) : bdRegather);
 }
 
-int ARenderObject::Draw()
+bool ARenderObject::Draw()
 {
-    return _ownsRenderer && _renderer ? _renderer->Draw() : 0;
+    return _ownsRenderer && _renderer ? _renderer->Draw() : true;
 }
 
 void ARenderObject::DetachRenderer()
@@ -127,7 +127,7 @@ CRenderer::~CRenderer()
     _buffer.reset();
 }
 
-bool CRenderer::Init(const std::string& name, bool grayed)
+void CRenderer::Init(const std::string& name, bool grayed)
 {
     if (_texture)
         GiveBack(_texture);
@@ -145,10 +145,9 @@ bool CRenderer::Init(const std::string& name, bool grayed)
     }
     CheckTexture();
     LetMembersGo();
-    return true;
 }
 
-bool CRenderer::Init(const TexturePtr& texture)
+void CRenderer::Init(const TexturePtr& texture)
 {
     if (_texture)
         GiveBack(_texture);
@@ -159,7 +158,6 @@ bool CRenderer::Init(const TexturePtr& texture)
         CheckTexture();
     }
     LetMembersGo();
-    return true;
 }
 
 void CRenderer::CheckTexture() const
@@ -334,18 +332,19 @@ void CRenderer::Rebuild()
     _dirty = 0;
 }
 
-int CRenderer::Draw()
+bool CRenderer::Draw()
 {
     if (_quadCount == 0 && _dirty == 0)
-        return 0;
+        return true;
     if (_animated)
         Advance();
     if (_dirty)
         Rebuild();
     if (_quadCount == 0 || !g_Engine)
-        return 0;
-    g_Engine->SetTexture(0, _texture ? _texture->GetDeviceTexture() : nullptr);
-    return g_Engine->DrawQuads(_buffer.get(), static_cast<unsigned>(_quadCount), sizeof(VERTEX_2DPNT1));
+        return true;
+    return g_Engine->SetTexture(0, _texture ? _texture->GetDeviceTexture() : nullptr) == grOk &&
+           g_Engine->DrawQuads(_buffer.get(), static_cast<unsigned>(_quadCount), sizeof(VERTEX_2DPNT1)) ==
+               grOk;
 }
 
 bool CRenderer::MakeGray()
@@ -422,10 +421,12 @@ RendererPtr CRenderKeeper::GetRenderer(const GraphicsDesc& desc)
     return AddEntry(_entries.size(), 0, name);
 }
 
-void CRenderKeeper::Draw()
+bool CRenderKeeper::Draw()
 {
+    bool all = true;
     for (Entry& e : _entries)
-        e.renderer->Draw();
+        all = e.renderer->Draw() && all;
+    return all;
 }
 
 // --- CStaticRectSet ----------------------------------------------------------------------------------------

@@ -46,8 +46,9 @@ public:
 
     void SetVisible(bool visible);
     bool IsVisible() const { return _visible; }
-    // Draws the object's own batch; an object in a shared batch is drawn by its keeper.
-    int Draw();
+    // Draws the object's own batch (an object in a shared batch is drawn by its keeper, and this does
+    // nothing); false when the device refused the draw.
+    bool Draw();
     void DetachRenderer();
     void SetRenderer(const RendererPtr& renderer);
     // A batch of the object's own for that texture (never grey); an own batch whose texture already has
@@ -83,17 +84,17 @@ public:
     // Binds the batch to a texture from the cache (its grey copy when asked) and lets every member go. A
     // missing texture is logged and drawn as untextured quads; a grey copy that cannot be made throws
     // "Can't create texture".
-    bool Init(const std::string& name, bool grayed);
-    bool Init(const TexturePtr& texture);
+    void Init(const std::string& name, bool grayed);
+    void Init(const TexturePtr& texture);
 
     void AddSprite(CSprite* sprite);
     void AddObject(ARenderObject* object);
     bool RemoveSprite(CSprite* sprite);
     bool RemoveObject(ARenderObject* object);
 
-    // Advances animations, gathers what changed and draws the batch; the device's result, 0 when there was
-    // nothing to draw.
-    int Draw();
+    // Advances animations, gathers what changed and draws the batch; false when the device refused the
+    // draw (it reports why), true when it drew or there was nothing to draw.
+    bool Draw();
     // Switches to the grey copy of the texture.
     bool MakeGray();
     // Gives the texture back, drops the buffer and lets every member go.
@@ -140,7 +141,8 @@ public:
     RendererPtr GetLayerRenderer(int layer, const GraphicsDesc& desc);
     // Without a layer: layer 0 once any layer was asked for, else the first batch of that texture.
     RendererPtr GetRenderer(const GraphicsDesc& desc);
-    void Draw();
+    // Draws every batch, also after one failed; false when the device refused any of them.
+    bool Draw();
 
     std::size_t GetEntryCount() const { return _entries.size(); }
     // The layer and the number of requests of an entry, in drawing order.

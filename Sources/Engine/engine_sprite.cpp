@@ -376,9 +376,9 @@ void CSprite::DetachRenderer()
         renderer->RemoveSprite(this);
 }
 
-int CSprite::Draw()
+bool CSprite::Draw()
 {
-    return _ownsRenderer && _renderer ? _renderer->Draw() : 0;
+    return _ownsRenderer && _renderer ? _renderer->Draw() : true;
 }
 
 bool CSprite::MakeGray()

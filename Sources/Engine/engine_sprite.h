@@ -115,8 +115,9 @@ public:
     void DetachRenderer();
     const RendererPtr& GetRenderer() const { return _renderer; }
     bool OwnsRenderer() const { return _ownsRenderer; }
-    // Draws the sprite's own batch; a sprite in a shared batch is drawn by its keeper, and this does nothing.
-    int Draw();
+    // Draws the sprite's own batch (a sprite in a shared batch is drawn by its keeper, and this does
+    // nothing); false when the device refused the draw.
+    bool Draw();
     // Switches an own batch to the grey copy of its texture.
     bool MakeGray();
     void SetVisible(bool visible);

@@ -219,6 +219,35 @@ TEST_F(RenderTest, RenderMissingTexturesDrawPlainQuadsAndFailedGreyCopiesThrow)
     EXPECT_EQ(grey.Count("Error: can't create grayed texture " + missing.texture + "."), 1);
 }
 
+TEST_F(RenderTest, RenderRefusedDrawIsPassedOnWhileTheOtherBatchesStillDraw)
+{
+    // A texture made on another device: this device's renderer refuses to draw it.
+    CEngineCore other;
+    ASSERT_TRUE(other.InitHeadless());
+    auto foreign = std::make_shared<CTexture>("foreign", false);
+    {
+        ScopedGlobal<IEngineCore> onOther(g_Engine, &other);
+        ASSERT_TRUE(foreign->Create(4, 4));
+    }
+    CRenderKeeper keeper;
+    CSprite refused(0, 0, Desc("red.tga", 0xFFFF0000), keeper, 0);
+    CSprite after(200, 0, Desc("green.tga", 0xFF00FF00), keeper, 0);
+    RendererPtr refusedBatch = refused.GetRenderer();
+    refusedBatch->Init(foreign);
+    refused.SetRenderer(refusedBatch);
+    CSprite own(FloatRect(400, 0, 450, 50), FloatRect(0, 0, 4, 4));
+    own.SetTexture(foreign);
+
+    ASSERT_TRUE(engine.BeginScene());
+    engine.Clear(0xFF000000);
+    EXPECT_FALSE(keeper.Draw());
+    ExpectRgbNear(Pixel(250, 50), 0, 255, 0); // the batch after the refused one still drew
+    EXPECT_FALSE(refusedBatch->Draw());
+    EXPECT_FALSE(own.Draw());
+    EXPECT_TRUE(after.Draw()); // a member of a shared batch draws nothing by itself, and nothing failed
+    ASSERT_TRUE(engine.EndScene());
+}
+
 TEST_F(RenderTest, RenderPolygonOutlineForDebugging)
 {
     CPolygon p;
