@@ -364,30 +364,36 @@ bool CEngineCore::ToggleFullscreen()
     if (wasOpen)
         EndScene();
     RunCallback(ecBeforeReset);
-    _device._windowed = !_device._windowed;
-    GetLog().Info("Toggling to %s mode...", _device._windowed ? "windowed" : "fullscreen");
+    const bool toFullscreen = _device._windowed;
+    const char* target = toFullscreen ? "fullscreen" : "windowed";
+    GetLog().Info("Toggling to %s mode...", target);
     _texture = nullptr;
     InvalidateQuadIndices();
     ReleaseParticleDevice();
+    bool switched = true;
     if (_device._window)
     {
         std::string error;
-        if (!_device._window->SetFullscreen(!_device._windowed, error))
-        {
-            // The old mode still works: stay in it rather than end the game.
-            GetLog().Error("Error: failed to switch to %s mode: %s",
-                           _device._windowed ? "windowed" : "fullscreen", error.c_str());
-            _device._windowed = !_device._windowed;
-        }
+        switched = _device._window->SetFullscreen(toFullscreen, error);
+        if (!switched)
+            GetLog().Error("Error: failed to switch to %s mode: %s", target, error.c_str());
+        // The window's own word, so the flag never claims a mode the window is not in; after a failed
+        // switch the old mode still works and the game stays in it.
+        _device._windowed = !_device._window->IsFullscreen();
+    }
+    else
+    {
+        _device._windowed = !toFullscreen; // an offscreen picture takes any mode
     }
     _device.ApplyDeviceStates();
     RestoreParticleDevice();
     RunCallback(ecAfterReset);
     if (wasOpen)
         BeginScene();
-    RunCallback(ecModeChanged);
+    if (switched)
+        RunCallback(ecModeChanged);
     plat::GetMessagePump().Post(plat::Message{plat::MsgType::Activate, 1, 0});
-    return true;
+    return switched;
 }
 
 ISoundKeeper* CEngineCore::GetSoundKeeper() const

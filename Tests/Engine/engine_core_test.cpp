@@ -14,6 +14,7 @@
 #include "Platform/plat_system.h"
 #include "Support/fake_pump.h"
 #include "Support/log_watch.h"
+#include "Support/refused_fullscreen.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 
@@ -293,6 +294,59 @@ TEST_F(EngineTest, ToggleWithOpenSceneReopensItBeforeModeChanged)
     engine.EndScene();
     engine.SetCallback(ecModeChanged, nullptr);
     g_engineUnderTest = nullptr;
+}
+
+TEST(EngineWindow, RefusedFullscreenSwitchFailsAndKeepsTheModeTheWindowIsIn)
+{
+    // The engine over a window of the dummy video driver, as the game starts it.
+    ManualClock clock;
+    FakePump pump{clock};
+    ScopedPump pumpGuard(pump);
+    CEngineCore engine;
+    ASSERT_TRUE(engine.Init("Kelmirane", "Kelmirane", true));
+    engine.SetCallback(ecBeforeReset, &BeforeReset);
+    engine.SetCallback(ecAfterReset, &AfterReset);
+    engine.SetCallback(ecModeChanged, &ModeChanged);
+    struct Step
+    {
+        bool refused;
+        bool fullscreenAfter;
+        std::vector<std::string> calls;
+    };
+    // The device is put back after a refusal too, but no mode change is announced.
+    const Step steps[] = {
+        {true, false, {"before", "after"}},
+        {false, true, {"before", "after", "mode:closed"}},
+        {true, true, {"before", "after"}},
+        {false, false, {"before", "after", "mode:closed"}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.refused ? "refused" : "allowed");
+        g_calls.clear();
+        const char* target = engine.IsFullscreen() ? "windowed" : "fullscreen";
+        LogWatch log;
+        if (step.refused)
+        {
+            ScopedFullscreenRefusal refusal("no display mode fits");
+            EXPECT_FALSE(engine.ToggleFullscreen());
+            EXPECT_EQ(refusal.Refusals(), 1);
+        }
+        else
+        {
+            EXPECT_TRUE(engine.ToggleFullscreen());
+        }
+        EXPECT_EQ(engine.IsFullscreen(), step.fullscreenAfter);
+        EXPECT_EQ(engine.GetHWND()->IsFullscreen(), step.fullscreenAfter);
+        EXPECT_EQ(engine.GetDeviceHolder().IsWindowed(), !step.fullscreenAfter);
+        EXPECT_EQ(g_calls, step.calls);
+        EXPECT_EQ(
+            log.Count(std::string("Error: failed to switch to ") + target + " mode: no display mode fits"),
+            step.refused ? 1 : 0);
+    }
+    engine.SetCallback(ecBeforeReset, nullptr);
+    engine.SetCallback(ecAfterReset, nullptr);
+    engine.SetCallback(ecModeChanged, nullptr);
 }
 
 TEST_F(EngineTest, HeldAltEnterSwitchesOncePerPress)
