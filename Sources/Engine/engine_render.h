@@ -25,11 +25,11 @@ enum EBatchDirty
 
 // Something that contributes a run of quads of its own to a batch: text labels and rectangle sets. Held by
 // its user; it leaves its batch when it dies.
-class ARenderObject
+class ARenderObject : public IRenderMember
 {
 public:
     ARenderObject() = default;
-    virtual ~ARenderObject();
+    ~ARenderObject() override;
     ARenderObject(const ARenderObject&) = delete;
     ARenderObject& operator=(const ARenderObject&) = delete;
 
@@ -62,7 +62,8 @@ protected:
     void TellRenderer(unsigned batchFlags) const;
 
 private:
-    friend class CRenderer;
+    void OnAttach(const RendererPtr& batch) override;
+    void OnDetach(const CRenderer& batch) override;
 
     RendererPtr _renderer;
     bool _ownsRenderer = false;

@@ -15,6 +15,22 @@ struct GraphicsDesc;
 
 using RendererPtr = std::shared_ptr<CRenderer>;
 
+// A member of a batch as the batch sees it: the batch tells each member when it takes it in and when it
+// lets it go, so a member always knows the one batch it is in and neither side writes the other's fields.
+// Implemented by sprites and render objects.
+class IRenderMember
+{
+public:
+    // The batch took the member in: the member leaves any other batch and holds this one from now on.
+    virtual void OnAttach(const RendererPtr& batch) = 0;
+    // The batch let the member go (it was made anew, released, or the member was removed): a member still
+    // holding that batch drops it.
+    virtual void OnDetach(const CRenderer& batch) = 0;
+
+protected:
+    virtual ~IRenderMember() = default;
+};
+
 // Parts of a quad's vertices that must be built again.
 enum EVertexDirty
 {
@@ -32,7 +48,7 @@ enum EVertexDirty
 // and keeps its four vertices ready for the batch, rebuilding only what changed. Sprites are held by their
 // users (owning or shared pointers, or by value); a sprite leaves its batch when it dies. It cannot be
 // copied: use CopyFrom, which takes care of the batch and the shadow.
-class CSprite
+class CSprite : public IRenderMember
 {
 public:
     CSprite();
@@ -43,7 +59,7 @@ public:
     // From a graphics descriptor at (x, y), in the keeper's shared batch for the descriptor's texture (in
     // that layer when it is not 0).
     CSprite(float x, float y, const GraphicsDesc& desc, CRenderKeeper& keeper, int layer);
-    virtual ~CSprite();
+    ~CSprite() override;
     CSprite(const CSprite&) = delete;
     CSprite& operator=(const CSprite&) = delete;
 
@@ -132,8 +148,8 @@ public:
     void RemoveShadow();
 
 private:
-    friend class CRenderer;
-
+    void OnAttach(const RendererPtr& batch) override;
+    void OnDetach(const CRenderer& batch) override;
     void Relayout();
     void BuildVertices();
     void Touch(unsigned vertexFlags);

@@ -140,6 +140,89 @@ TEST_F(RenderTest, RenderHiddenMembersDrawNothingAndShowingRecounts)
     EXPECT_EQ(batch->GetCapacity(), 2u);
 }
 
+TEST_F(RenderTest, RenderMembersMovedBetweenBatchesAreDrawnByTheNewOneOnly)
+{
+    CRenderKeeper keeper;
+    CSprite redHolder(600, 500, Desc("red.tga", 0xFFFF0000), keeper, 0);
+    CSprite greenHolder(600, 400, Desc("green.tga", 0xFF00FF00), keeper, 0);
+    RendererPtr red = redHolder.GetRenderer();
+    RendererPtr green = greenHolder.GetRenderer();
+    CSprite moved(0, 0, Desc("red.tga", 0xFFFF0000), keeper, 0);
+    moved.AddShadow();
+    CStaticRectSet panel;
+    panel.SetRenderer(red);
+    panel.AddRect(FloatRect(200, 0, 250, 50), FloatRect(0, 0, 4, 4));
+    ASSERT_EQ(red->GetSpriteCount(), 3u); // the holder, then the shadow just before its sprite
+    ASSERT_EQ(red->GetObjectCount(), 1u);
+
+    moved.SetRenderer(green);
+    panel.SetRenderer(green);
+    EXPECT_EQ(moved.GetRenderer(), green);
+    EXPECT_EQ(moved.GetShadow()->GetRenderer(), green);
+    EXPECT_EQ(panel.GetRenderer(), green);
+    EXPECT_EQ(red->GetSpriteCount(), 1u);
+    EXPECT_EQ(red->GetObjectCount(), 0u);
+    EXPECT_EQ(green->GetSpriteCount(), 3u);
+    EXPECT_EQ(green->GetObjectCount(), 1u);
+    Frame(keeper);
+    ExpectRgbNear(Pixel(25, 25), 0, 255, 0);
+    ExpectRgbNear(Pixel(225, 25), 0, 255, 0);
+
+    // Put straight into a batch, a member leaves the one it was in.
+    red->AddObject(&panel);
+    EXPECT_EQ(panel.GetRenderer(), red);
+    EXPECT_EQ(green->GetObjectCount(), 0u);
+    EXPECT_EQ(red->GetObjectCount(), 1u);
+    Frame(keeper);
+    ExpectRgbNear(Pixel(225, 25), 255, 0, 0);
+}
+
+TEST_F(RenderTest, RenderMembersAndBatchesThatGoFirstLeaveNothingBehind)
+{
+    GraphicsDesc white = Desc("white.tga");
+    auto keeper = std::make_unique<CRenderKeeper>();
+    CSprite stays(0, 0, white, *keeper, 0);
+    RendererPtr batch = stays.GetRenderer();
+    {
+        CSprite gone(200, 0, white, *keeper, 0);
+        gone.AddShadow();
+        CStaticRectSet alsoGone;
+        alsoGone.SetRenderer(batch);
+        alsoGone.AddRect(FloatRect(400, 0, 450, 50), FloatRect(0, 0, 4, 4));
+        Frame(*keeper);
+        EXPECT_EQ(batch->GetSpriteCount(), 3u);
+    }
+    EXPECT_EQ(batch->GetSpriteCount(), 1u);
+    EXPECT_EQ(batch->GetObjectCount(), 0u);
+    Frame(*keeper);
+    EXPECT_EQ(batch->GetQuadCount(), 1);
+    EXPECT_EQ(Pixel(225, 25), 0xFF000000u);
+
+    // The keeper goes first: the batch lives on while its member holds it.
+    std::weak_ptr<CRenderer> watch = batch;
+    keeper.reset();
+    batch.reset();
+    ASSERT_FALSE(watch.expired());
+    EXPECT_EQ(stays.GetRenderer(), watch.lock());
+    EXPECT_TRUE(stays.GetRenderer()->Draw());
+
+    // A batch released through its only holder lets the member go and dies once the call is over.
+    CStaticRectSet own;
+    own.SetTexture(white.texture);
+    own.AddRect(FloatRect(0, 0, 10, 10), FloatRect(0, 0, 4, 4));
+    std::weak_ptr<CRenderer> ownBatch = own.GetRenderer();
+    own.GetRenderer()->Release();
+    EXPECT_TRUE(ownBatch.expired());
+    EXPECT_EQ(own.GetRenderer(), nullptr);
+    EXPECT_FALSE(own.OwnsRenderer());
+
+    // Made anew, a shared batch lets its members go; they hold it no longer.
+    RendererPtr shared = watch.lock();
+    shared->Init(white.texture, false);
+    EXPECT_EQ(stays.GetRenderer(), nullptr);
+    EXPECT_EQ(shared->GetSpriteCount(), 0u);
+}
+
 TEST_F(RenderTest, RectSetBoundsMoveAndVertices)
 {
     CStaticRectSet set;
