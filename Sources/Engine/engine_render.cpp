@@ -531,7 +531,6 @@ void CStaticRectSet::Build()
         _vertices.assign(_rects.size() * 4, VERTEX_2DPNT1{});
         _dirty |= vdAll;
     }
-    const Matrix4 world = _rotation * _translation;
     for (std::size_t i = 0; i < _rects.size(); ++i)
     {
         const Entry& e = _rects[i];
@@ -542,7 +541,7 @@ void CStaticRectSet::Build()
             const float ys[4] = {e.local.top, e.local.top, e.local.bottom, e.local.bottom};
             for (int k = 0; k < 4; ++k)
             {
-                FloatPoint p = world.TransformCoord(xs[k], ys[k]);
+                FloatPoint p = _translation.TransformCoord(xs[k], ys[k]);
                 v[k].x = p.x;
                 v[k].y = p.y;
             }

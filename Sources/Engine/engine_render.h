@@ -202,7 +202,6 @@ private:
     FloatRect _box;
     FloatRect _localBox;
     std::uint32_t _color = 0xFFFFFFFF;
-    Matrix4 _rotation = Matrix4::Identity();
     Matrix4 _translation = Matrix4::Identity();
     float _invTexHeight = 1.0f;
     float _invTexWidth = 1.0f;
