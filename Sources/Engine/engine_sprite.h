@@ -122,19 +122,24 @@ public:
     const FloatRect& GetTexRect() const { return _animation.GetTexRect(); }
     void EnablePolygon(bool enable) { _animation.EnablePolygon(enable); }
 
-    // Batch membership.
+    // Batch membership. Leaves its batch for that one (a shared one: the sprite does not own it), the
+    // shadow along; nullptr only leaves.
     void SetRenderer(const RendererPtr& renderer);
     // A batch of the sprite's own for the descriptor's texture (grey when asked); an own batch whose
     // texture already has exactly that name is kept.
     void SetTexture(const GraphicsDesc& desc, bool grayed);
     void SetTexture(const std::shared_ptr<CTexture>& texture);
+    // Leaves the batch the sprite is in, if any, the shadow along.
     void DetachRenderer();
+    // The batch the sprite is in, or nullptr.
     const RendererPtr& GetRenderer() const { return _renderer; }
+    // Whether that batch is the sprite's own, drawn by its Draw.
     bool OwnsRenderer() const { return _ownsRenderer; }
     // Draws the sprite's own batch (a sprite in a shared batch is drawn by its keeper, and this does
     // nothing); false when the device refused the draw.
     bool Draw();
-    // Switches an own batch to the grey copy of its texture.
+    // Switches an own batch to the grey copy of its texture; false in a shared batch or when the copy
+    // cannot be made.
     bool MakeGray();
     void SetVisible(bool visible);
     bool IsVisible() const { return _visible; }
