@@ -138,7 +138,11 @@ std::unique_ptr<Gfx> Gfx::CreateForWindow(Window& window, std::string& error)
     SDL_Window* w = static_cast<SDL_Window*>(window.Native());
     SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r)
+    {
+        // The game still runs on the software renderer, only slower: worth a row saying why.
+        ReportFailure("SDL_CreateRenderer (accelerated)", SDL_GetError());
         r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!r)
     {
         error = SDL_GetError();
