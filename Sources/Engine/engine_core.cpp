@@ -10,6 +10,7 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_sound.h"
+#include "Platform/plat_report.h"
 #include "Platform/plat_system.h"
 
 IEngineCore* g_Engine = nullptr;
@@ -44,6 +45,9 @@ void CRenderDevice::ApplyDeviceStates()
 CEngineCore::CEngineCore()
 {
     GetLog(); // the log must outlive the engine
+    // Device faults found while drawing have no caller to hand them to: they go to the log.
+    _previousFailureHandler =
+        plat::SetFailureHandler([](const std::string& text) { GetLog().Error("SDL: %s", text.c_str()); });
     _callbacks[ecBeforeReset] = nullptr;
     _callbacks[ecAfterReset] = nullptr;
     _callbacks[ecModeChanged] = nullptr;
@@ -58,6 +62,7 @@ CEngineCore::~CEngineCore()
     _gfx = nullptr;
     _device._gfx.reset();
     _device._window.reset();
+    plat::SetFailureHandler(std::move(_previousFailureHandler));
 }
 
 bool CEngineCore::Init(const std::string& className, const std::string& title, bool windowed)
@@ -223,9 +228,9 @@ bool CEngineCore::Clear(std::uint32_t color)
         return true;
     std::uint32_t previous = _device._clearColor;
     _device._clearColor = color;
-    _gfx->Clear(_device._clearColor);
+    const bool cleared = _gfx->Clear(_device._clearColor);
     _device._clearColor = previous;
-    return true;
+    return cleared;
 }
 
 bool CEngineCore::EndScene()
@@ -359,30 +364,36 @@ bool CEngineCore::ToggleFullscreen()
     if (wasOpen)
         EndScene();
     RunCallback(ecBeforeReset);
-    _device._windowed = !_device._windowed;
-    GetLog().Info("Toggling to %s mode...", _device._windowed ? "windowed" : "fullscreen");
+    const bool toFullscreen = _device._windowed;
+    const char* target = toFullscreen ? "fullscreen" : "windowed";
+    GetLog().Info("Toggling to %s mode...", target);
     _texture = nullptr;
     InvalidateQuadIndices();
     ReleaseParticleDevice();
+    bool switched = true;
     if (_device._window)
     {
         std::string error;
-        if (!_device._window->SetFullscreen(!_device._windowed, error))
-        {
-            // The old mode still works: stay in it rather than end the game.
-            GetLog().Error("Error: failed to switch to %s mode: %s",
-                           _device._windowed ? "windowed" : "fullscreen", error.c_str());
-            _device._windowed = !_device._windowed;
-        }
+        switched = _device._window->SetFullscreen(toFullscreen, error);
+        if (!switched)
+            GetLog().Error("Error: failed to switch to %s mode: %s", target, error.c_str());
+        // The window's own word, so the flag never claims a mode the window is not in; after a failed
+        // switch the old mode still works and the game stays in it.
+        _device._windowed = !_device._window->IsFullscreen();
+    }
+    else
+    {
+        _device._windowed = !toFullscreen; // an offscreen picture takes any mode
     }
     _device.ApplyDeviceStates();
     RestoreParticleDevice();
     RunCallback(ecAfterReset);
     if (wasOpen)
         BeginScene();
-    RunCallback(ecModeChanged);
+    if (switched)
+        RunCallback(ecModeChanged);
     plat::GetMessagePump().Post(plat::Message{plat::MsgType::Activate, 1, 0});
-    return true;
+    return switched;
 }
 
 ISoundKeeper* CEngineCore::GetSoundKeeper() const

@@ -9,6 +9,7 @@
 
 #include "Engine/ulk.h"
 #include "Platform/plat_gfx.h"
+#include "Platform/plat_report.h"
 #include "Platform/plat_window.h"
 
 class ISoundKeeper;
@@ -119,32 +120,56 @@ private:
 class IEngineCore
 {
 public:
+    // Opens the window and its graphics device; false (with SDL's reason in the log) when either fails.
     virtual bool Init(const std::string& className, const std::string& title, bool windowed) = 0;
+    // Drops the shared quad index list; the next draw builds it again. Cannot fail.
     virtual void ReleaseQuadIndices() = 0;
+    // Installs a device callback (nullptr removes it); returns the one it replaces.
     virtual EngineCallback SetCallback(EEngineCallback type, EngineCallback callback) = 0;
+    // Starts a drawn tick: runs a pending device recovery and reads input. False when nothing can be drawn
+    // this tick (no device, or a lost one); a failed recovery throws.
     virtual bool BeginScene() = 0;
+    // Fills the picture with a colour; false when the device refused.
     virtual bool Clear(std::uint32_t color) = 0;
+    // Draws the cursor and the brightness, shows the picture and ends the tick; false when no tick was
+    // open. A refused brightness draw is reported by the device and does not stop the picture.
     virtual bool EndScene() = 0;
+    // Has the quad index list handed over again before the next draw.
     virtual void InvalidateQuadIndices() = 0;
+    // A zeroed vertex buffer of `length` bytes in `buffer`; grOk, as it cannot fail.
     virtual int CreateVertexBuffer(unsigned length, unsigned usage, unsigned fvf, unsigned pool,
                                    VertexBufferPtr& buffer) = 0;
+    // grOk for the game's one vertex format, grFailed for any other.
     virtual int SetVertexShader(unsigned fvf) = 0;
+    // The texture of the next draws (nullptr: untextured); grFailed for any stage but 0.
     virtual int SetTexture(unsigned stage, plat::Texture* texture) = 0;
+    // Draws `quads` quads of the buffer with the current texture; grFailed without a device, for a foreign
+    // stride, for more quads than the buffer holds, or when the device refused (it reports why).
     virtual int DrawQuads(const CVertexBuffer* buffer, unsigned quads, unsigned stride) = 0;
+    // The game got or lost the focus: sound and brightness follow.
     virtual void OnActivate(bool active) = 0;
+    // The game picture's size and centre in pixels.
     virtual int GetScreenWidth() const = 0;
     virtual int GetScreenHeight() const = 0;
     virtual int GetHalfWidth() const = 0;
     virtual int GetHalfHeight() const = 0;
     virtual std::pair<float, float> GetScreenCenter() const = 0;
+    // The brightness level (0 and up; a negative level counts as 0), drawn at the end of every tick.
     virtual void SetGamma(int level) = 0;
+    // Moves and turns every following draw (see plat::Gfx::SetTransform); nothing without a device.
     virtual void SetWorldTransform(float angle, float dx, float dy) = 0;
+    // The window, or nullptr when the engine draws offscreen or has not started.
     virtual plat::Window* GetHWND() const = 0;
+    // Switches between windowed and full screen; false when the window refused, the engine then staying in
+    // the mode the window is in.
     virtual bool ToggleFullscreen() = 0;
     virtual bool IsFullscreen() const = 0;
+    // The window, the device and their drawing state.
     virtual CRenderDevice& GetDeviceHolder() = 0;
+    // The graphics device, or nullptr before Init.
     virtual plat::Gfx* GetDevice() const = 0;
     virtual ISoundKeeper* GetSoundKeeper() const = 0;
+    // Ticks ended since the engine started.
     virtual int GetFrameCount() const = 0;
     virtual void SetFrameTime(float seconds) = 0;
     virtual float GetFrameTime() const = 0;
@@ -217,6 +242,7 @@ private:
     float _frameTime = 0.0f;
     plat::Texture* _texture = nullptr;
     unsigned _vertexFormat = 0;
+    plat::FailureHandler _previousFailureHandler; // put back when the engine dies
 };
 
 // Set by the start-up code; nullptr until the engine core exists.

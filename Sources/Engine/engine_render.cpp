@@ -15,16 +15,6 @@ constexpr unsigned kQuadBytes = 4 * sizeof(VERTEX_2DPNT1);
 constexpr unsigned kUsageWriteOnlyNoClip = 0x28;
 constexpr unsigned kPoolManaged = 1;
 
-// A member lets go of a batch that drops it, unless its pointer is the batch's last holder: then the batch
-// is being destroyed through that very pointer.
-void LetGo(const CRenderer* batch, RendererPtr& pointer, bool& owns)
-{
-    if (pointer.get() != batch || pointer.use_count() <= 1)
-        return;
-    pointer.reset();
-    owns = false;
-}
-
 float AtLeastOne(float f)
 {
     return f < 1.0f ? 1.0f : f;
@@ -66,9 +56,9 @@ void ARenderObject::SetVisible(bool visible)
     TellRenderer(visible ? (bdRegather | bdRecount) : bdRegather);
 }
 
-int ARenderObject::Draw()
+bool ARenderObject::Draw()
 {
-    return _ownsRenderer && _renderer ? _renderer->Draw() : 0;
+    return _ownsRenderer && _renderer ? _renderer->Draw() : true;
 }
 
 void ARenderObject::DetachRenderer()
@@ -85,9 +75,23 @@ void ARenderObject::SetRenderer(const RendererPtr& renderer)
     if (renderer == _renderer)
         return;
     DetachRenderer();
-    _renderer = renderer;
-    if (_renderer)
-        _renderer->AddObject(this);
+    if (renderer)
+        renderer->AddObject(this); // the batch attaches the object
+}
+
+void ARenderObject::OnAttach(const RendererPtr& batch)
+{
+    if (_renderer != batch)
+        DetachRenderer();
+    _renderer = batch;
+    _ownsRenderer = false;
+}
+
+void ARenderObject::OnDetach(const CRenderer& batch)
+{
+    if (_renderer.get() != &batch)
+        return;
+    _renderer.reset();
     _ownsRenderer = false;
 }
 
@@ -127,7 +131,7 @@ CRenderer::~CRenderer()
     _buffer.reset();
 }
 
-bool CRenderer::Init(const std::string& name, bool grayed)
+void CRenderer::Init(const std::string& name, bool grayed)
 {
     if (_texture)
         GiveBack(_texture);
@@ -145,10 +149,9 @@ bool CRenderer::Init(const std::string& name, bool grayed)
     }
     CheckTexture();
     LetMembersGo();
-    return true;
 }
 
-bool CRenderer::Init(const TexturePtr& texture)
+void CRenderer::Init(const TexturePtr& texture)
 {
     if (_texture)
         GiveBack(_texture);
@@ -159,7 +162,6 @@ bool CRenderer::Init(const TexturePtr& texture)
         CheckTexture();
     }
     LetMembersGo();
-    return true;
 }
 
 void CRenderer::CheckTexture() const
@@ -178,13 +180,18 @@ void CRenderer::CheckTexture() const
 
 void CRenderer::LetMembersGo()
 {
-    for (CSprite* sprite : _sprites)
-        LetGo(this, sprite->_renderer, sprite->_ownsRenderer);
-    for (ARenderObject* object : _objects)
-        LetGo(this, object->_renderer, object->_ownsRenderer);
-    _sprites.clear();
-    _objects.clear();
+    // The members' holds may be the batch's last ones: it stays alive until they are all told, and dies
+    // when this returns, so callers call this last. (In the destructor there is no hold left to keep.)
+    const RendererPtr keep = weak_from_this().lock();
+    std::vector<CSprite*> sprites;
+    std::vector<ARenderObject*> objects;
+    sprites.swap(_sprites);
+    objects.swap(_objects);
     _dirty = bdAll;
+    for (IRenderMember* member : sprites)
+        member->OnDetach(*this);
+    for (IRenderMember* member : objects)
+        member->OnDetach(*this);
 }
 
 float CRenderer::TextureWidth() const
@@ -199,20 +206,23 @@ float CRenderer::TextureHeight() const
 
 void CRenderer::AddSprite(CSprite* sprite)
 {
-    if (!sprite)
+    // Members hold their batch: one that nothing shares cannot take any.
+    const RendererPtr self = weak_from_this().lock();
+    VERIFY(self);
+    if (!sprite || !self)
         return;
     const float w = TextureWidth();
     const float h = TextureHeight();
-    if (CSprite* shadow = sprite->GetShadow())
+    // The shadow comes just before its sprite and tells the batch about its own changes (its visibility,
+    // its tint).
+    for (CSprite* member : {sprite->GetShadow(), sprite})
     {
-        _sprites.push_back(shadow);
-        shadow->SetTextureSize(w, h);
-        // The shadow tells the batch about its own changes (its visibility, its tint).
-        shadow->_renderer = weak_from_this().lock();
-        shadow->_ownsRenderer = false;
+        if (!member)
+            continue;
+        static_cast<IRenderMember*>(member)->OnAttach(self);
+        _sprites.push_back(member);
+        member->SetTextureSize(w, h);
     }
-    _sprites.push_back(sprite);
-    sprite->SetTextureSize(w, h);
     _dirty = bdAll;
     if (sprite->IsAnimationPlaying())
         _animated = true;
@@ -220,8 +230,11 @@ void CRenderer::AddSprite(CSprite* sprite)
 
 void CRenderer::AddObject(ARenderObject* object)
 {
-    if (!object)
+    const RendererPtr self = weak_from_this().lock();
+    VERIFY(self);
+    if (!object || !self)
         return;
+    static_cast<IRenderMember*>(object)->OnAttach(self);
     _objects.push_back(object);
     object->SetTextureSize(TextureWidth(), TextureHeight());
     _dirty = bdAll;
@@ -233,15 +246,16 @@ bool CRenderer::RemoveSprite(CSprite* sprite)
 {
     if (!sprite)
         return false;
-    CSprite* shadow = sprite->GetShadow();
-    for (CSprite* member : {shadow, sprite})
+    // A member's hold may be the last one: the batch dies, if it must, when this returns.
+    const RendererPtr keep = weak_from_this().lock();
+    for (CSprite* member : {sprite->GetShadow(), sprite})
     {
         if (!member)
             continue;
         auto it = std::find(_sprites.begin(), _sprites.end(), member);
         if (it != _sprites.end())
             _sprites.erase(it);
-        LetGo(this, member->_renderer, member->_ownsRenderer);
+        static_cast<IRenderMember*>(member)->OnDetach(*this);
     }
     _dirty = bdAll;
     return true;
@@ -251,10 +265,11 @@ bool CRenderer::RemoveObject(ARenderObject* object)
 {
     if (!object)
         return false;
+    const RendererPtr keep = weak_from_this().lock();
     auto it = std::find(_objects.begin(), _objects.end(), object);
     if (it != _objects.end())
         _objects.erase(it);
-    LetGo(this, object->_renderer, object->_ownsRenderer);
+    static_cast<IRenderMember*>(object)->OnDetach(*this);
     _dirty = bdAll;
     return true;
 }
@@ -334,18 +349,19 @@ void CRenderer::Rebuild()
     _dirty = 0;
 }
 
-int CRenderer::Draw()
+bool CRenderer::Draw()
 {
     if (_quadCount == 0 && _dirty == 0)
-        return 0;
+        return true;
     if (_animated)
         Advance();
     if (_dirty)
         Rebuild();
     if (_quadCount == 0 || !g_Engine)
-        return 0;
-    g_Engine->SetTexture(0, _texture ? _texture->GetDeviceTexture() : nullptr);
-    return g_Engine->DrawQuads(_buffer.get(), static_cast<unsigned>(_quadCount), sizeof(VERTEX_2DPNT1));
+        return true;
+    return g_Engine->SetTexture(0, _texture ? _texture->GetDeviceTexture() : nullptr) == grOk &&
+           g_Engine->DrawQuads(_buffer.get(), static_cast<unsigned>(_quadCount), sizeof(VERTEX_2DPNT1)) ==
+               grOk;
 }
 
 bool CRenderer::MakeGray()
@@ -422,10 +438,12 @@ RendererPtr CRenderKeeper::GetRenderer(const GraphicsDesc& desc)
     return AddEntry(_entries.size(), 0, name);
 }
 
-void CRenderKeeper::Draw()
+bool CRenderKeeper::Draw()
 {
+    bool all = true;
     for (Entry& e : _entries)
-        e.renderer->Draw();
+        all = e.renderer->Draw() && all;
+    return all;
 }
 
 // --- CStaticRectSet ----------------------------------------------------------------------------------------
@@ -513,7 +531,6 @@ void CStaticRectSet::Build()
         _vertices.assign(_rects.size() * 4, VERTEX_2DPNT1{});
         _dirty |= vdAll;
     }
-    const Matrix4 world = _rotation * _translation;
     for (std::size_t i = 0; i < _rects.size(); ++i)
     {
         const Entry& e = _rects[i];
@@ -524,7 +541,7 @@ void CStaticRectSet::Build()
             const float ys[4] = {e.local.top, e.local.top, e.local.bottom, e.local.bottom};
             for (int k = 0; k < 4; ++k)
             {
-                FloatPoint p = world.TransformCoord(xs[k], ys[k]);
+                FloatPoint p = _translation.TransformCoord(xs[k], ys[k]);
                 v[k].x = p.x;
                 v[k].y = p.y;
             }

@@ -25,11 +25,11 @@ enum EBatchDirty
 
 // Something that contributes a run of quads of its own to a batch: text labels and rectangle sets. Held by
 // its user; it leaves its batch when it dies.
-class ARenderObject
+class ARenderObject : public IRenderMember
 {
 public:
     ARenderObject() = default;
-    virtual ~ARenderObject();
+    ~ARenderObject() override;
     ARenderObject(const ARenderObject&) = delete;
     ARenderObject& operator=(const ARenderObject&) = delete;
 
@@ -40,28 +40,36 @@ public:
     // One frame of the object's animation: true when its quads changed; sets still_animating while it goes
     // on and otherwise leaves it alone.
     virtual bool Animate(bool& still_animating) = 0;
+    // The quads the object gives, hidden or not. Not const: an object lays out what changed first.
     virtual int GetQuadCount() = 0;
-    // 4 x GetQuadCount() vertices, or null while hidden.
+    // 4 x GetQuadCount() vertices, or null while hidden; rebuilt where needed, hence not const.
     virtual const VERTEX_2DPNT1* GetVertices() = 0;
 
+    // A hidden object keeps its place in the batch and gives no quads.
     void SetVisible(bool visible);
     bool IsVisible() const { return _visible; }
-    // Draws the object's own batch; an object in a shared batch is drawn by its keeper.
-    int Draw();
+    // Draws the object's own batch (an object in a shared batch is drawn by its keeper, and this does
+    // nothing); false when the device refused the draw.
+    bool Draw();
+    // Leaves the batch the object is in, if any.
     void DetachRenderer();
+    // Leaves its batch for that one (a shared one: the object does not own it); nullptr only leaves.
     void SetRenderer(const RendererPtr& renderer);
     // A batch of the object's own for that texture (never grey); an own batch whose texture already has
-    // exactly that name is kept.
+    // exactly that name is kept. A missing texture is logged and drawn as untextured quads.
     void SetTexture(const std::string& name);
     void SetTexture(const TexturePtr& texture);
+    // The batch the object is in, or nullptr.
     const RendererPtr& GetRenderer() const { return _renderer; }
+    // Whether that batch is the object's own, drawn by its Draw.
     bool OwnsRenderer() const { return _ownsRenderer; }
 
 protected:
     void TellRenderer(unsigned batchFlags) const;
 
 private:
-    friend class CRenderer;
+    void OnAttach(const RendererPtr& batch) override;
+    void OnDetach(const CRenderer& batch) override;
 
     RendererPtr _renderer;
     bool _ownsRenderer = false;
@@ -70,8 +78,10 @@ private:
 
 // One batch: everything drawn with one texture, gathered into one vertex buffer and drawn with one call.
 // Members (sprites first, in the order they joined, each shadow just before its sprite; then render objects)
-// are not owned. Held by shared pointers: a render keeper's entry, a sprite or object that made it for
-// itself, and every member; it lives as long as its last holder.
+// are not owned: the batch tells each when it takes it in and when it lets it go (IRenderMember), and a
+// member leaves its batch when it dies. Held by shared pointers: a render keeper's entry, a sprite or
+// object that made it for itself, and every member; it lives as long as its last holder, and takes
+// members only while a shared pointer holds it.
 class CRenderer : public std::enable_shared_from_this<CRenderer>, ulk::noncopyable
 {
 public:
@@ -83,30 +93,42 @@ public:
     // Binds the batch to a texture from the cache (its grey copy when asked) and lets every member go. A
     // missing texture is logged and drawn as untextured quads; a grey copy that cannot be made throws
     // "Can't create texture".
-    bool Init(const std::string& name, bool grayed);
-    bool Init(const TexturePtr& texture);
+    void Init(const std::string& name, bool grayed);
+    // Binds the batch to that texture (nullptr: untextured quads) and lets every member go.
+    void Init(const TexturePtr& texture);
 
+    // Takes a sprite in at the end of the sprites, its shadow just before it, and attaches both; a sprite
+    // in another batch leaves that one. Null sprites are ignored.
     void AddSprite(CSprite* sprite);
+    // Takes a render object in at the end and attaches it; it leaves any other batch.
     void AddObject(ARenderObject* object);
+    // Lets a sprite and its shadow go and detaches them; false only for a null sprite.
     bool RemoveSprite(CSprite* sprite);
+    // Lets a render object go and detaches it; false only for a null object.
     bool RemoveObject(ARenderObject* object);
 
-    // Advances animations, gathers what changed and draws the batch; the device's result, 0 when there was
-    // nothing to draw.
-    int Draw();
-    // Switches to the grey copy of the texture.
+    // Advances animations, gathers what changed and draws the batch; false when the device refused the
+    // draw (it reports why), true when it drew or there was nothing to draw.
+    bool Draw();
+    // Switches to the grey copy of the texture; false without a texture or a cache, or when the copy
+    // cannot be made (the texture then stays).
     bool MakeGray();
     // Gives the texture back, drops the buffer and lets every member go.
     void Release();
-    // A member started an animation.
+    // A member started an animation: the batch advances its members on every draw until none plays.
     void MarkAnimated();
+    // A member changed: what the batch must do before it draws again (EBatchDirty flags).
     void SetDirty(unsigned batchFlags) { _dirty |= batchFlags; }
 
+    // The texture, or nullptr after Release.
     const TexturePtr& GetTexture() const { return _texture; }
+    // Quads written at the last gathering: what the next draw shows.
     int GetQuadCount() const { return _quadCount; }
+    // Quads the buffer holds; it only grows.
     unsigned GetCapacity() const { return _capacity; }
     std::size_t GetSpriteCount() const { return _sprites.size(); }
     std::size_t GetObjectCount() const { return _objects.size(); }
+    // Whether some member was playing an animation at the last draw.
     bool IsAnimated() const { return _animated; }
 
 private:
@@ -137,11 +159,16 @@ public:
     CRenderKeeper() = default;
     ~CRenderKeeper() = default;
 
+    // The batch of that layer for the descriptor's texture, made when it is new (a missing texture is
+    // logged and drawn as untextured quads); never null.
     RendererPtr GetLayerRenderer(int layer, const GraphicsDesc& desc);
-    // Without a layer: layer 0 once any layer was asked for, else the first batch of that texture.
+    // Without a layer: layer 0 once any layer was asked for, else the first batch of that texture; never
+    // null.
     RendererPtr GetRenderer(const GraphicsDesc& desc);
-    void Draw();
+    // Draws every batch, also after one failed; false when the device refused any of them.
+    bool Draw();
 
+    // Batches made so far.
     std::size_t GetEntryCount() const { return _entries.size(); }
     // The layer and the number of requests of an entry, in drawing order.
     int GetEntryLayer(std::size_t index) const { return _entries[index].layer; }
@@ -199,7 +226,6 @@ private:
     FloatRect _box;
     FloatRect _localBox;
     std::uint32_t _color = 0xFFFFFFFF;
-    Matrix4 _rotation = Matrix4::Identity();
     Matrix4 _translation = Matrix4::Identity();
     float _invTexHeight = 1.0f;
     float _invTexWidth = 1.0f;

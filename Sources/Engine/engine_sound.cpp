@@ -437,12 +437,14 @@ void CSoundKeeper::GetVolumes(int* music, int* sample) const
 
 bool CSoundKeeper::Resume()
 {
-    return _audio->Resume();
+    _audio->Resume();
+    return true;
 }
 
 bool CSoundKeeper::Pause()
 {
-    return _audio->Pause();
+    _audio->Pause();
+    return true;
 }
 
 void CSoundKeeper::UnloadAll()

@@ -341,9 +341,23 @@ void CSprite::SetRenderer(const RendererPtr& renderer)
     if (renderer == _renderer)
         return;
     DetachRenderer();
-    _renderer = renderer;
-    if (_renderer)
-        _renderer->AddSprite(this);
+    if (renderer)
+        renderer->AddSprite(this); // the batch attaches the sprite and its shadow
+}
+
+void CSprite::OnAttach(const RendererPtr& batch)
+{
+    if (_renderer != batch)
+        DetachRenderer();
+    _renderer = batch;
+    _ownsRenderer = false;
+}
+
+void CSprite::OnDetach(const CRenderer& batch)
+{
+    if (_renderer.get() != &batch)
+        return;
+    _renderer.reset();
     _ownsRenderer = false;
 }
 
@@ -376,9 +390,9 @@ void CSprite::DetachRenderer()
         renderer->RemoveSprite(this);
 }
 
-int CSprite::Draw()
+bool CSprite::Draw()
 {
-    return _ownsRenderer && _renderer ? _renderer->Draw() : 0;
+    return _ownsRenderer && _renderer ? _renderer->Draw() : true;
 }
 
 bool CSprite::MakeGray()

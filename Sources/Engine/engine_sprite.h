@@ -15,6 +15,22 @@ struct GraphicsDesc;
 
 using RendererPtr = std::shared_ptr<CRenderer>;
 
+// A member of a batch as the batch sees it: the batch tells each member when it takes it in and when it
+// lets it go, so a member always knows the one batch it is in and neither side writes the other's fields.
+// Implemented by sprites and render objects.
+class IRenderMember
+{
+public:
+    // The batch took the member in: the member leaves any other batch and holds this one from now on.
+    virtual void OnAttach(const RendererPtr& batch) = 0;
+    // The batch let the member go (it was made anew, released, or the member was removed): a member still
+    // holding that batch drops it.
+    virtual void OnDetach(const CRenderer& batch) = 0;
+
+protected:
+    virtual ~IRenderMember() = default;
+};
+
 // Parts of a quad's vertices that must be built again.
 enum EVertexDirty
 {
@@ -32,7 +48,7 @@ enum EVertexDirty
 // and keeps its four vertices ready for the batch, rebuilding only what changed. Sprites are held by their
 // users (owning or shared pointers, or by value); a sprite leaves its batch when it dies. It cannot be
 // copied: use CopyFrom, which takes care of the batch and the shadow.
-class CSprite
+class CSprite : public IRenderMember
 {
 public:
     CSprite();
@@ -43,7 +59,7 @@ public:
     // From a graphics descriptor at (x, y), in the keeper's shared batch for the descriptor's texture (in
     // that layer when it is not 0).
     CSprite(float x, float y, const GraphicsDesc& desc, CRenderKeeper& keeper, int layer);
-    virtual ~CSprite();
+    ~CSprite() override;
     CSprite(const CSprite&) = delete;
     CSprite& operator=(const CSprite&) = delete;
 
@@ -106,18 +122,24 @@ public:
     const FloatRect& GetTexRect() const { return _animation.GetTexRect(); }
     void EnablePolygon(bool enable) { _animation.EnablePolygon(enable); }
 
-    // Batch membership.
+    // Batch membership. Leaves its batch for that one (a shared one: the sprite does not own it), the
+    // shadow along; nullptr only leaves.
     void SetRenderer(const RendererPtr& renderer);
     // A batch of the sprite's own for the descriptor's texture (grey when asked); an own batch whose
     // texture already has exactly that name is kept.
     void SetTexture(const GraphicsDesc& desc, bool grayed);
     void SetTexture(const std::shared_ptr<CTexture>& texture);
+    // Leaves the batch the sprite is in, if any, the shadow along.
     void DetachRenderer();
+    // The batch the sprite is in, or nullptr.
     const RendererPtr& GetRenderer() const { return _renderer; }
+    // Whether that batch is the sprite's own, drawn by its Draw.
     bool OwnsRenderer() const { return _ownsRenderer; }
-    // Draws the sprite's own batch; a sprite in a shared batch is drawn by its keeper, and this does nothing.
-    int Draw();
-    // Switches an own batch to the grey copy of its texture.
+    // Draws the sprite's own batch (a sprite in a shared batch is drawn by its keeper, and this does
+    // nothing); false when the device refused the draw.
+    bool Draw();
+    // Switches an own batch to the grey copy of its texture; false in a shared batch or when the copy
+    // cannot be made.
     bool MakeGray();
     void SetVisible(bool visible);
     bool IsVisible() const { return _visible; }
@@ -131,8 +153,8 @@ public:
     void RemoveShadow();
 
 private:
-    friend class CRenderer;
-
+    void OnAttach(const RendererPtr& batch) override;
+    void OnDetach(const CRenderer& batch) override;
     void Relayout();
     void BuildVertices();
     void Touch(unsigned vertexFlags);

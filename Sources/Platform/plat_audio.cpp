@@ -12,6 +12,7 @@
 #include <SDL_mixer.h>
 #include <libmodplug/modplug.h>
 
+#include "Platform/plat_report.h"
 #include "Platform/plat_system.h"
 
 namespace plat
@@ -263,8 +264,8 @@ struct Audio::Impl
 
     bool OpenDevice(const char* forcedDriver)
     {
-        if (forcedDriver)
-            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forcedDriver, SDL_HINT_OVERRIDE);
+        if (forcedDriver && !SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forcedDriver, SDL_HINT_OVERRIDE))
+            ReportFailure("SDL_SetHintWithPriority", SDL_GetError());
         bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
         if (forcedDriver)
             SDL_ResetHint(SDL_HINT_AUDIODRIVER);
@@ -284,7 +285,9 @@ struct Audio::Impl
         const char* name = SDL_GetCurrentAudioDriver();
         driver = name ? name : "unknown";
         output = driver == "dummy" ? AudioOutput::Dummy : AudioOutput::Device;
-        Mix_Init(MIX_INIT_OGG);
+        // Without OGG support only WAV files and modules play: worth a row in the log, not a silent game.
+        if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0)
+            ReportFailure("Mix_Init", Mix_GetError());
         Mix_AllocateChannels(0); // every sample is mixed by us, in the music hook
         Mix_HookMusic(&Impl::DeviceHook, this);
         return true;
@@ -700,18 +703,16 @@ void Audio::SetGlobalVolumes(int music, int samples)
     _impl->sampleVolume = ClampVolume(samples);
 }
 
-bool Audio::Pause()
+void Audio::Pause()
 {
     std::lock_guard<std::mutex> guard(_impl->lock);
     _impl->paused = true;
-    return true;
 }
 
-bool Audio::Resume()
+void Audio::Resume()
 {
     std::lock_guard<std::mutex> guard(_impl->lock);
     _impl->paused = false;
-    return true;
 }
 
 void Audio::Render(std::int16_t* out, int frames)

@@ -110,8 +110,8 @@ public:
     // Global volumes, 0..100, applied over every music and every sample channel.
     void SetGlobalVolumes(int music, int samples);
     // Stops and restarts all output; channels keep their places.
-    bool Pause();
-    bool Resume();
+    void Pause();
+    void Resume();
 
     // Mixes the next frames (interleaved stereo) as the device would. Offline output only; in every other
     // output the buffer is filled with silence and nothing moves.

@@ -5,14 +5,26 @@
 
 #include <SDL.h>
 
+#include "Platform/plat_report.h"
 #include "Platform/plat_window.h"
 
 namespace plat
 {
 
+// A texture of the device: the SDL texture and the pixels it was made from, so that it can be made again
+// after a renderer reset. Owned by the device's list; the game holds plain pointers to it as handles.
 class Texture
 {
 public:
+    Texture() = default;
+    ~Texture()
+    {
+        if (handle)
+            SDL_DestroyTexture(handle);
+    }
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
     SDL_Texture* handle = nullptr;
     int width = 0;
     int height = 0;
@@ -39,24 +51,6 @@ SDL_BlendMode ToSdl(Blend blend)
     }
 }
 
-SDL_Renderer* R(void* renderer)
-{
-    return static_cast<SDL_Renderer*>(renderer);
-}
-
-bool Upload(SDL_Renderer* renderer, Texture& t)
-{
-    if (t.handle)
-        SDL_DestroyTexture(t.handle);
-    t.handle =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, t.width, t.height);
-    if (!t.handle)
-        return false;
-    SDL_SetTextureBlendMode(t.handle, ToSdl(t.blend));
-    SDL_SetTextureScaleMode(t.handle, SDL_ScaleModeLinear);
-    return SDL_UpdateTexture(t.handle, nullptr, t.pixels.data(), t.width * 4) == 0;
-}
-
 // SDL wants vertex colours as R, G, B, A bytes; the game's colours are ARGB words.
 inline SDL_Color ToColor(std::uint32_t argb)
 {
@@ -69,26 +63,68 @@ inline float Clamp01(float f)
     return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
 }
 
+struct DestroyRenderer
+{
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+
+struct FreeSurface
+{
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
 } // namespace
 
-Gfx::~Gfx()
+// Members are destroyed in reverse order: the textures before their renderer, the renderer before the
+// offscreen picture it draws on.
+struct Gfx::Impl
 {
-    for (Texture* t : _textures)
+    std::unique_ptr<SDL_Surface, FreeSurface> surface; // the offscreen picture, when there is no window
+    std::unique_ptr<SDL_Renderer, DestroyRenderer> renderer;
+    std::vector<std::unique_ptr<Texture>> textures;
+    int width = 0;
+    int height = 0;
+    Status status = Status::Ok;
+    float angle = 0.0f;
+    float dx = 0.0f;
+    float dy = 0.0f;
+    std::uint64_t drawCalls = 0;
+    // Scratch arrays for the conversion of a batch, kept to avoid allocating every draw.
+    std::vector<float> xy;
+    std::vector<float> uv;
+    std::vector<SDL_Color> colors;
+    FailureLatch failures;
+
+    // Passes an SDL result on as true for success; a failure is reported with SDL's reason.
+    bool Check(int rc, const char* call)
     {
-        if (t->handle)
-            SDL_DestroyTexture(t->handle);
-        delete t;
+        return rc == 0 ? failures.Passed(call) : failures.Failed(call, SDL_GetError());
     }
-    if (_renderer)
-        SDL_DestroyRenderer(R(_renderer));
-    if (_surface)
-        SDL_FreeSurface(static_cast<SDL_Surface*>(_surface));
-}
+
+    // Makes the SDL texture (again) from the kept pixels. A blend or filter mode the renderer refuses is
+    // reported and the texture kept: a picture blended wrongly beats a missing one.
+    bool Upload(Texture& t)
+    {
+        if (t.handle)
+            SDL_DestroyTexture(t.handle);
+        t.handle = SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                     t.width, t.height);
+        if (!t.handle)
+            return failures.Failed("SDL_CreateTexture", SDL_GetError());
+        failures.Passed("SDL_CreateTexture");
+        Check(SDL_SetTextureBlendMode(t.handle, ToSdl(t.blend)), "SDL_SetTextureBlendMode");
+        Check(SDL_SetTextureScaleMode(t.handle, SDL_ScaleModeLinear), "SDL_SetTextureScaleMode");
+        return Check(SDL_UpdateTexture(t.handle, nullptr, t.pixels.data(), t.width * 4), "SDL_UpdateTexture");
+    }
+};
+
+Gfx::Gfx() : _impl(std::make_unique<Impl>()) {}
+
+Gfx::~Gfx() = default;
 
 bool Gfx::Setup(std::string& error)
 {
-    SDL_Renderer* r = R(_renderer);
-    if (SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND) != 0)
+    if (SDL_SetRenderDrawBlendMode(_impl->renderer.get(), SDL_BLENDMODE_BLEND) != 0)
     {
         error = SDL_GetError();
         return false;
@@ -102,53 +138,69 @@ std::unique_ptr<Gfx> Gfx::CreateForWindow(Window& window, std::string& error)
     SDL_Window* w = static_cast<SDL_Window*>(window.Native());
     SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r)
+    {
+        // The game still runs on the software renderer, only slower: worth a row saying why.
+        ReportFailure("SDL_CreateRenderer (accelerated)", SDL_GetError());
         r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!r)
     {
         error = SDL_GetError();
         return nullptr;
     }
     std::unique_ptr<Gfx> gfx(new Gfx());
-    gfx->_renderer = r;
-    gfx->_width = window.Width();
-    gfx->_height = window.Height();
+    gfx->_impl->renderer.reset(r);
+    gfx->_impl->width = window.Width();
+    gfx->_impl->height = window.Height();
     // A fixed game-size picture, scaled to the desktop in full screen; mouse events follow the scaling.
-    if (SDL_RenderSetLogicalSize(r, gfx->_width, gfx->_height) != 0 || !gfx->Setup(error))
+    if (SDL_RenderSetLogicalSize(r, gfx->_impl->width, gfx->_impl->height) != 0)
     {
         error = SDL_GetError();
         return nullptr;
     }
+    if (!gfx->Setup(error))
+        return nullptr;
     return gfx;
 }
 
 std::unique_ptr<Gfx> Gfx::CreateOffscreen(int width, int height, std::string& error)
 {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!surface)
-    {
-        error = SDL_GetError();
-        return nullptr;
-    }
     std::unique_ptr<Gfx> gfx(new Gfx());
-    gfx->_surface = surface;
-    gfx->_renderer = SDL_CreateSoftwareRenderer(surface);
-    if (!gfx->_renderer)
+    Impl& impl = *gfx->_impl;
+    impl.surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!impl.surface)
     {
         error = SDL_GetError();
         return nullptr;
     }
-    gfx->_width = width;
-    gfx->_height = height;
+    impl.renderer.reset(SDL_CreateSoftwareRenderer(impl.surface.get()));
+    if (!impl.renderer)
+    {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    impl.width = width;
+    impl.height = height;
     if (!gfx->Setup(error))
         return nullptr;
     return gfx;
+}
+
+int Gfx::Width() const
+{
+    return _impl->width;
+}
+
+int Gfx::Height() const
+{
+    return _impl->height;
 }
 
 RendererInfo Gfx::Info() const
 {
     RendererInfo info;
     SDL_RendererInfo ri{};
-    if (SDL_GetRendererInfo(R(_renderer), &ri) == 0)
+    if (_impl->Check(SDL_GetRendererInfo(_impl->renderer.get(), &ri), "SDL_GetRendererInfo"))
     {
         info.name = ri.name ? ri.name : "";
         info.accelerated = (ri.flags & SDL_RENDERER_ACCELERATED) != 0;
@@ -162,11 +214,31 @@ RendererInfo Gfx::Info() const
     return info;
 }
 
+Gfx::Status Gfx::GetStatus() const
+{
+    return _impl->status;
+}
+
+void Gfx::MarkLost()
+{
+    _impl->status = Status::Lost;
+}
+
+void Gfx::MarkNeedsReset()
+{
+    _impl->status = Status::NeedsReset;
+}
+
+void Gfx::MarkOk()
+{
+    _impl->status = Status::Ok;
+}
+
 bool Gfx::Reset(std::string& error)
 {
-    for (Texture* t : _textures)
+    for (const std::unique_ptr<Texture>& t : _impl->textures)
     {
-        if (!Upload(R(_renderer), *t))
+        if (!_impl->Upload(*t))
         {
             error = SDL_GetError();
             return false;
@@ -174,28 +246,28 @@ bool Gfx::Reset(std::string& error)
     }
     if (!Setup(error))
         return false;
-    _status = Status::Ok;
+    _impl->status = Status::Ok;
     return true;
 }
 
-void Gfx::Clear(std::uint32_t argb)
+bool Gfx::Clear(std::uint32_t argb)
 {
-    SDL_Renderer* r = R(_renderer);
+    SDL_Renderer* r = _impl->renderer.get();
     SDL_Color c = ToColor(argb);
-    SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(r);
+    return _impl->Check(SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a), "SDL_SetRenderDrawColor (clear)") &&
+           _impl->Check(SDL_RenderClear(r), "SDL_RenderClear");
 }
 
 void Gfx::SetTransform(float angleDegrees, float dx, float dy)
 {
-    _angle = angleDegrees;
-    _dx = dx;
-    _dy = dy;
+    _impl->angle = angleDegrees;
+    _impl->dx = dx;
+    _impl->dy = dy;
 }
 
 void Gfx::ResetTransform()
 {
-    SetTransform(0.0f, -_width * 0.5f, -_height * 0.5f);
+    SetTransform(0.0f, -_impl->width * 0.5f, -_impl->height * 0.5f);
 }
 
 Texture* Gfx::CreateTexture(int width, int height, const std::uint32_t* argb)
@@ -208,10 +280,10 @@ Texture* Gfx::CreateTexture(int width, int height, const std::uint32_t* argb)
     t->pixels.assign(static_cast<size_t>(width) * height, 0);
     if (argb)
         std::copy(argb, argb + t->pixels.size(), t->pixels.begin());
-    if (!Upload(R(_renderer), *t))
+    if (!_impl->Upload(*t))
         return nullptr;
-    _textures.push_back(t.get());
-    return t.release();
+    _impl->textures.push_back(std::move(t));
+    return _impl->textures.back().get();
 }
 
 bool Gfx::UpdateTexture(Texture* texture, const std::uint32_t* argb)
@@ -219,28 +291,28 @@ bool Gfx::UpdateTexture(Texture* texture, const std::uint32_t* argb)
     if (!texture || !argb)
         return false;
     std::copy(argb, argb + texture->pixels.size(), texture->pixels.begin());
-    return SDL_UpdateTexture(texture->handle, nullptr, texture->pixels.data(), texture->width * 4) == 0;
+    return _impl->Check(
+        SDL_UpdateTexture(texture->handle, nullptr, texture->pixels.data(), texture->width * 4),
+        "SDL_UpdateTexture");
 }
 
 void Gfx::DestroyTexture(Texture* texture)
 {
     if (!texture)
         return;
-    auto it = std::find(_textures.begin(), _textures.end(), texture);
-    if (it == _textures.end())
-        return;
-    _textures.erase(it);
-    if (texture->handle)
-        SDL_DestroyTexture(texture->handle);
-    delete texture;
+    auto& textures = _impl->textures;
+    auto it = std::find_if(textures.begin(), textures.end(),
+                           [texture](const std::unique_ptr<Texture>& t) { return t.get() == texture; });
+    if (it != textures.end())
+        textures.erase(it);
 }
 
-void Gfx::SetTextureBlend(Texture* texture, Blend blend)
+bool Gfx::SetTextureBlend(Texture* texture, Blend blend)
 {
     if (!texture)
-        return;
+        return false;
     texture->blend = blend;
-    SDL_SetTextureBlendMode(texture->handle, ToSdl(blend));
+    return _impl->Check(SDL_SetTextureBlendMode(texture->handle, ToSdl(blend)), "SDL_SetTextureBlendMode");
 }
 
 int Gfx::TextureWidth(const Texture* texture)
@@ -263,97 +335,120 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
 {
     if (!vertices || vertexCount <= 0 || !indices || indexCount <= 0)
         return true;
+    Impl& impl = *_impl;
     size_t n = static_cast<size_t>(vertexCount);
-    _xy.resize(n * 2);
-    _uv.resize(n * 2);
-    _colors.resize(n);
-    auto* colors = reinterpret_cast<SDL_Color*>(_colors.data());
-    const float cx = _width * 0.5f;
-    const float cy = _height * 0.5f;
-    const bool rotated = _angle != 0.0f;
-    const float rad = _angle * 0.017453292f;
+    impl.xy.resize(n * 2);
+    impl.uv.resize(n * 2);
+    impl.colors.resize(n);
+    const float cx = impl.width * 0.5f;
+    const float cy = impl.height * 0.5f;
+    const bool rotated = impl.angle != 0.0f;
+    const float rad = impl.angle * 0.017453292f;
     const float cs = std::cos(rad);
     const float sn = std::sin(rad);
     for (size_t i = 0; i < n; ++i)
     {
         const QuadVertex& v = vertices[i];
-        float x = v.x + _dx;
-        float y = v.y + _dy;
+        float x = v.x + impl.dx;
+        float y = v.y + impl.dy;
         if (rotated)
         {
             float rx = x * cs - y * sn;
             y = x * sn + y * cs;
             x = rx;
         }
-        _xy[2 * i] = cx + x;
-        _xy[2 * i + 1] = cy + y;
+        impl.xy[2 * i] = cx + x;
+        impl.xy[2 * i + 1] = cy + y;
         // SDL drops a whole batch for one coordinate outside [0, 1].
-        _uv[2 * i] = Clamp01(v.u);
-        _uv[2 * i + 1] = Clamp01(v.v);
-        colors[i] = ToColor(v.diffuse);
+        impl.uv[2 * i] = Clamp01(v.u);
+        impl.uv[2 * i + 1] = Clamp01(v.v);
+        impl.colors[i] = ToColor(v.diffuse);
     }
+    // A texture whose remaking failed has no SDL texture: drawing it plain would pass unnoticed.
+    if (texture && !texture->handle)
+        return impl.failures.Failed("SDL_RenderGeometryRaw", "the texture was lost");
     SDL_Texture* handle = texture ? texture->handle : nullptr;
-    ++_drawCalls;
-    int rc = SDL_RenderGeometryRaw(R(_renderer), handle, _xy.data(), 2 * sizeof(float), colors,
-                                   sizeof(SDL_Color), handle ? _uv.data() : nullptr, 2 * sizeof(float),
-                                   vertexCount, indices, indexCount, sizeof(std::uint16_t));
-    return rc == 0;
+    ++impl.drawCalls;
+    int rc =
+        SDL_RenderGeometryRaw(impl.renderer.get(), handle, impl.xy.data(), 2 * sizeof(float),
+                              impl.colors.data(), sizeof(SDL_Color), handle ? impl.uv.data() : nullptr,
+                              2 * sizeof(float), vertexCount, indices, indexCount, sizeof(std::uint16_t));
+    return impl.Check(rc, "SDL_RenderGeometryRaw");
 }
 
-void Gfx::AddToScreen(int grey)
+std::uint64_t Gfx::DrawCalls() const
+{
+    return _impl->drawCalls;
+}
+
+bool Gfx::AddToScreen(int grey)
 {
     if (grey <= 0)
-        return;
+        return true;
     Uint8 g = static_cast<Uint8>(std::min(grey, 255));
-    SDL_Renderer* r = R(_renderer);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD);
-    SDL_SetRenderDrawColor(r, g, g, g, 255);
-    SDL_RenderFillRect(r, nullptr);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    SDL_Renderer* r = _impl->renderer.get();
+    Impl& impl = *_impl;
+    bool ok =
+        impl.Check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_ADD), "SDL_SetRenderDrawBlendMode (add)") &&
+        impl.Check(SDL_SetRenderDrawColor(r, g, g, g, 255), "SDL_SetRenderDrawColor (brightness)") &&
+        impl.Check(SDL_RenderFillRect(r, nullptr), "SDL_RenderFillRect");
+    // Back to the blending every other draw expects, whatever happened above.
+    return impl.Check(SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND),
+                      "SDL_SetRenderDrawBlendMode (alpha)") &&
+           ok;
 }
 
 void Gfx::Present()
 {
-    SDL_RenderPresent(R(_renderer));
+    SDL_RenderPresent(_impl->renderer.get());
 }
 
 void Gfx::WarpPointer(int x, int y)
 {
-    SDL_Window* window = SDL_RenderGetWindow(R(_renderer));
+    SDL_Renderer* r = _impl->renderer.get();
+    SDL_Window* window = SDL_RenderGetWindow(r);
     if (!window)
         return;
     int wx = 0;
     int wy = 0;
-    SDL_RenderLogicalToWindow(R(_renderer), static_cast<float>(x), static_cast<float>(y), &wx, &wy);
+    SDL_RenderLogicalToWindow(r, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
     SDL_WarpMouseInWindow(window, wx, wy);
 }
 
 bool Gfx::ReadPixels(std::vector<std::uint32_t>& argb) const
 {
-    SDL_Renderer* r = R(_renderer);
+    SDL_Renderer* r = _impl->renderer.get();
+    const int width = _impl->width;
+    const int height = _impl->height;
     float sx = 1.0f;
     float sy = 1.0f;
     SDL_RenderGetScale(r, &sx, &sy);
     // In full screen the picture is scaled up: read it at its real size and sample it back to game size.
-    int rw = std::max(1, static_cast<int>(std::lround(_width * sx)));
-    int rh = std::max(1, static_cast<int>(std::lround(_height * sy)));
+    int rw = std::max(1, static_cast<int>(std::lround(width * sx)));
+    int rh = std::max(1, static_cast<int>(std::lround(height * sy)));
     std::vector<std::uint32_t> raw(static_cast<size_t>(rw) * rh);
-    if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), rw * 4) != 0)
+    if (!_impl->Check(SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, raw.data(), rw * 4),
+                      "SDL_RenderReadPixels"))
         return false;
-    argb.resize(static_cast<size_t>(_width) * _height);
-    if (rw == _width && rh == _height)
+    argb.resize(static_cast<size_t>(width) * height);
+    if (rw == width && rh == height)
     {
         argb.swap(raw);
         return true;
     }
-    for (int y = 0; y < _height; ++y)
+    for (int y = 0; y < height; ++y)
     {
-        int syi = std::min(rh - 1, y * rh / _height);
-        for (int x = 0; x < _width; ++x)
-            argb[static_cast<size_t>(y) * _width + x] =
-                raw[static_cast<size_t>(syi) * rw + std::min(rw - 1, x * rw / _width)];
+        int syi = std::min(rh - 1, y * rh / height);
+        for (int x = 0; x < width; ++x)
+            argb[static_cast<size_t>(y) * width + x] =
+                raw[static_cast<size_t>(syi) * rw + std::min(rw - 1, x * rw / width)];
     }
     return true;
+}
+
+void* Gfx::Native() const
+{
+    return _impl->renderer.get();
 }
 
 } // namespace plat

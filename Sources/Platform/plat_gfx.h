@@ -40,6 +40,9 @@ struct RendererInfo
     std::uint32_t libraryVersion = 0; // major << 16 | minor << 8 | patch of the SDL in use
 };
 
+// The one graphics device of the game, made by the engine core when it starts and destroyed when it ends;
+// the textures made on it die with it. Calls that fail report SDL's reason through the failure handler (a
+// call failing every frame once, until it works again) and tell their caller by their result.
 class Gfx
 {
 public:
@@ -54,74 +57,82 @@ public:
     Gfx(const Gfx&) = delete;
     Gfx& operator=(const Gfx&) = delete;
 
-    // A renderer for the window, with vsync; falls back to the software renderer.
+    // A renderer for the window, with vsync, else the software renderer; nullptr with SDL's reason in
+    // `error` when neither can be had.
     static std::unique_ptr<Gfx> CreateForWindow(Window& window, std::string& error);
-    // A software renderer over an ARGB8888 picture in memory: no video driver needed.
+    // A software renderer over an ARGB8888 picture in memory, needing no video driver; nullptr with SDL's
+    // reason in `error` on failure.
     static std::unique_ptr<Gfx> CreateOffscreen(int width, int height, std::string& error);
 
-    int Width() const { return _width; }
-    int Height() const { return _height; }
+    // The game picture's size in pixels.
+    int Width() const;
+    int Height() const;
+    // What the renderer is and offers; empty fields (and a report) when SDL cannot say.
     RendererInfo Info() const;
 
-    Status GetStatus() const { return _status; }
-    void MarkLost() { _status = Status::Lost; }
-    void MarkNeedsReset() { _status = Status::NeedsReset; }
-    void MarkOk() { _status = Status::Ok; }
-    // Builds every texture again from its kept pixels.
+    // Whether drawing is possible now; the Mark calls set it, Reset makes it Ok again.
+    Status GetStatus() const;
+    void MarkLost();
+    void MarkNeedsReset();
+    void MarkOk();
+    // Builds every texture again from its kept pixels; false with SDL's reason in `error` when one cannot
+    // be made, the status then left as it was.
     bool Reset(std::string& error);
 
-    void Clear(std::uint32_t argb);
+    // Fills the picture with one ARGB colour; false when the renderer refused.
+    bool Clear(std::uint32_t argb);
     // Vertex positions are mapped to the screen as centre + rotation(angle) * (p + (dx, dy)); the default
-    // offset is minus the centre, which leaves every point where it is.
+    // offset is minus the centre, which leaves every point where it is. Cannot fail.
     void SetTransform(float angleDegrees, float dx, float dy);
+    // The transform that leaves every point where it is.
     void ResetTransform();
 
-    // Textures keep a copy of their pixels, so they survive a renderer reset. Pixels are ARGB, row by row.
+    // A texture of that size with those ARGB pixels, row by row (transparent for nullptr); it keeps a copy
+    // of them, so it survives a renderer reset. nullptr for an empty size or when SDL cannot make it.
     Texture* CreateTexture(int width, int height, const std::uint32_t* argb);
+    // Replaces all of a texture's pixels; false for a null texture or pixels, or when SDL refused.
     bool UpdateTexture(Texture* texture, const std::uint32_t* argb);
+    // Destroys a texture of this device; null and foreign textures are ignored.
     void DestroyTexture(Texture* texture);
-    void SetTextureBlend(Texture* texture, Blend blend);
+    // How the texture's pixels meet the picture, kept across resets; false for a null texture or when the
+    // renderer refused the mode.
+    bool SetTextureBlend(Texture* texture, Blend blend);
+    // A texture's size, 0 for nullptr.
     static int TextureWidth(const Texture* texture);
     static int TextureHeight(const Texture* texture);
     // The kept pixels of a texture (width x height ARGB words), or nullptr.
     static const std::uint32_t* TexturePixels(const Texture* texture);
 
-    // Draws indexed triangles in one call. Texture coordinates are clamped to [0, 1].
+    // Draws indexed triangles in one call, untextured for a null texture; texture coordinates are clamped
+    // to [0, 1]. True when drawn or when there was nothing to draw; false when the renderer refused the
+    // draw (a texture of another device, a texture lost in a failed reset).
     bool DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertexCount,
                        const std::uint16_t* indices, int indexCount);
     // Draw calls made since the device was created: frame statistics and benchmarks.
-    std::uint64_t DrawCalls() const { return _drawCalls; }
-    // Adds the same grey to every pixel of the picture (the brightness setting).
-    void AddToScreen(int grey);
+    std::uint64_t DrawCalls() const;
+    // Adds the same grey to every pixel of the picture (the brightness setting); false when the renderer
+    // refused, true also for nothing to add.
+    bool AddToScreen(int grey);
+    // Shows the picture drawn since the last one; SDL gives no result.
     void Present();
 
-    // Moves the desktop pointer onto a game point (nothing without a window).
+    // Moves the desktop pointer onto a game point; does nothing without a window.
     void WarpPointer(int x, int y);
 
-    // The current picture at game size, ARGB, row by row from the top.
+    // The current picture at game size, ARGB, row by row from the top; false (and `argb` untouched) when
+    // the renderer cannot read it back.
     bool ReadPixels(std::vector<std::uint32_t>& argb) const;
 
-    // The SDL renderer, for the platform's own drawing code only.
-    void* Native() const { return _renderer; }
+    // The SDL renderer, for the platform's own drawing code and the benchmarks only.
+    void* Native() const;
 
 private:
-    Gfx() = default;
+    struct Impl;
+
+    Gfx();
     bool Setup(std::string& error);
 
-    void* _renderer = nullptr;
-    void* _surface = nullptr; // the offscreen picture, when there is no window
-    int _width = 0;
-    int _height = 0;
-    Status _status = Status::Ok;
-    float _angle = 0.0f;
-    float _dx = 0.0f;
-    float _dy = 0.0f;
-    std::uint64_t _drawCalls = 0;
-    std::vector<Texture*> _textures;
-    // Scratch arrays for the conversion of a batch, kept to avoid allocating every draw.
-    std::vector<float> _xy;
-    std::vector<float> _uv;
-    std::vector<std::uint32_t> _colors;
+    std::unique_ptr<Impl> _impl;
 };
 
 } // namespace plat

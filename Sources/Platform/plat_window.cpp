@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "Platform/plat_input.h"
+#include "Platform/plat_report.h"
 
 namespace plat
 {
@@ -162,7 +163,9 @@ Message SdlMessagePump::Wait()
         if (!EventsRunning())
             return Message{MsgType::Quit, 0, 0}; // nothing can ever arrive
         SDL_Event e;
-        if (SDL_WaitEvent(&e) && Translate(&e, msg))
+        if (!SDL_WaitEvent(&e))
+            _failures.Failed("SDL_WaitEvent", SDL_GetError());
+        else if (_failures.Passed("SDL_WaitEvent") && Translate(&e, msg))
             return msg;
     }
 }
@@ -176,6 +179,7 @@ void SdlMessagePump::WaitForMessage(std::uint32_t timeoutMs)
         SDL_Delay(timeoutMs);
         return;
     }
+    // Its 0 means a timeout as often as a fault, so the result tells nothing worth reporting.
     SDL_WaitEventTimeout(nullptr, static_cast<int>(timeoutMs));
 }
 
@@ -238,14 +242,20 @@ std::string Window::VideoDriver() const
     return name ? name : "";
 }
 
-std::string Window::DisplayName() const
+namespace
 {
-    int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(_window));
-    const char* name = SDL_GetDisplayName(index < 0 ? 0 : index);
-    return name ? name : "";
+
+// The display the window is on; the first one when SDL cannot tell.
+int DisplayOf(void* window)
+{
+    int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window));
+    if (index >= 0)
+        return index;
+    ReportFailure("SDL_GetWindowDisplayIndex", SDL_GetError());
+    return 0;
 }
 
-static DisplayMode ToDisplayMode(const SDL_DisplayMode& m)
+DisplayMode ToDisplayMode(const SDL_DisplayMode& m)
 {
     DisplayMode mode;
     mode.width = m.w;
@@ -256,27 +266,44 @@ static DisplayMode ToDisplayMode(const SDL_DisplayMode& m)
     return mode;
 }
 
+} // namespace
+
+std::string Window::DisplayName() const
+{
+    const char* name = SDL_GetDisplayName(DisplayOf(_window));
+    if (!name)
+    {
+        ReportFailure("SDL_GetDisplayName", SDL_GetError());
+        return "";
+    }
+    return name;
+}
+
 DisplayMode Window::DesktopMode() const
 {
-    int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(_window));
     SDL_DisplayMode m{};
-    if (SDL_GetDesktopDisplayMode(index < 0 ? 0 : index, &m) != 0)
+    if (SDL_GetDesktopDisplayMode(DisplayOf(_window), &m) != 0)
+    {
+        ReportFailure("SDL_GetDesktopDisplayMode", SDL_GetError());
         return DisplayMode{};
+    }
     return ToDisplayMode(m);
 }
 
 std::vector<DisplayMode> Window::DisplayModes() const
 {
     std::vector<DisplayMode> modes;
-    int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(_window));
-    if (index < 0)
-        index = 0;
+    int index = DisplayOf(_window);
     int count = SDL_GetNumDisplayModes(index);
+    if (count < 0)
+        ReportFailure("SDL_GetNumDisplayModes", SDL_GetError());
     for (int i = 0; i < count; ++i)
     {
         SDL_DisplayMode m{};
         if (SDL_GetDisplayMode(index, i, &m) == 0)
             modes.push_back(ToDisplayMode(m));
+        else
+            ReportFailure("SDL_GetDisplayMode", SDL_GetError());
     }
     return modes;
 }
@@ -285,9 +312,13 @@ void SetSystemCursor(SystemCursor cursor)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
         return;
+    // The pointer changes often as it crosses the window's edge: one row per kind of fault is enough.
+    static FailureLatch failures;
+    auto shown = [](int rc, const char* call)
+    { return rc >= 0 ? failures.Passed(call) : failures.Failed(call, SDL_GetError()); };
     if (cursor == SystemCursor::None)
     {
-        SDL_ShowCursor(SDL_DISABLE);
+        shown(SDL_ShowCursor(SDL_DISABLE), "SDL_ShowCursor (hide)");
         return;
     }
     SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
@@ -314,10 +345,16 @@ void SetSystemCursor(SystemCursor cursor)
     // System cursors are made once and kept for the whole run.
     static SDL_Cursor* made[SDL_NUM_SYSTEM_CURSORS] = {};
     if (!made[id])
+    {
         made[id] = SDL_CreateSystemCursor(id);
+        if (made[id])
+            failures.Passed("SDL_CreateSystemCursor");
+        else
+            failures.Failed("SDL_CreateSystemCursor", SDL_GetError());
+    }
     if (made[id])
         SDL_SetCursor(made[id]);
-    SDL_ShowCursor(SDL_ENABLE);
+    shown(SDL_ShowCursor(SDL_ENABLE), "SDL_ShowCursor (show)");
 }
 
 } // namespace plat

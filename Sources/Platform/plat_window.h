@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "Platform/plat_report.h"
+
 // The game window and the message queue of the frame loop.
 namespace plat
 {
@@ -59,6 +61,7 @@ private:
 
     std::deque<Message> _posted;
     std::function<void()> _onRenderReset;
+    FailureLatch _failures;
 };
 
 MessagePump& GetMessagePump();

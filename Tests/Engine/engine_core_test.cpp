@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -11,6 +13,8 @@
 #include "Platform/plat_input.h"
 #include "Platform/plat_system.h"
 #include "Support/fake_pump.h"
+#include "Support/log_watch.h"
+#include "Support/refused_fullscreen.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 
@@ -161,6 +165,43 @@ TEST_F(EngineTest, RenderGammaLevelBrightensEveryChannel)
     }
 }
 
+TEST_F(EngineTest, RenderRefusedDrawFailsAndIsLoggedOnceUntilADrawWorks)
+{
+    // A texture of another device is a handle this renderer refuses.
+    std::string error;
+    std::unique_ptr<plat::Gfx> other = plat::Gfx::CreateOffscreen(8, 8, error);
+    ASSERT_NE(other, nullptr) << error;
+    std::vector<std::uint32_t> white(4, 0xFFFFFFFF);
+    plat::Texture* foreign = other->CreateTexture(2, 2, white.data());
+    plat::Texture* own = engine.GetDevice()->CreateTexture(2, 2, white.data());
+    ASSERT_NE(foreign, nullptr);
+    ASSERT_NE(own, nullptr);
+    VertexBufferPtr vb;
+    engine.CreateVertexBuffer(4 * sizeof(VERTEX_2DPNT1), 0, kFvf2DPNT1, 0, vb);
+    PutQuad(&vb->vertices[0], 0, 0, 20, 20, 0xFFFFFFFF);
+    auto drawWith = [&](plat::Texture* texture)
+    {
+        engine.SetTexture(0, texture);
+        return engine.DrawQuads(vb.get(), 1, sizeof(VERTEX_2DPNT1));
+    };
+    const std::string row = "SDL: SDL_RenderGeometryRaw failed: ";
+
+    LogWatch log;
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        ASSERT_TRUE(engine.BeginScene());
+        EXPECT_EQ(drawWith(foreign), grFailed);
+        ASSERT_TRUE(engine.EndScene());
+    }
+    EXPECT_EQ(log.Count(row), 1) << "a draw failing every tick is logged once";
+    ASSERT_TRUE(engine.BeginScene());
+    EXPECT_EQ(drawWith(own), grOk);
+    EXPECT_EQ(drawWith(foreign), grFailed);
+    ASSERT_TRUE(engine.EndScene());
+    EXPECT_EQ(log.Count(row), 2) << "after a draw that worked, a failure is news again";
+    EXPECT_EQ(log.Problems().size(), 2u);
+}
+
 TEST_F(EngineTest, EndSceneWithoutBeginDoesNothing)
 {
     EXPECT_FALSE(engine.EndScene());
@@ -253,6 +294,59 @@ TEST_F(EngineTest, ToggleWithOpenSceneReopensItBeforeModeChanged)
     engine.EndScene();
     engine.SetCallback(ecModeChanged, nullptr);
     g_engineUnderTest = nullptr;
+}
+
+TEST(EngineWindow, RefusedFullscreenSwitchFailsAndKeepsTheModeTheWindowIsIn)
+{
+    // The engine over a window of the dummy video driver, as the game starts it.
+    ManualClock clock;
+    FakePump pump{clock};
+    ScopedPump pumpGuard(pump);
+    CEngineCore engine;
+    ASSERT_TRUE(engine.Init("Kelmirane", "Kelmirane", true));
+    engine.SetCallback(ecBeforeReset, &BeforeReset);
+    engine.SetCallback(ecAfterReset, &AfterReset);
+    engine.SetCallback(ecModeChanged, &ModeChanged);
+    struct Step
+    {
+        bool refused;
+        bool fullscreenAfter;
+        std::vector<std::string> calls;
+    };
+    // The device is put back after a refusal too, but no mode change is announced.
+    const Step steps[] = {
+        {true, false, {"before", "after"}},
+        {false, true, {"before", "after", "mode:closed"}},
+        {true, true, {"before", "after"}},
+        {false, false, {"before", "after", "mode:closed"}},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.refused ? "refused" : "allowed");
+        g_calls.clear();
+        const char* target = engine.IsFullscreen() ? "windowed" : "fullscreen";
+        LogWatch log;
+        if (step.refused)
+        {
+            ScopedFullscreenRefusal refusal("no display mode fits");
+            EXPECT_FALSE(engine.ToggleFullscreen());
+            EXPECT_EQ(refusal.Refusals(), 1);
+        }
+        else
+        {
+            EXPECT_TRUE(engine.ToggleFullscreen());
+        }
+        EXPECT_EQ(engine.IsFullscreen(), step.fullscreenAfter);
+        EXPECT_EQ(engine.GetHWND()->IsFullscreen(), step.fullscreenAfter);
+        EXPECT_EQ(engine.GetDeviceHolder().IsWindowed(), !step.fullscreenAfter);
+        EXPECT_EQ(g_calls, step.calls);
+        EXPECT_EQ(
+            log.Count(std::string("Error: failed to switch to ") + target + " mode: no display mode fits"),
+            step.refused ? 1 : 0);
+    }
+    engine.SetCallback(ecBeforeReset, nullptr);
+    engine.SetCallback(ecAfterReset, nullptr);
+    engine.SetCallback(ecModeChanged, nullptr);
 }
 
 TEST_F(EngineTest, HeldAltEnterSwitchesOncePerPress)

@@ -140,6 +140,89 @@ TEST_F(RenderTest, RenderHiddenMembersDrawNothingAndShowingRecounts)
     EXPECT_EQ(batch->GetCapacity(), 2u);
 }
 
+TEST_F(RenderTest, RenderMembersMovedBetweenBatchesAreDrawnByTheNewOneOnly)
+{
+    CRenderKeeper keeper;
+    CSprite redHolder(600, 500, Desc("red.tga", 0xFFFF0000), keeper, 0);
+    CSprite greenHolder(600, 400, Desc("green.tga", 0xFF00FF00), keeper, 0);
+    RendererPtr red = redHolder.GetRenderer();
+    RendererPtr green = greenHolder.GetRenderer();
+    CSprite moved(0, 0, Desc("red.tga", 0xFFFF0000), keeper, 0);
+    moved.AddShadow();
+    CStaticRectSet panel;
+    panel.SetRenderer(red);
+    panel.AddRect(FloatRect(200, 0, 250, 50), FloatRect(0, 0, 4, 4));
+    ASSERT_EQ(red->GetSpriteCount(), 3u); // the holder, then the shadow just before its sprite
+    ASSERT_EQ(red->GetObjectCount(), 1u);
+
+    moved.SetRenderer(green);
+    panel.SetRenderer(green);
+    EXPECT_EQ(moved.GetRenderer(), green);
+    EXPECT_EQ(moved.GetShadow()->GetRenderer(), green);
+    EXPECT_EQ(panel.GetRenderer(), green);
+    EXPECT_EQ(red->GetSpriteCount(), 1u);
+    EXPECT_EQ(red->GetObjectCount(), 0u);
+    EXPECT_EQ(green->GetSpriteCount(), 3u);
+    EXPECT_EQ(green->GetObjectCount(), 1u);
+    Frame(keeper);
+    ExpectRgbNear(Pixel(25, 25), 0, 255, 0);
+    ExpectRgbNear(Pixel(225, 25), 0, 255, 0);
+
+    // Put straight into a batch, a member leaves the one it was in.
+    red->AddObject(&panel);
+    EXPECT_EQ(panel.GetRenderer(), red);
+    EXPECT_EQ(green->GetObjectCount(), 0u);
+    EXPECT_EQ(red->GetObjectCount(), 1u);
+    Frame(keeper);
+    ExpectRgbNear(Pixel(225, 25), 255, 0, 0);
+}
+
+TEST_F(RenderTest, RenderMembersAndBatchesThatGoFirstLeaveNothingBehind)
+{
+    GraphicsDesc white = Desc("white.tga");
+    auto keeper = std::make_unique<CRenderKeeper>();
+    CSprite stays(0, 0, white, *keeper, 0);
+    RendererPtr batch = stays.GetRenderer();
+    {
+        CSprite gone(200, 0, white, *keeper, 0);
+        gone.AddShadow();
+        CStaticRectSet alsoGone;
+        alsoGone.SetRenderer(batch);
+        alsoGone.AddRect(FloatRect(400, 0, 450, 50), FloatRect(0, 0, 4, 4));
+        Frame(*keeper);
+        EXPECT_EQ(batch->GetSpriteCount(), 3u);
+    }
+    EXPECT_EQ(batch->GetSpriteCount(), 1u);
+    EXPECT_EQ(batch->GetObjectCount(), 0u);
+    Frame(*keeper);
+    EXPECT_EQ(batch->GetQuadCount(), 1);
+    EXPECT_EQ(Pixel(225, 25), 0xFF000000u);
+
+    // The keeper goes first: the batch lives on while its member holds it.
+    std::weak_ptr<CRenderer> watch = batch;
+    keeper.reset();
+    batch.reset();
+    ASSERT_FALSE(watch.expired());
+    EXPECT_EQ(stays.GetRenderer(), watch.lock());
+    EXPECT_TRUE(stays.GetRenderer()->Draw());
+
+    // A batch released through its only holder lets the member go and dies once the call is over.
+    CStaticRectSet own;
+    own.SetTexture(white.texture);
+    own.AddRect(FloatRect(0, 0, 10, 10), FloatRect(0, 0, 4, 4));
+    std::weak_ptr<CRenderer> ownBatch = own.GetRenderer();
+    own.GetRenderer()->Release();
+    EXPECT_TRUE(ownBatch.expired());
+    EXPECT_EQ(own.GetRenderer(), nullptr);
+    EXPECT_FALSE(own.OwnsRenderer());
+
+    // Made anew, a shared batch lets its members go; they hold it no longer.
+    RendererPtr shared = watch.lock();
+    shared->Init(white.texture, false);
+    EXPECT_EQ(stays.GetRenderer(), nullptr);
+    EXPECT_EQ(shared->GetSpriteCount(), 0u);
+}
+
 TEST_F(RenderTest, RectSetBoundsMoveAndVertices)
 {
     CStaticRectSet set;
@@ -217,6 +300,35 @@ TEST_F(RenderTest, RenderMissingTexturesDrawPlainQuadsAndFailedGreyCopiesThrow)
     LogWatch grey;
     EXPECT_THROW_TEXT(CRenderer r(missing.texture, true), std::runtime_error, "Can't create texture");
     EXPECT_EQ(grey.Count("Error: can't create grayed texture " + missing.texture + "."), 1);
+}
+
+TEST_F(RenderTest, RenderRefusedDrawIsPassedOnWhileTheOtherBatchesStillDraw)
+{
+    // A texture made on another device: this device's renderer refuses to draw it.
+    CEngineCore other;
+    ASSERT_TRUE(other.InitHeadless());
+    auto foreign = std::make_shared<CTexture>("foreign", false);
+    {
+        ScopedGlobal<IEngineCore> onOther(g_Engine, &other);
+        ASSERT_TRUE(foreign->Create(4, 4));
+    }
+    CRenderKeeper keeper;
+    CSprite refused(0, 0, Desc("red.tga", 0xFFFF0000), keeper, 0);
+    CSprite after(200, 0, Desc("green.tga", 0xFF00FF00), keeper, 0);
+    RendererPtr refusedBatch = refused.GetRenderer();
+    refusedBatch->Init(foreign);
+    refused.SetRenderer(refusedBatch);
+    CSprite own(FloatRect(400, 0, 450, 50), FloatRect(0, 0, 4, 4));
+    own.SetTexture(foreign);
+
+    ASSERT_TRUE(engine.BeginScene());
+    engine.Clear(0xFF000000);
+    EXPECT_FALSE(keeper.Draw());
+    ExpectRgbNear(Pixel(250, 50), 0, 255, 0); // the batch after the refused one still drew
+    EXPECT_FALSE(refusedBatch->Draw());
+    EXPECT_FALSE(own.Draw());
+    EXPECT_TRUE(after.Draw()); // a member of a shared batch draws nothing by itself, and nothing failed
+    ASSERT_TRUE(engine.EndScene());
 }
 
 TEST_F(RenderTest, RenderPolygonOutlineForDebugging)

@@ -197,7 +197,7 @@ TEST_F(SpriteTest, OnlyOwnBatchesAreDrawnBySprites)
     GraphicsDesc desc = Desc("red.tga", 0xFFFF0000);
     CSprite shared(0, 0, desc, keeper, 0);
     std::uint64_t before = DrawCalls();
-    EXPECT_EQ(shared.Draw(), 0);
+    EXPECT_TRUE(shared.Draw());
     EXPECT_EQ(DrawCalls(), before);
 
     CSprite own;
@@ -210,7 +210,7 @@ TEST_F(SpriteTest, OnlyOwnBatchesAreDrawnBySprites)
     batch = own.GetRenderer();
     own.SetTexture(exact, false);
     EXPECT_EQ(own.GetRenderer(), batch);
-    EXPECT_EQ(own.Draw(), grOk);
+    EXPECT_TRUE(own.Draw());
     EXPECT_EQ(DrawCalls(), before + 1);
 }
 

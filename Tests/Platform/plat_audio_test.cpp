@@ -226,10 +226,10 @@ TEST(Audio, PauseHoldsEverythingWhereItIs)
     Audio::Handle ch = audio.GetSampleChannel(audio.LoadSample(path, 1, -1));
     audio.PlayChannel(ch);
     Render(audio, 500);
-    EXPECT_TRUE(audio.Pause());
+    audio.Pause();
     EXPECT_EQ(audio.GetChannelActivity(ch), ChannelActivity::Paused);
     EXPECT_EQ(Peak(Render(audio, 5000)), 0);
-    EXPECT_TRUE(audio.Resume());
+    audio.Resume();
     EXPECT_EQ(FramesUntilStopped(audio, ch), 500);
 }
 
@@ -310,8 +310,8 @@ TEST(Audio, NullOutputAnswersEveryCallAndPlaysNothing)
     EXPECT_TRUE(audio.GetMusicLevel(music, left, right));
     EXPECT_EQ(left + right, 0);
     audio.SetGlobalVolumes(50, 50);
-    EXPECT_TRUE(audio.Pause());
-    EXPECT_TRUE(audio.Resume());
+    audio.Pause();
+    audio.Resume();
     EXPECT_EQ(Peak(Render(audio, 4096)), 0);
     EXPECT_EQ(audio.GetChannelActivity(ch), ChannelActivity::Playing);
     EXPECT_TRUE(audio.StopChannel(ch));
