@@ -189,7 +189,6 @@ void CEngineCore::RecoverDevice()
     _device.ApplyDeviceStates();
     RestoreParticleDevice();
     RunCallback(ecAfterReset);
-    InvalidateQuadIndices();
     GetLog().Info("********* Device restored *************");
     GetLog().Info(" ");
 }
@@ -301,11 +300,6 @@ int CEngineCore::DrawQuads(const CVertexBuffer* buffer, unsigned quads, unsigned
             idx[4] = static_cast<std::uint16_t>(base + 2);
             idx[5] = static_cast<std::uint16_t>(base + 1);
         }
-        _rebindIndices = false;
-    }
-    else if (_rebindIndices)
-    {
-        _rebindIndices = false; // the list is handed over with every draw, so binding again costs nothing
     }
     static_assert(sizeof(plat::QuadVertex) == sizeof(VERTEX_2DPNT1), "vertex layouts agree");
     const auto* vertices = reinterpret_cast<const plat::QuadVertex*>(buffer->vertices.data());
@@ -368,7 +362,6 @@ bool CEngineCore::ToggleFullscreen()
     const char* target = toFullscreen ? "fullscreen" : "windowed";
     GetLog().Info("Toggling to %s mode...", target);
     _texture = nullptr;
-    InvalidateQuadIndices();
     ReleaseParticleDevice();
     bool switched = true;
     if (_device._window)

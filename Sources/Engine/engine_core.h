@@ -134,7 +134,8 @@ public:
     // Draws the cursor and the brightness, shows the picture and ends the tick; false when no tick was
     // open. A refused brightness draw is reported by the device and does not stop the picture.
     virtual bool EndScene() = 0;
-    // Has the quad index list handed over again before the next draw.
+    // Kept for callers, no effect: every draw hands the quad index list to the device anyway, so a draw
+    // of someone else's (the particles) can never leave another list bound.
     virtual void InvalidateQuadIndices() = 0;
     // A zeroed vertex buffer of `length` bytes in `buffer`; grOk, as it cannot fail.
     virtual int CreateVertexBuffer(unsigned length, unsigned usage, unsigned fvf, unsigned pool,
@@ -194,7 +195,7 @@ public:
     bool BeginScene() override;
     bool Clear(std::uint32_t color) override;
     bool EndScene() override;
-    void InvalidateQuadIndices() override { _rebindIndices = true; }
+    void InvalidateQuadIndices() override {}
     int CreateVertexBuffer(unsigned length, unsigned usage, unsigned fvf, unsigned pool,
                            VertexBufferPtr& buffer) override;
     int SetVertexShader(unsigned fvf) override;
@@ -235,7 +236,6 @@ private:
     plat::Gfx* _gfx = nullptr;
     std::vector<std::uint16_t> _quadIndices;
     unsigned _quadCapacity = 0;
-    bool _rebindIndices = false;
     bool _sceneOpen = false;
     int _frameCount = 0;
     std::map<EEngineCallback, EngineCallback> _callbacks;

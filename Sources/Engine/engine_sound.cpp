@@ -435,16 +435,14 @@ void CSoundKeeper::GetVolumes(int* music, int* sample) const
         *sample = _sample_volume;
 }
 
-bool CSoundKeeper::Resume()
+void CSoundKeeper::Resume()
 {
     _audio->Resume();
-    return true;
 }
 
-bool CSoundKeeper::Pause()
+void CSoundKeeper::Pause()
 {
     _audio->Pause();
-    return true;
 }
 
 void CSoundKeeper::UnloadAll()

@@ -81,9 +81,9 @@ public:
     // The global volumes last set; either pointer may be null.
     virtual void GetVolumes(int* music, int* sample) const = 0;
     virtual int GetGlobalMusicVolume() const = 0;
-    // Restarts and stops all output (the game's activation); false when the output refuses.
-    virtual bool Resume() = 0;
-    virtual bool Pause() = 0;
+    // Restarts and stops all output (the game's activation).
+    virtual void Resume() = 0;
+    virtual void Pause() = 0;
     // Frees every loaded sample and music.
     virtual void UnloadAll() = 0;
 
@@ -128,8 +128,8 @@ public:
     void SetVolumes(int music, int sample) override;
     void GetVolumes(int* music, int* sample) const override;
     int GetGlobalMusicVolume() const override { return _music_volume; }
-    bool Resume() override;
-    bool Pause() override;
+    void Resume() override;
+    void Pause() override;
     void UnloadAll() override;
     void Update() override;
 

@@ -99,9 +99,9 @@ TEST_F(SoundKeeperTest, MutedSamplesPlayNothingUntilTheVolumeComesBack)
     // The sample's volume (60) and the global sample volume (50) both apply.
     std::vector<std::int16_t> pcm = Render(keeper.GetAudio(), 10);
     EXPECT_NEAR(pcm[0], 6000 * 60 / 100 * 50 / 100, 3);
-    EXPECT_TRUE(keeper.Pause());
+    keeper.Pause();
     EXPECT_EQ(keeper.GetChannelState(channel), csPaused);
-    EXPECT_TRUE(keeper.Resume());
+    keeper.Resume();
     EXPECT_TRUE(keeper.StopSample(channel));
     EXPECT_EQ(keeper.GetChannelState(channel), csStopped);
     EXPECT_EQ(keeper.GetChannelState(12345), csError);

@@ -70,8 +70,8 @@ public:
     void SetVolumes(int, int) override {}
     void GetVolumes(int*, int*) const override {}
     int GetGlobalMusicVolume() const override { return 0; }
-    bool Resume() override { return true; }
-    bool Pause() override { return true; }
+    void Resume() override {}
+    void Pause() override {}
     void UnloadAll() override {}
     void Update() override {}
 
