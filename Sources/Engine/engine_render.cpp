@@ -56,43 +56,14 @@ void ARenderObject::SetVisible(bool visible)
     TellRenderer(visible ? (bdRegather | bdRecount) : bdRegather);
 }
 
-bool ARenderObject::Draw()
+void ARenderObject::JoinBatch(CRenderer& batch)
 {
-    return _ownsRenderer && _renderer ? _renderer->Draw() : true;
+    batch.AddObject(this);
 }
 
-void ARenderObject::DetachRenderer()
+void ARenderObject::LeaveBatch(CRenderer& batch)
 {
-    RendererPtr renderer = std::move(_renderer);
-    _renderer.reset();
-    _ownsRenderer = false;
-    if (renderer)
-        renderer->RemoveObject(this);
-}
-
-void ARenderObject::SetRenderer(const RendererPtr& renderer)
-{
-    if (renderer == _renderer)
-        return;
-    DetachRenderer();
-    if (renderer)
-        renderer->AddObject(this); // the batch attaches the object
-}
-
-void ARenderObject::OnAttach(const RendererPtr& batch)
-{
-    if (_renderer != batch)
-        DetachRenderer();
-    _renderer = batch;
-    _ownsRenderer = false;
-}
-
-void ARenderObject::OnDetach(const CRenderer& batch)
-{
-    if (_renderer.get() != &batch)
-        return;
-    _renderer.reset();
-    _ownsRenderer = false;
+    batch.RemoveObject(this);
 }
 
 void ARenderObject::SetTexture(const std::string& name)
@@ -188,9 +159,9 @@ void CRenderer::LetMembersGo()
     sprites.swap(_sprites);
     objects.swap(_objects);
     _dirty = bdAll;
-    for (IRenderMember* member : sprites)
+    for (CSprite* member : sprites)
         member->OnDetach(*this);
-    for (IRenderMember* member : objects)
+    for (ARenderObject* member : objects)
         member->OnDetach(*this);
 }
 
@@ -219,7 +190,7 @@ void CRenderer::AddSprite(CSprite* sprite)
     {
         if (!member)
             continue;
-        static_cast<IRenderMember*>(member)->OnAttach(self);
+        member->OnAttach(self);
         _sprites.push_back(member);
         member->SetTextureSize(w, h);
     }
@@ -234,7 +205,7 @@ void CRenderer::AddObject(ARenderObject* object)
     VERIFY(self);
     if (!object || !self)
         return;
-    static_cast<IRenderMember*>(object)->OnAttach(self);
+    object->OnAttach(self);
     _objects.push_back(object);
     object->SetTextureSize(TextureWidth(), TextureHeight());
     _dirty = bdAll;
@@ -255,7 +226,7 @@ bool CRenderer::RemoveSprite(CSprite* sprite)
         auto it = std::find(_sprites.begin(), _sprites.end(), member);
         if (it != _sprites.end())
             _sprites.erase(it);
-        static_cast<IRenderMember*>(member)->OnDetach(*this);
+        member->OnDetach(*this);
     }
     _dirty = bdAll;
     return true;
@@ -269,7 +240,7 @@ bool CRenderer::RemoveObject(ARenderObject* object)
     auto it = std::find(_objects.begin(), _objects.end(), object);
     if (it != _objects.end())
         _objects.erase(it);
-    static_cast<IRenderMember*>(object)->OnDetach(*this);
+    object->OnDetach(*this);
     _dirty = bdAll;
     return true;
 }

@@ -25,13 +25,11 @@ enum EBatchDirty
 
 // Something that contributes a run of quads of its own to a batch: text labels and rectangle sets. Held by
 // its user; it leaves its batch when it dies.
-class ARenderObject : public IRenderMember
+class ARenderObject : public CRenderMember
 {
 public:
     ARenderObject() = default;
     ~ARenderObject() override;
-    ARenderObject(const ARenderObject&) = delete;
-    ARenderObject& operator=(const ARenderObject&) = delete;
 
     // The batch's texture size (each at least 1), given when the object joins.
     virtual void SetTextureSize(float width, float height) = 0;
@@ -48,37 +46,24 @@ public:
     // A hidden object keeps its place in the batch and gives no quads.
     void SetVisible(bool visible);
     bool IsVisible() const { return _visible; }
-    // Draws the object's own batch (an object in a shared batch is drawn by its keeper, and this does
-    // nothing); false when the device refused the draw.
-    bool Draw();
-    // Leaves the batch the object is in, if any.
-    void DetachRenderer();
-    // Leaves its batch for that one (a shared one: the object does not own it); nullptr only leaves.
-    void SetRenderer(const RendererPtr& renderer);
     // A batch of the object's own for that texture (never grey); an own batch whose texture already has
     // exactly that name is kept. A missing texture is logged and drawn as untextured quads.
     void SetTexture(const std::string& name);
     void SetTexture(const TexturePtr& texture);
-    // The batch the object is in, or nullptr.
-    const RendererPtr& GetRenderer() const { return _renderer; }
-    // Whether that batch is the object's own, drawn by its Draw.
-    bool OwnsRenderer() const { return _ownsRenderer; }
 
 protected:
     void TellRenderer(unsigned batchFlags) const;
 
 private:
-    void OnAttach(const RendererPtr& batch) override;
-    void OnDetach(const CRenderer& batch) override;
+    void JoinBatch(CRenderer& batch) override;
+    void LeaveBatch(CRenderer& batch) override;
 
-    RendererPtr _renderer;
-    bool _ownsRenderer = false;
     bool _visible = true;
 };
 
 // One batch: everything drawn with one texture, gathered into one vertex buffer and drawn with one call.
 // Members (sprites first, in the order they joined, each shadow just before its sprite; then render objects)
-// are not owned: the batch tells each when it takes it in and when it lets it go (IRenderMember), and a
+// are not owned: the batch tells each when it takes it in and when it lets it go (CRenderMember), and a
 // member leaves its batch when it dies. Held by shared pointers: a render keeper's entry, a sprite or
 // object that made it for itself, and every member; it lives as long as its last holder, and takes
 // members only while a shared pointer holds it.

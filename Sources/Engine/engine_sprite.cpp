@@ -336,16 +336,31 @@ bool CSprite::Animate(bool& stillAnimating)
     return true;
 }
 
-void CSprite::SetRenderer(const RendererPtr& renderer)
+void CRenderMember::SetRenderer(const RendererPtr& renderer)
 {
     if (renderer == _renderer)
         return;
     DetachRenderer();
     if (renderer)
-        renderer->AddSprite(this); // the batch attaches the sprite and its shadow
+        JoinBatch(*renderer); // the batch attaches the member
 }
 
-void CSprite::OnAttach(const RendererPtr& batch)
+void CRenderMember::DetachRenderer()
+{
+    // Keep the batch alive through the call: this pointer may be its last holder.
+    RendererPtr renderer = std::move(_renderer);
+    _renderer.reset();
+    _ownsRenderer = false;
+    if (renderer)
+        LeaveBatch(*renderer);
+}
+
+bool CRenderMember::Draw()
+{
+    return _ownsRenderer && _renderer ? _renderer->Draw() : true;
+}
+
+void CRenderMember::OnAttach(const RendererPtr& batch)
 {
     if (_renderer != batch)
         DetachRenderer();
@@ -353,12 +368,22 @@ void CSprite::OnAttach(const RendererPtr& batch)
     _ownsRenderer = false;
 }
 
-void CSprite::OnDetach(const CRenderer& batch)
+void CRenderMember::OnDetach(const CRenderer& batch)
 {
     if (_renderer.get() != &batch)
         return;
     _renderer.reset();
     _ownsRenderer = false;
+}
+
+void CSprite::JoinBatch(CRenderer& batch)
+{
+    batch.AddSprite(this);
+}
+
+void CSprite::LeaveBatch(CRenderer& batch)
+{
+    batch.RemoveSprite(this);
 }
 
 void CSprite::SetTexture(const GraphicsDesc& desc, bool grayed)
@@ -378,21 +403,6 @@ void CSprite::SetTexture(const std::shared_ptr<CTexture>& texture)
         return;
     SetRenderer(std::make_shared<CRenderer>(texture));
     _ownsRenderer = true;
-}
-
-void CSprite::DetachRenderer()
-{
-    // Keep the batch alive through the call: this pointer may be its last holder.
-    RendererPtr renderer = std::move(_renderer);
-    _renderer.reset();
-    _ownsRenderer = false;
-    if (renderer)
-        renderer->RemoveSprite(this);
-}
-
-bool CSprite::Draw()
-{
-    return _ownsRenderer && _renderer ? _renderer->Draw() : true;
 }
 
 bool CSprite::MakeGray()

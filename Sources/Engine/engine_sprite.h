@@ -15,20 +15,45 @@ struct GraphicsDesc;
 
 using RendererPtr = std::shared_ptr<CRenderer>;
 
-// A member of a batch as the batch sees it: the batch tells each member when it takes it in and when it
-// lets it go, so a member always knows the one batch it is in and neither side writes the other's fields.
-// Implemented by sprites and render objects.
-class IRenderMember
+// What sprites and render objects share as members of a batch: the one batch the member is in and whether
+// it is the member's own. The batch tells each member when it takes it in and when it lets it go, so a
+// member always knows its batch and neither side writes the other's fields; the member enters and leaves
+// the batch's lists through JoinBatch and LeaveBatch.
+class CRenderMember
 {
 public:
-    // The batch took the member in: the member leaves any other batch and holds this one from now on.
-    virtual void OnAttach(const RendererPtr& batch) = 0;
-    // The batch let the member go (it was made anew, released, or the member was removed): a member still
-    // holding that batch drops it.
-    virtual void OnDetach(const CRenderer& batch) = 0;
+    CRenderMember(const CRenderMember&) = delete;
+    CRenderMember& operator=(const CRenderMember&) = delete;
+
+    // Leaves its batch for that one (a shared one: the member does not own it); nullptr only leaves.
+    void SetRenderer(const RendererPtr& renderer);
+    // Leaves the batch the member is in, if any.
+    void DetachRenderer();
+    // The batch the member is in, or nullptr.
+    const RendererPtr& GetRenderer() const { return _renderer; }
+    // Whether that batch is the member's own, drawn by its Draw.
+    bool OwnsRenderer() const { return _ownsRenderer; }
+    // Draws the member's own batch (a member of a shared batch is drawn by its keeper, and this does
+    // nothing); false when the device refused the draw.
+    bool Draw();
+
+    // Called by the batch only. It took the member in: the member leaves any other batch and holds this one
+    // from now on.
+    void OnAttach(const RendererPtr& batch);
+    // Called by the batch only. It let the member go (it was made anew, released, or the member was
+    // removed): a member still holding that batch drops it.
+    void OnDetach(const CRenderer& batch);
 
 protected:
-    virtual ~IRenderMember() = default;
+    CRenderMember() = default;
+    virtual ~CRenderMember() = default;
+
+    // Puts the member into the batch's lists (the batch attaches it) and takes it out of them.
+    virtual void JoinBatch(CRenderer& batch) = 0;
+    virtual void LeaveBatch(CRenderer& batch) = 0;
+
+    RendererPtr _renderer;
+    bool _ownsRenderer = false;
 };
 
 // Parts of a quad's vertices that must be built again.
@@ -48,7 +73,7 @@ enum EVertexDirty
 // and keeps its four vertices ready for the batch, rebuilding only what changed. Sprites are held by their
 // users (owning or shared pointers, or by value); a sprite leaves its batch when it dies. It cannot be
 // copied: use CopyFrom, which takes care of the batch and the shadow.
-class CSprite : public IRenderMember
+class CSprite : public CRenderMember
 {
 public:
     CSprite();
@@ -122,22 +147,10 @@ public:
     const FloatRect& GetTexRect() const { return _animation.GetTexRect(); }
     void EnablePolygon(bool enable) { _animation.EnablePolygon(enable); }
 
-    // Batch membership. Leaves its batch for that one (a shared one: the sprite does not own it), the
-    // shadow along; nullptr only leaves.
-    void SetRenderer(const RendererPtr& renderer);
     // A batch of the sprite's own for the descriptor's texture (grey when asked); an own batch whose
     // texture already has exactly that name is kept.
     void SetTexture(const GraphicsDesc& desc, bool grayed);
     void SetTexture(const std::shared_ptr<CTexture>& texture);
-    // Leaves the batch the sprite is in, if any, the shadow along.
-    void DetachRenderer();
-    // The batch the sprite is in, or nullptr.
-    const RendererPtr& GetRenderer() const { return _renderer; }
-    // Whether that batch is the sprite's own, drawn by its Draw.
-    bool OwnsRenderer() const { return _ownsRenderer; }
-    // Draws the sprite's own batch (a sprite in a shared batch is drawn by its keeper, and this does
-    // nothing); false when the device refused the draw.
-    bool Draw();
     // Switches an own batch to the grey copy of its texture; false in a shared batch or when the copy
     // cannot be made.
     bool MakeGray();
@@ -153,8 +166,9 @@ public:
     void RemoveShadow();
 
 private:
-    void OnAttach(const RendererPtr& batch) override;
-    void OnDetach(const CRenderer& batch) override;
+    // The shadow joins and leaves the batch along with the sprite.
+    void JoinBatch(CRenderer& batch) override;
+    void LeaveBatch(CRenderer& batch) override;
     void Relayout();
     void BuildVertices();
     void Touch(unsigned vertexFlags);
@@ -175,8 +189,6 @@ private:
     Matrix4 _scale = Matrix4::Identity();
     unsigned _dirty = vdAll;
     VERTEX_2DPNT1 _vertices[4] = {};
-    RendererPtr _renderer;
-    bool _ownsRenderer = false;
     std::unique_ptr<CSprite> _shadow;
     float _shadowX = 7.0f;
     float _shadowY = 7.0f;
