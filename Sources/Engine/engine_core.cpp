@@ -62,6 +62,9 @@ CEngineCore::~CEngineCore()
     _gfx = nullptr;
     _device._gfx.reset();
     _device._window.reset();
+    // The desktop's event pump lives on: a reset arriving later must not reach this engine.
+    if (_listensForResets)
+        plat::GetSdlMessagePump().SetRenderResetHandler(nullptr);
     plat::SetFailureHandler(std::move(_previousFailureHandler));
 }
 
@@ -93,6 +96,7 @@ bool CEngineCore::Init(const std::string& className, const std::string& title, b
             if (_gfx)
                 _gfx->MarkNeedsReset();
         });
+    _listensForResets = true;
     return FinishInit();
 }
 

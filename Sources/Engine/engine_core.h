@@ -243,6 +243,7 @@ private:
     plat::Texture* _texture = nullptr;
     unsigned _vertexFormat = 0;
     plat::FailureHandler _previousFailureHandler; // put back when the engine dies
+    bool _listensForResets = false;               // the desktop's event pump calls this engine on a reset
 };
 
 // Set by the start-up code; nullptr until the engine core exists.

@@ -16,6 +16,7 @@
 #include "Support/log_watch.h"
 #include "Support/refused_fullscreen.h"
 #include "Support/scoped_global.h"
+#include "Support/sdl_events.h"
 #include "Support/temp_dir.h"
 
 namespace
@@ -410,4 +411,17 @@ TEST(EngineTga, BottomRowComesFirst)
     EXPECT_EQ(data[26], 1);
     EXPECT_FALSE(WriteTga32(dir.File("missing/b.tga"), 2, 2, pixels));
     EXPECT_FALSE(WriteTga32(dir.File("c.tga"), 3, 3, pixels));
+}
+
+TEST(EngineWindow, ARenderResetAfterTheEngineIsGoneReachesNothing)
+{
+    auto engine = std::make_unique<CEngineCore>();
+    ASSERT_TRUE(engine->Init("Kelmirane", "Kelmirane", true));
+    engine.reset();
+    // The desktop's event pump outlives every engine: a reset queued now must not call into the old one.
+    ASSERT_TRUE(PushRenderDeviceReset());
+    plat::Message msg;
+    while (plat::GetSdlMessagePump().Peek(msg))
+    {
+    }
 }
