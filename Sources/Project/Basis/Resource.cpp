@@ -4,6 +4,7 @@
 #include "Engine/engine_xml.h"
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_sound.h"
+#include "Project/Statistics/User.h"
 
 CResourceStore* g_Resources = nullptr;
 CBonusCreditStore* g_BonusCredits = nullptr;
@@ -48,6 +49,8 @@ bool CResourceStore::IsEnabled(int type) const
 
 void CResourceStore::Set(int type, int amount)
 {
+    if (g_User)
+        g_User->SetCollected(type, amount);
     auto it = _resources.find(type);
     if (it == _resources.end())
         _resources.emplace(type, Entry{amount, true});
@@ -57,6 +60,8 @@ void CResourceStore::Set(int type, int amount)
 
 void CResourceStore::Add(int type, int amount)
 {
+    if (g_User)
+        g_User->AddCollected(type, amount);
     auto it = _resources.find(type);
     if (it == _resources.end())
         Set(type, amount);
@@ -69,6 +74,8 @@ void CResourceStore::Take(int type, int amount)
     auto it = _resources.find(type);
     if (it == _resources.end())
         return;
+    if (g_User)
+        g_User->SubCollected(type, amount);
     it->second.amount -= amount;
 }
 
@@ -208,6 +215,9 @@ void CBonusCreditStore::Add(int type, int amount)
     CreditInfo* credit = Find(type);
     if (!credit)
         return;
+    // The record gets what was collected, before the band clamps it; loading a game clamps it again.
+    if (g_User)
+        g_User->AddBonusAmount(type, amount);
     credit->amount += amount;
     Regrade(type, false);
 }
@@ -217,6 +227,8 @@ void CBonusCreditStore::Sub(int type, int amount)
     CreditInfo* credit = Find(type);
     if (!credit)
         return;
+    if (g_User)
+        g_User->SubBonusAmount(type, amount);
     credit->amount -= amount;
     Regrade(type, false);
 }
@@ -233,6 +245,8 @@ int CBonusCreditStore::Take(int type)
     credit->active = false;
     credit->lower_bound = credit->thresholds[0];
     credit->upper_bound = credit->thresholds[1];
+    if (g_User)
+        g_User->SetBonusAmount(type, 0);
     return credit->saved_grade;
 }
 
@@ -248,6 +262,8 @@ void CBonusCreditStore::GiveBack(int type, int grade)
     for (int g = credit->saved_grade; g > grade && g > 0; --g)
         credit->amount -= credit->thresholds[g] - credit->thresholds[g - 1];
     Regrade(type, true);
+    if (g_User)
+        g_User->SetBonusAmount(type, credit->amount);
 }
 
 void CBonusCreditStore::Regrade(int type, bool silent)

@@ -25,9 +25,9 @@ enum EResType
 };
 
 // The city resources the player collected in the current game (money, staff and food), each with whether
-// it is in play. Every change also goes into the player record, whose collect table is what a profile
-// saves; loading a game rebuilds the store from that table. The game's one instance is built by the
-// start-up code and lives until shut-down; main thread only.
+// it is in play. Every change of an amount also goes into the player record (g_User, when there is one),
+// whose collect table is what a profile saves; loading a game rebuilds the store from that table. The
+// game's one instance is built by the start-up code and lives until shut-down; main thread only.
 class CResourceStore
 {
 public:
@@ -93,8 +93,8 @@ struct CreditState
 // The bonus resources of the current game, one per bonus. A bonus is paid for by spending its whole
 // resource, and the grade spent is the bonus's strength. A resource exists from the moment the ball types
 // file names it, with that file's thresholds, and every operation on a type without one does nothing.
-// Every change of an amount also goes into the player record's bonus table. The game's one instance is
-// built by the start-up code and lives until shut-down; main thread only.
+// Every change of an amount also goes into the player record's bonus table (when there is a record). The
+// game's one instance is built by the start-up code and lives until shut-down; main thread only.
 class CBonusCreditStore
 {
 public:
