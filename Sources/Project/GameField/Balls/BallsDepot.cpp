@@ -38,6 +38,45 @@ BallType ReadRecord(const CXMLNode& node)
     return record;
 }
 
+// Every child element of that name as a record, in file order; `finish` reads what the kind has beyond the
+// common fields (given the record, its element and its index among its kind).
+template <typename Finish>
+std::vector<BallType> ReadRecords(const CXMLNode& root, const char* name, Finish finish)
+{
+    std::vector<BallType> records;
+    CXMLNodeList nodes = root.SelectNodes(name);
+    for (int i = 0; i < nodes.GetCount(); ++i)
+    {
+        records.push_back(ReadRecord(nodes[i]));
+        finish(records.back(), nodes[i], i);
+    }
+    return records;
+}
+
+// A bonus ball's grade pictures; its resource with the grade thresholds goes to the bonus-credit store.
+void ReadBonus(BallType& record, const CXMLNode& node, const std::string& path, int index)
+{
+    record.desc.is_bonus = true;
+    record.explosion_when_change = node.GetAttribute("explosion_when_change", "");
+    CXMLNodeList grades = node.SelectNodes("Grade");
+    for (int g = 0; g < grades.GetCount(); ++g)
+    {
+        int id = grades[g].GetAttributeInt("id", 0);
+        if (id >= 1 && id <= 4)
+            record.grade_graph_types[id] = grades[g].GetAttributeInt("graph_type", 0);
+    }
+    // A threshold that does not rise above the one before leaves its grade unreachable or skipped.
+    std::array<int, 5> t = g_BonusCredits->GetThresholds(g_BonusCredits->ReadResCredit(node));
+    for (int g = 1; g <= 4; ++g)
+        if (t[g] <= t[g - 1])
+        {
+            GetLog().Warning("Warning: %s, Bonus %d graph_type=\"%d\": "
+                             "the grade thresholds %d, %d, %d, %d do not rise",
+                             path.c_str(), index + 1, record.desc.graph_type, t[1], t[2], t[3], t[4]);
+            return;
+        }
+}
+
 // Fresh types first, the smallest yield first among them, so a newly granted type gets onto the level;
 // then the largest yield first.
 bool GroupOrder(const BallType* a, const BallType* b)
@@ -80,61 +119,16 @@ void BallsDepot::Load(const std::string& path)
     CXMLFile file(path);
     CXMLNode root = file.SelectNode("//Balls");
 
-    _balls.clear();
-    CXMLNodeList balls = root.SelectNodes("Ball");
-    for (int i = 0; i < balls.GetCount(); ++i)
-    {
-        BallType record = ReadRecord(balls[i]);
-        record.explosion_when_change = balls[i].GetAttribute("explosion_when_change", "");
-        _balls.push_back(record);
-    }
-
-    _bonuses.clear();
-    CXMLNodeList bonuses = root.SelectNodes("Bonus");
-    for (int i = 0; i < bonuses.GetCount(); ++i)
-    {
-        BallType record = ReadRecord(bonuses[i]);
-        record.desc.is_bonus = true;
-        record.explosion_when_change = bonuses[i].GetAttribute("explosion_when_change", "");
-        CXMLNodeList grades = bonuses[i].SelectNodes("Grade");
-        for (int g = 0; g < grades.GetCount(); ++g)
-        {
-            int id = grades[g].GetAttributeInt("id", 0);
-            if (id >= 1 && id <= 4)
-                record.grade_graph_types[id] = grades[g].GetAttributeInt("graph_type", 0);
-        }
-        _bonuses.push_back(record);
-        // A threshold that does not rise above the one before leaves its grade unreachable or skipped.
-        int type = g_BonusCredits->ReadResCredit(bonuses[i]);
-        std::array<int, 5> t = g_BonusCredits->GetThresholds(type);
-        for (int g = 1; g <= 4; ++g)
-            if (t[g] <= t[g - 1])
-            {
-                GetLog().Warning(
-                    "Warning: %s, Bonus %d graph_type=\"%d\": the grade thresholds %d, %d, %d, %d "
-                    "do not rise",
-                    path.c_str(), i + 1, record.desc.graph_type, t[1], t[2], t[3], t[4]);
-                break;
-            }
-    }
-
-    _multiballs.clear();
-    CXMLNodeList multiballs = root.SelectNodes("MultiBall");
-    for (int i = 0; i < multiballs.GetCount(); ++i)
-    {
-        BallType record = ReadRecord(multiballs[i]);
-        record.desc.is_multiball = true;
-        _multiballs.push_back(record);
-    }
-
-    _finishers.clear();
-    CXMLNodeList finishers = root.SelectNodes("Finisher");
-    for (int i = 0; i < finishers.GetCount(); ++i)
-    {
-        BallType record = ReadRecord(finishers[i]);
-        record.desc.is_finisher = true;
-        _finishers.push_back(record);
-    }
+    _balls = ReadRecords(root, "Ball",
+                         [](BallType& record, const CXMLNode& node, int)
+                         { record.explosion_when_change = node.GetAttribute("explosion_when_change", ""); });
+    _bonuses = ReadRecords(root, "Bonus",
+                           [&path](BallType& record, const CXMLNode& node, int index)
+                           { ReadBonus(record, node, path, index); });
+    _multiballs = ReadRecords(
+        root, "MultiBall", [](BallType& record, const CXMLNode&, int) { record.desc.is_multiball = true; });
+    _finishers = ReadRecords(root, "Finisher",
+                             [](BallType& record, const CXMLNode&, int) { record.desc.is_finisher = true; });
 
     CheckRecords(path);
 }
