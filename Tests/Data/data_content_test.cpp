@@ -1,9 +1,11 @@
 // The sample content the game ships: every file must load cleanly through the game's own loaders.
 #include <algorithm>
 #include <any>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,10 +18,15 @@
 #include "Engine/engine_texture.h"
 #include "Engine/engine_xml.h"
 #include "Platform/plat_gfx.h"
+#include "Project/Basis/Resource.h"
 #include "Project/Config/GameCfg.h"
+#include "Project/Config/LevelCfg.h"
+#include "Project/GameField/Balls/BallsDepot.h"
+#include "Project/Graph/GraphObj.h"
 #include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
+#include "Support/scoped_global.h"
 
 namespace
 {
@@ -136,6 +143,53 @@ TEST(DataContent, GameConfigurationLoadsCleanlyAndNamesKnownSamples)
         EXPECT_NE(std::find(samples.begin(), samples.end(), cfg.GetMultiballSample(n)), samples.end())
             << cfg.GetMultiballSample(n);
     }
+}
+
+// The ball types load cleanly, every picture they name is in the balls base, every bonus resource gets its
+// grades, and a new game gives the default level one type of each city resource, a plain one and a bonus.
+TEST(DataContent, BallTypesLoadCleanlyAndShowPicturesOfTheBase)
+{
+    InGameFolder game;
+    LogWatch watch;
+    CGraphObjBase pictures(kBallsBaseFile);
+    CResourceStore resources;
+    CBonusCreditStore credits;
+    CLevelCfg level;
+    ScopedGlobal<CResourceStore> useResources(g_Resources, &resources);
+    ScopedGlobal<CBonusCreditStore> useCredits(g_BonusCredits, &credits);
+    ScopedGlobal<CLevelCfg> useLevel(g_LevelCfg, &level);
+    BallsDepot depot;
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+
+    EXPECT_EQ(depot.GetBalls().size(), 8u);
+    EXPECT_EQ(depot.GetBonuses().size(), 8u);
+    EXPECT_EQ(depot.GetMultiballs().size(), 1u);
+    EXPECT_EQ(depot.GetFinishers().size(), 1u);
+    for (const auto* list :
+         {&depot.GetBalls(), &depot.GetBonuses(), &depot.GetMultiballs(), &depot.GetFinishers()})
+        for (const BallType& record : *list)
+            for (int graph_type :
+                 std::set<int>(record.grade_graph_types.begin(), record.grade_graph_types.end()))
+                EXPECT_TRUE(pictures.HasObject(graph_type)) << graph_type;
+    // Each bonus shows its grades by the base's numbering: 100 + 10 x (resource - 10) + grade.
+    for (const BallType& bonus : depot.GetBonuses())
+    {
+        SCOPED_TRACE(bonus.desc.graph_type);
+        int base = 100 + 10 * (bonus.desc.res_type - rtSandClock);
+        EXPECT_EQ(bonus.grade_graph_types,
+                  (std::array<int, 5>{base, base + 1, base + 2, base + 3, base + 4}));
+        EXPECT_TRUE(credits.HasType(bonus.desc.res_type));
+    }
+    for (int resource = rtSandClock; resource <= rtBag; ++resource)
+        EXPECT_NE(depot.FindGraphTypeByRes(resource), 0) << resource;
+
+    std::vector<BallDesc> types;
+    depot.ChooseBallTypes(types, false);
+    std::vector<int> chosen;
+    for (const BallDesc& desc : types)
+        chosen.push_back(desc.graph_type);
+    EXPECT_EQ(chosen, (std::vector<int>{1, 3, 5, 7, 100, 200, 201}));
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }
 
 namespace
