@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Project/Basis/Resource.h"
+#include "Project/Statistics/User.h"
 #include "Support/expect_throw.h"
 #include "Support/log_watch.h"
+#include "Support/scoped_global.h"
 #include "Support/titles_folder.h"
 
 TEST(Promotions, IndexForScoreIsTheLastTitleReachedAndTheFirstBelowIt)
@@ -103,4 +106,39 @@ TEST(ConstructionPrices, TheFirstPriceOfAConstructionAndUpgradeCounts)
         << "only the element spelled as the file spells it counts";
     EXPECT_TRUE(watch.Saw("Can't get price for construction id 8, upgrade 0"));
     EXPECT_THROW_TEXT(prices.GetPrice(3, 2), std::runtime_error, "Can't get price for construction");
+}
+
+TEST(ConstructionPrices, AffordableWhenTheCityResourcesCoverEveryPair)
+{
+    TitlesFolder folder;
+    WriteFileText(folder.Dir().File("Settings/Prices.xml"), kPrices);
+    CConstructionPrices prices("Settings\\Prices.xml");
+    CUser user;
+    ScopedGlobal<CUser> useUser(g_User, &user);
+    CResourceStore store;
+    ScopedGlobal<CResourceStore> useStore(g_Resources, &store);
+
+    struct Case
+    {
+        int money, staff;
+        bool hold_staff;
+        bool affordable;
+    };
+    const Case cases[] = {
+        {100, 5, true, true},   // exactly the price
+        {99, 5, true, false},   // short of the first resource
+        {100, 4, true, false},  // short of the second
+        {500, 0, false, false}, // the store has no staff at all
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.money) + " " + std::to_string(c.staff));
+        store.LoadFrom({{1, c.money}});
+        if (c.hold_staff)
+            store.Set(2, c.staff);
+        EXPECT_EQ(prices.CanAfford(3, 0), c.affordable);
+    }
+    store.LoadFrom({});
+    EXPECT_TRUE(prices.CanAfford(7, 0)) << "an empty price is always affordable";
+    EXPECT_THROW_TEXT(prices.CanAfford(9, 0), std::runtime_error, "Can't get price for construction");
 }
