@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Engine/engine_log.h"
@@ -87,40 +88,100 @@ void ReadEvents(const CXMLNode& parent, const char* path, std::vector<BonusEvent
                                     entries[i].GetAttributeInt("grade", 0)});
 }
 
+// Attributes as the file writes them: bools as "1" or "0". Every one reads back with 0, false or empty
+// when it is missing.
+void Put(CXMLNode& node, const char* name, int value)
+{
+    node.SetAttributeInt(name, value);
+}
+
+void Put(CXMLNode& node, const char* name, bool value)
+{
+    node.SetAttributeBool(name, value);
+}
+
+void Put(CXMLNode& node, const char* name, const std::string& value)
+{
+    node.SetAttribute(name, value);
+}
+
+void Get(const CXMLNode& node, const char* name, int& value)
+{
+    value = node.GetAttributeInt(name, 0);
+}
+
+void Get(const CXMLNode& node, const char* name, bool& value)
+{
+    value = node.GetAttributeBool(name, false);
+}
+
+void Get(const CXMLNode& node, const char* name, std::string& value)
+{
+    value = node.GetAttribute(name, "");
+}
+
+// The 31 figures of a level's statistics in the order of the "Stats" attributes; writing and reading walk
+// the same list, so the two cannot drift apart.
+template <typename Stats, typename Visit> void ForEachFigure(Stats& stats, Visit&& visit)
+{
+    auto& info = stats.info;
+    visit("i_level", info.i_level);
+    visit("is_bonus_level", info.is_bonus_level);
+    visit("time_cap", info.time_cap);
+    visit("moves_cap", info.moves_cap);
+    visit("n_puzzles", info.n_puzzles);
+    visit("n_finishers", info.n_finishers);
+    visit("was_double_puzzles", info.was_double_puzzles);
+    visit("was_locks", info.was_locks);
+    visit("was_double_locks", info.was_double_locks);
+    visit("was_boxes", info.was_boxes);
+    visit("was_double_boxes", info.was_double_boxes);
+    visit("was_walls", info.was_walls);
+    visit("was_double_walls", info.was_double_walls);
+    visit("was_triple_walls", info.was_triple_walls);
+    visit("was_disable_areas", info.was_disable_areas);
+    visit("was_finishers", info.was_finishers);
+    visit("score", stats.score);
+    visit("time", stats.time);
+    visit("n_moves", stats.n_moves);
+    visit("n_puzzles_broke", stats.n_puzzles_broke);
+    visit("n_lives_gain", stats.n_lives_gain);
+    visit("n_lives_loss", stats.n_lives_loss);
+    visit("was_time_alert", stats.was_time_alert);
+    visit("was_finish_move", stats.was_finish_move);
+    visit("bonus_res_type", stats.bonus_res_type);
+    visit("bonus_res_amount", stats.bonus_res_amount);
+    visit("max_chain_length", stats.max_chain_length);
+    visit("max_chain_score", stats.max_chain_score);
+    visit("total_chain_length", stats.total_chain_length);
+    visit("total_chain_score", stats.total_chain_score);
+    visit("n_chains", stats.n_chains);
+}
+
+// The attributes of a "Game" element, in order.
+template <typename Slot, typename Visit> void ForEachGameAttribute(Slot& slot, Visit&& visit)
+{
+    visit("alias", slot.alias);
+    visit("game_state", slot.game_state);
+    visit("play_state", slot.play_state);
+    visit("episode", slot.episode);
+    visit("epoch", slot.epoch);
+    visit("level", slot.level);
+    visit("bonus_level", slot.bonus_level);
+    visit("title", slot.title);
+    visit("background", slot.background);
+    visit("bonus_background", slot.bonus_background);
+    visit("bg_shows", slot.bg_shows);
+    visit("music_alias", slot.music.alias);
+    visit("music_track", slot.music.track);
+    visit("bonus_music_alias", slot.bonus_music.alias);
+    visit("bonus_music_track", slot.bonus_music.track);
+    visit("music_plays", slot.music_plays);
+}
+
 void WriteStats(CXMLFile& doc, CXMLNode& node, const CLevelStats& stats)
 {
-    const CLevelInfo& info = stats.info;
-    node.SetAttributeInt("i_level", info.i_level);
-    node.SetAttributeBool("is_bonus_level", info.is_bonus_level);
-    node.SetAttributeInt("time_cap", info.time_cap);
-    node.SetAttributeInt("moves_cap", info.moves_cap);
-    node.SetAttributeInt("n_puzzles", info.n_puzzles);
-    node.SetAttributeInt("n_finishers", info.n_finishers);
-    node.SetAttributeBool("was_double_puzzles", info.was_double_puzzles);
-    node.SetAttributeBool("was_locks", info.was_locks);
-    node.SetAttributeBool("was_double_locks", info.was_double_locks);
-    node.SetAttributeBool("was_boxes", info.was_boxes);
-    node.SetAttributeBool("was_double_boxes", info.was_double_boxes);
-    node.SetAttributeBool("was_walls", info.was_walls);
-    node.SetAttributeBool("was_double_walls", info.was_double_walls);
-    node.SetAttributeBool("was_triple_walls", info.was_triple_walls);
-    node.SetAttributeBool("was_disable_areas", info.was_disable_areas);
-    node.SetAttributeBool("was_finishers", info.was_finishers);
-    node.SetAttributeInt("score", stats.score);
-    node.SetAttributeInt("time", stats.time);
-    node.SetAttributeInt("n_moves", stats.n_moves);
-    node.SetAttributeInt("n_puzzles_broke", stats.n_puzzles_broke);
-    node.SetAttributeInt("n_lives_gain", stats.n_lives_gain);
-    node.SetAttributeInt("n_lives_loss", stats.n_lives_loss);
-    node.SetAttributeBool("was_time_alert", stats.was_time_alert);
-    node.SetAttributeBool("was_finish_move", stats.was_finish_move);
-    node.SetAttributeInt("bonus_res_type", stats.bonus_res_type);
-    node.SetAttributeInt("bonus_res_amount", stats.bonus_res_amount);
-    node.SetAttributeInt("max_chain_length", stats.max_chain_length);
-    node.SetAttributeInt("max_chain_score", stats.max_chain_score);
-    node.SetAttributeInt("total_chain_length", stats.total_chain_length);
-    node.SetAttributeInt("total_chain_score", stats.total_chain_score);
-    node.SetAttributeInt("n_chains", stats.n_chains);
+    ForEachFigure(stats, [&](const char* name, const auto& value) { Put(node, name, value); });
     WriteAmounts(doc, node, "Collect", stats.collect);
     WriteEvents(doc, node, "BonusGain", stats.bonus_gains);
     WriteEvents(doc, node, "BonusUse", stats.bonus_uses);
@@ -128,38 +189,7 @@ void WriteStats(CXMLFile& doc, CXMLNode& node, const CLevelStats& stats)
 
 void ReadStats(const CXMLNode& node, CLevelStats& stats)
 {
-    CLevelInfo& info = stats.info;
-    info.i_level = node.GetAttributeInt("i_level", 0);
-    info.is_bonus_level = node.GetAttributeBool("is_bonus_level", false);
-    info.time_cap = node.GetAttributeInt("time_cap", 0);
-    info.moves_cap = node.GetAttributeInt("moves_cap", 0);
-    info.n_puzzles = node.GetAttributeInt("n_puzzles", 0);
-    info.n_finishers = node.GetAttributeInt("n_finishers", 0);
-    info.was_double_puzzles = node.GetAttributeBool("was_double_puzzles", false);
-    info.was_locks = node.GetAttributeBool("was_locks", false);
-    info.was_double_locks = node.GetAttributeBool("was_double_locks", false);
-    info.was_boxes = node.GetAttributeBool("was_boxes", false);
-    info.was_double_boxes = node.GetAttributeBool("was_double_boxes", false);
-    info.was_walls = node.GetAttributeBool("was_walls", false);
-    info.was_double_walls = node.GetAttributeBool("was_double_walls", false);
-    info.was_triple_walls = node.GetAttributeBool("was_triple_walls", false);
-    info.was_disable_areas = node.GetAttributeBool("was_disable_areas", false);
-    info.was_finishers = node.GetAttributeBool("was_finishers", false);
-    stats.score = node.GetAttributeInt("score", 0);
-    stats.time = node.GetAttributeInt("time", 0);
-    stats.n_moves = node.GetAttributeInt("n_moves", 0);
-    stats.n_puzzles_broke = node.GetAttributeInt("n_puzzles_broke", 0);
-    stats.n_lives_gain = node.GetAttributeInt("n_lives_gain", 0);
-    stats.n_lives_loss = node.GetAttributeInt("n_lives_loss", 0);
-    stats.was_time_alert = node.GetAttributeBool("was_time_alert", false);
-    stats.was_finish_move = node.GetAttributeBool("was_finish_move", false);
-    stats.bonus_res_type = node.GetAttributeInt("bonus_res_type", 0);
-    stats.bonus_res_amount = node.GetAttributeInt("bonus_res_amount", 0);
-    stats.max_chain_length = node.GetAttributeInt("max_chain_length", 0);
-    stats.max_chain_score = node.GetAttributeInt("max_chain_score", 0);
-    stats.total_chain_length = node.GetAttributeInt("total_chain_length", 0);
-    stats.total_chain_score = node.GetAttributeInt("total_chain_score", 0);
-    stats.n_chains = node.GetAttributeInt("n_chains", 0);
+    ForEachFigure(stats, [&](const char* name, auto& value) { Get(node, name, value); });
     ReadAmounts(node, "Collect", stats.collect);
     ReadEvents(node, "BonusGain", stats.bonus_gains);
     ReadEvents(node, "BonusUse", stats.bonus_uses);
@@ -238,22 +268,7 @@ void ReadLevel(const CXMLNode& level, CSavedLevel& saved)
 
 void WriteGame(CXMLFile& doc, CXMLNode& game, const CGameSlot& slot)
 {
-    game.SetAttribute("alias", slot.alias);
-    game.SetAttributeInt("game_state", slot.game_state);
-    game.SetAttributeInt("play_state", slot.play_state);
-    game.SetAttributeInt("episode", slot.episode);
-    game.SetAttributeInt("epoch", slot.epoch);
-    game.SetAttributeInt("level", slot.level);
-    game.SetAttributeInt("bonus_level", slot.bonus_level);
-    game.SetAttributeInt("title", slot.title);
-    game.SetAttributeInt("background", slot.background);
-    game.SetAttributeInt("bonus_background", slot.bonus_background);
-    game.SetAttributeInt("bg_shows", slot.bg_shows);
-    game.SetAttribute("music_alias", slot.music.alias);
-    game.SetAttributeInt("music_track", slot.music.track);
-    game.SetAttribute("bonus_music_alias", slot.bonus_music.alias);
-    game.SetAttributeInt("bonus_music_track", slot.bonus_music.track);
-    game.SetAttributeInt("music_plays", slot.music_plays);
+    ForEachGameAttribute(slot, [&](const char* name, const auto& value) { Put(game, name, value); });
 
     CXMLNode resources = AddChild(doc, game, "Resources");
     CXMLNode base = AddChild(doc, resources, "Base");
@@ -299,22 +314,7 @@ void WriteGame(CXMLFile& doc, CXMLNode& game, const CGameSlot& slot)
 CGameSlot ReadGame(const CXMLNode& game)
 {
     CGameSlot slot;
-    slot.alias = game.GetAttribute("alias", "");
-    slot.game_state = game.GetAttributeInt("game_state", 0);
-    slot.play_state = game.GetAttributeInt("play_state", 0);
-    slot.episode = game.GetAttributeInt("episode", 0);
-    slot.epoch = game.GetAttributeInt("epoch", 0);
-    slot.level = game.GetAttributeInt("level", 0);
-    slot.bonus_level = game.GetAttributeInt("bonus_level", 0);
-    slot.title = game.GetAttributeInt("title", 0);
-    slot.background = game.GetAttributeInt("background", 0);
-    slot.bonus_background = game.GetAttributeInt("bonus_background", 0);
-    slot.bg_shows = game.GetAttributeInt("bg_shows", 0);
-    slot.music.alias = game.GetAttribute("music_alias", "");
-    slot.music.track = game.GetAttributeInt("music_track", 0);
-    slot.bonus_music.alias = game.GetAttribute("bonus_music_alias", "");
-    slot.bonus_music.track = game.GetAttributeInt("bonus_music_track", 0);
-    slot.music_plays = game.GetAttributeInt("music_plays", 0);
+    ForEachGameAttribute(slot, [&](const char* name, auto& value) { Get(game, name, value); });
 
     CXMLNode base = game.SelectNode("Resources/Base");
     slot.lives = base.GetAttributeInt("lives", 0);
