@@ -13,12 +13,14 @@
 
 #include "Engine/engine_curve.h"
 #include "Engine/engine_filesys.h"
+#include "Engine/engine_langtext.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_texture.h"
 #include "Engine/engine_xml.h"
 #include "Platform/plat_gfx.h"
 #include "Project/Basis/Resource.h"
+#include "Project/Basis/Promotions.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/Balls/BallsDepot.h"
@@ -189,6 +191,54 @@ TEST(DataContent, BallTypesLoadCleanlyAndShowPicturesOfTheBase)
     for (const BallDesc& desc : types)
         chosen.push_back(desc.graph_type);
     EXPECT_EQ(chosen, (std::vector<int>{1, 3, 5, 7, 100, 200, 201}));
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// The title ladder loads with a title text for every rung and scores that rise, so no rung is skipped.
+TEST(DataContent, PromotionsLoadCleanlyWithTheirTitles)
+{
+    InGameFolder game;
+    LogWatch watch;
+    CTextKeeper text;
+    ScopedGlobal<CTextKeeper> useText(g_TextKeeper, &text);
+    text.SelectLanguage(0);
+    CPromotions promotions;
+    ASSERT_EQ(promotions.GetCount(), 8);
+    CXMLNodeList rungs = CXMLFile(kPromotionsFile).SelectNodes("//Promotion");
+    EXPECT_EQ(rungs[0].GetAttributeInt("score", -1), 0) << "a new game starts at the first title";
+    int previous = -1;
+    for (int i = 0; i < promotions.GetCount(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const int score = rungs[i].GetAttributeInt("score", 0);
+        EXPECT_GT(score, previous);
+        EXPECT_EQ(promotions.IndexForScore(score), i);
+        EXPECT_NE(promotions.GetTitle(i), "");
+        previous = score;
+    }
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// Every construction of the first two epochs has a price in the city's three resources.
+TEST(DataContent, ConstructionPricesLoadCleanly)
+{
+    InGameFolder game;
+    LogWatch watch;
+    CConstructionPrices prices;
+    for (int epoch = 1; epoch <= 2; ++epoch)
+        for (int place = 1; place <= 4; ++place)
+        {
+            const int id = epoch * 100 + place;
+            SCOPED_TRACE(id);
+            const std::vector<std::pair<int, int>>& price = prices.GetPrice(id, 0);
+            EXPECT_FALSE(price.empty());
+            for (const auto& [type, amount] : price)
+            {
+                EXPECT_TRUE(type >= 1 && type <= 3) << type;
+                EXPECT_GT(amount, 0);
+            }
+        }
+    EXPECT_EQ(CXMLFile(kConstructionPricesFile).SelectNodes("//Resources/ResConstructoin").GetCount(), 8);
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }
 

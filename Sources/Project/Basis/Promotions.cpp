@@ -5,6 +5,7 @@
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
+#include "Project/Basis/Resource.h"
 
 CPromotions* g_Promotions = nullptr;
 CConstructionPrices* g_ConstructionPrices = nullptr;
@@ -92,4 +93,14 @@ const std::vector<std::pair<int, int>>& CConstructionPrices::GetPrice(int id, in
             return price.price;
     GetLog().ErrorAt(__LINE__, __FILE__, "Can't get price for construction id %d, upgrade %d", id, upgrade);
     throw std::runtime_error("Can't get price for construction");
+}
+
+bool CConstructionPrices::CanAfford(int id, int upgrade) const
+{
+    const std::vector<std::pair<int, int>>& price = GetPrice(id, upgrade);
+    VERIFY_THROW(g_Resources != nullptr);
+    for (const auto& [type, amount] : price)
+        if (g_Resources->GetAmount(type) < amount)
+            return false;
+    return true;
 }

@@ -1,5 +1,11 @@
 #include "Project/Statistics/Profiles.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
 
@@ -22,4 +28,325 @@ void CProfile::SetGame(const CGameSlot& slot, const std::string& alias)
     CGameSlot& stored = _games[alias];
     stored = slot;
     stored.alias = alias;
+}
+
+namespace
+{
+
+CXMLNode AddChild(CXMLFile& doc, CXMLNode& parent, const char* name)
+{
+    CXMLNode child = doc.CreateNode(name);
+    parent.AppendChild(child);
+    return child;
+}
+
+// The file keeps cell coordinates as whole numbers, cut toward zero; one past what an int holds stays at
+// the int's edge.
+int WholePart(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp<double>(value, INT_MIN, INT_MAX));
+}
+
+void WriteAmounts(CXMLFile& doc, CXMLNode& parent, const char* name, const std::map<int, int>& table)
+{
+    for (const auto& [type, amount] : table)
+    {
+        if (amount == 0)
+            continue;
+        CXMLNode entry = AddChild(doc, parent, name);
+        entry.SetAttributeInt("type", type);
+        entry.SetAttributeInt("amount", amount);
+    }
+}
+
+void ReadAmounts(const CXMLNode& parent, const char* path, std::map<int, int>& table)
+{
+    CXMLNodeList entries = parent.SelectNodes(path);
+    for (int i = 0; i < entries.GetCount(); ++i)
+        table[entries[i].GetAttributeInt("type", 0)] = entries[i].GetAttributeInt("amount", 0);
+}
+
+void WriteEvents(CXMLFile& doc, CXMLNode& parent, const char* name, const std::vector<BonusEvent>& events)
+{
+    for (const BonusEvent& event : events)
+    {
+        CXMLNode entry = AddChild(doc, parent, name);
+        entry.SetAttributeInt("type", event.type);
+        entry.SetAttributeInt("time", event.time);
+        entry.SetAttributeInt("grade", event.grade);
+    }
+}
+
+void ReadEvents(const CXMLNode& parent, const char* path, std::vector<BonusEvent>& events)
+{
+    CXMLNodeList entries = parent.SelectNodes(path);
+    for (int i = 0; i < entries.GetCount(); ++i)
+        events.push_back(BonusEvent{entries[i].GetAttributeInt("type", 0),
+                                    entries[i].GetAttributeInt("time", 0),
+                                    entries[i].GetAttributeInt("grade", 0)});
+}
+
+// Attributes as the file writes them: bools as "1" or "0". Every one reads back with 0, false or empty
+// when it is missing.
+void Put(CXMLNode& node, const char* name, int value)
+{
+    node.SetAttributeInt(name, value);
+}
+
+void Put(CXMLNode& node, const char* name, bool value)
+{
+    node.SetAttributeBool(name, value);
+}
+
+void Put(CXMLNode& node, const char* name, const std::string& value)
+{
+    node.SetAttribute(name, value);
+}
+
+void Get(const CXMLNode& node, const char* name, int& value)
+{
+    value = node.GetAttributeInt(name, 0);
+}
+
+void Get(const CXMLNode& node, const char* name, bool& value)
+{
+    value = node.GetAttributeBool(name, false);
+}
+
+void Get(const CXMLNode& node, const char* name, std::string& value)
+{
+    value = node.GetAttribute(name, "");
+}
+
+// The 31 figures of a level's statistics in the order of the "Stats" attributes; writing and reading walk
+// the same list, so the two cannot drift apart.
+template <typename Stats, typename Visit> void ForEachFigure(Stats& stats, Visit&& visit)
+{
+    auto& info = stats.info;
+    visit("i_level", info.i_level);
+    visit("is_bonus_level", info.is_bonus_level);
+    visit("time_cap", info.time_cap);
+    visit("moves_cap", info.moves_cap);
+    visit("n_puzzles", info.n_puzzles);
+    visit("n_finishers", info.n_finishers);
+    visit("was_double_puzzles", info.was_double_puzzles);
+    visit("was_locks", info.was_locks);
+    visit("was_double_locks", info.was_double_locks);
+    visit("was_boxes", info.was_boxes);
+    visit("was_double_boxes", info.was_double_boxes);
+    visit("was_walls", info.was_walls);
+    visit("was_double_walls", info.was_double_walls);
+    visit("was_triple_walls", info.was_triple_walls);
+    visit("was_disable_areas", info.was_disable_areas);
+    visit("was_finishers", info.was_finishers);
+    visit("score", stats.score);
+    visit("time", stats.time);
+    visit("n_moves", stats.n_moves);
+    visit("n_puzzles_broke", stats.n_puzzles_broke);
+    visit("n_lives_gain", stats.n_lives_gain);
+    visit("n_lives_loss", stats.n_lives_loss);
+    visit("was_time_alert", stats.was_time_alert);
+    visit("was_finish_move", stats.was_finish_move);
+    visit("bonus_res_type", stats.bonus_res_type);
+    visit("bonus_res_amount", stats.bonus_res_amount);
+    visit("max_chain_length", stats.max_chain_length);
+    visit("max_chain_score", stats.max_chain_score);
+    visit("total_chain_length", stats.total_chain_length);
+    visit("total_chain_score", stats.total_chain_score);
+    visit("n_chains", stats.n_chains);
+}
+
+// The attributes of a "Game" element, in order.
+template <typename Slot, typename Visit> void ForEachGameAttribute(Slot& slot, Visit&& visit)
+{
+    visit("alias", slot.alias);
+    visit("game_state", slot.game_state);
+    visit("play_state", slot.play_state);
+    visit("episode", slot.episode);
+    visit("epoch", slot.epoch);
+    visit("level", slot.level);
+    visit("bonus_level", slot.bonus_level);
+    visit("title", slot.title);
+    visit("background", slot.background);
+    visit("bonus_background", slot.bonus_background);
+    visit("bg_shows", slot.bg_shows);
+    visit("music_alias", slot.music.alias);
+    visit("music_track", slot.music.track);
+    visit("bonus_music_alias", slot.bonus_music.alias);
+    visit("bonus_music_track", slot.bonus_music.track);
+    visit("music_plays", slot.music_plays);
+}
+
+void WriteStats(CXMLFile& doc, CXMLNode& node, const CLevelStats& stats)
+{
+    ForEachFigure(stats, [&](const char* name, const auto& value) { Put(node, name, value); });
+    WriteAmounts(doc, node, "Collect", stats.collect);
+    WriteEvents(doc, node, "BonusGain", stats.bonus_gains);
+    WriteEvents(doc, node, "BonusUse", stats.bonus_uses);
+}
+
+void ReadStats(const CXMLNode& node, CLevelStats& stats)
+{
+    ForEachFigure(stats, [&](const char* name, auto& value) { Get(node, name, value); });
+    ReadAmounts(node, "Collect", stats.collect);
+    ReadEvents(node, "BonusGain", stats.bonus_gains);
+    ReadEvents(node, "BonusUse", stats.bonus_uses);
+}
+
+void WriteLevel(CXMLFile& doc, CXMLNode& level, const CSavedLevel& saved)
+{
+    CXMLNode timer = AddChild(doc, level, "Timer");
+    timer.SetAttributeInt("elapsed_time", saved.elapsed_time);
+    timer.SetAttributeInt("remained_time", saved.remained_time);
+    timer.SetAttributeInt("moves_left", saved.moves_left);
+    CXMLNode stats = AddChild(doc, level, "Stats");
+    WriteStats(doc, stats, saved.stats);
+    for (int graph_type : saved.ball_types)
+        AddChild(doc, level, "Available_ball").SetAttributeInt("graph_type", graph_type);
+    for (const SavedTile& tile : saved.tiles)
+    {
+        CXMLNode cell = AddChild(doc, level, "Cell");
+        cell.SetAttributeInt("x", WholePart(tile.x));
+        cell.SetAttributeInt("y", WholePart(tile.y));
+        cell.SetAttributeInt("puzzle", tile.puzzle);
+    }
+    for (const SavedPlace& place : saved.places)
+    {
+        CXMLNode node = AddChild(doc, level, "Place");
+        node.SetAttributeInt("x", WholePart(place.x));
+        node.SetAttributeInt("y", WholePart(place.y));
+        node.SetAttributeBool("disable", place.disable);
+        node.SetAttributeInt("wall", place.wall);
+    }
+    for (const SavedBall& ball : saved.balls)
+    {
+        CXMLNode node = AddChild(doc, level, "Ball");
+        node.SetAttributeInt("x", WholePart(ball.x));
+        node.SetAttributeInt("y", WholePart(ball.y));
+        node.SetAttributeInt("graph_type", ball.graph_type);
+        node.SetAttributeInt("lock", ball.lock);
+        node.SetAttributeInt("box", ball.box);
+    }
+}
+
+// A coordinate the element lacks reads as -1, off every grid.
+float ReadCoordinate(const CXMLNode& node, const char* name)
+{
+    return static_cast<float>(node.GetAttributeInt(name, -1));
+}
+
+void ReadLevel(const CXMLNode& level, CSavedLevel& saved)
+{
+    CXMLNode timer = level.SelectNode("Timer");
+    saved.elapsed_time = timer.GetAttributeInt("elapsed_time", 0);
+    saved.remained_time = timer.GetAttributeInt("remained_time", 0);
+    saved.moves_left = timer.GetAttributeInt("moves_left", 0);
+    ReadStats(level.SelectNode("Stats"), saved.stats);
+    CXMLNodeList types = level.SelectNodes("Available_ball");
+    for (int i = 0; i < types.GetCount(); ++i)
+        saved.ball_types.push_back(types[i].GetAttributeInt("graph_type", 0));
+    CXMLNodeList cells = level.SelectNodes("Cell");
+    for (int i = 0; i < cells.GetCount(); ++i)
+        saved.tiles.push_back(SavedTile{ReadCoordinate(cells[i], "x"), ReadCoordinate(cells[i], "y"),
+                                        cells[i].GetAttributeInt("puzzle", 0)});
+    CXMLNodeList places = level.SelectNodes("Place");
+    for (int i = 0; i < places.GetCount(); ++i)
+        saved.places.push_back(SavedPlace{ReadCoordinate(places[i], "x"), ReadCoordinate(places[i], "y"),
+                                          places[i].GetAttributeBool("disable", false),
+                                          places[i].GetAttributeInt("wall", 0)});
+    CXMLNodeList balls = level.SelectNodes("Ball");
+    for (int i = 0; i < balls.GetCount(); ++i)
+        saved.balls.push_back(SavedBall{ReadCoordinate(balls[i], "x"), ReadCoordinate(balls[i], "y"),
+                                        balls[i].GetAttributeInt("graph_type", 0),
+                                        balls[i].GetAttributeInt("box", 0),
+                                        balls[i].GetAttributeInt("lock", 0)});
+}
+
+} // namespace
+
+void WriteGame(CXMLFile& doc, CXMLNode& game, const CGameSlot& slot)
+{
+    ForEachGameAttribute(slot, [&](const char* name, const auto& value) { Put(game, name, value); });
+
+    CXMLNode resources = AddChild(doc, game, "Resources");
+    CXMLNode base = AddChild(doc, resources, "Base");
+    base.SetAttributeInt("lives", slot.lives);
+    base.SetAttributeInt("score", slot.score);
+    WriteAmounts(doc, resources, "Collect", slot.collect);
+    WriteAmounts(doc, resources, "Bonus", slot.bonus);
+
+    CXMLNode city = AddChild(doc, game, "City");
+    for (const auto& [id, construction] : slot.constructions)
+    {
+        if (!construction.bought)
+            continue;
+        CXMLNode node = AddChild(doc, city, "Construction");
+        node.SetAttributeInt("id", id);
+        node.SetAttributeBool("bought", construction.bought);
+        node.SetAttributeInt("upgrade", construction.upgrade);
+    }
+
+    CXMLNode people = AddChild(doc, game, "People");
+    for (const auto& [id, state] : slot.people)
+    {
+        CXMLNode man = AddChild(doc, people, "Man");
+        man.SetAttributeInt("construct_id", id);
+        man.SetAttributeBool("is_can_exist", state.enabled);
+        man.SetAttributeInt("if_counter", state.counter);
+        man.SetAttributeBool("is_acquired", state.fired);
+        for (int value : state.times)
+            AddChild(doc, man, "Time").SetAttributeInt("value", value);
+        for (int value : state.stamps)
+            AddChild(doc, man, "Stamp").SetAttributeInt("value", value);
+    }
+
+    AddChild(doc, game, "Statistics");
+
+    if (slot.HasStartedLevel())
+    {
+        CXMLNode level = AddChild(doc, game, "Level");
+        WriteLevel(doc, level, slot.saved_level);
+    }
+}
+
+CGameSlot ReadGame(const CXMLNode& game)
+{
+    CGameSlot slot;
+    ForEachGameAttribute(slot, [&](const char* name, auto& value) { Get(game, name, value); });
+
+    CXMLNode base = game.SelectNode("Resources/Base");
+    slot.lives = base.GetAttributeInt("lives", 0);
+    slot.score = base.GetAttributeInt("score", 0);
+    ReadAmounts(game, "Resources/Collect", slot.collect);
+    ReadAmounts(game, "Resources/Bonus", slot.bonus);
+
+    CXMLNodeList constructions = game.SelectNodes("City/Construction");
+    for (int i = 0; i < constructions.GetCount(); ++i)
+        slot.constructions[constructions[i].GetAttributeInt("id", 0)] =
+            ConstructionState{constructions[i].GetAttributeBool("bought", false),
+                              constructions[i].GetAttributeInt("upgrade", 0)};
+
+    CXMLNodeList men = game.SelectNodes("People/Man");
+    for (int i = 0; i < men.GetCount(); ++i)
+    {
+        CPeopleRuleState state;
+        state.enabled = men[i].GetAttributeBool("is_can_exist", false);
+        state.counter = men[i].GetAttributeInt("if_counter", 0);
+        state.fired = men[i].GetAttributeBool("is_acquired", false);
+        CXMLNodeList times = men[i].SelectNodes("Time");
+        for (int t = 0; t < times.GetCount(); ++t)
+            state.times.push_back(times[t].GetAttributeInt("value", 0));
+        CXMLNodeList stamps = men[i].SelectNodes("Stamp");
+        for (int s = 0; s < stamps.GetCount(); ++s)
+            state.stamps.push_back(stamps[s].GetAttributeInt("value", 0));
+        slot.people[men[i].GetAttributeInt("construct_id", 0)] = std::move(state);
+    }
+
+    // Only a started level is carried; a "Level" element in any other state is left unread.
+    slot.saved_level.has_level = slot.HasStartedLevel();
+    if (slot.saved_level.has_level)
+        ReadLevel(game.SelectNode("Level"), slot.saved_level);
+    return slot;
 }

@@ -1,0 +1,272 @@
+#include "Project/Statistics/Profiles.h"
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/engine_xml.h"
+#include "Support/expect_throw.h"
+
+namespace
+{
+
+// The slot as the text of a profile holding its "Game" element.
+std::string WriteToText(const CGameSlot& slot)
+{
+    CXMLFile doc;
+    EXPECT_TRUE(doc.CreateRoot("Profile"));
+    CXMLNode root = doc.SelectNode("/Profile");
+    CXMLNode game = doc.CreateNode("Game");
+    EXPECT_TRUE(root.AppendChild(game));
+    WriteGame(doc, game, slot);
+    std::vector<char> text;
+    EXPECT_TRUE(doc.GetXML(text));
+    return std::string(text.data());
+}
+
+CGameSlot ReadFromText(const std::string& text)
+{
+    CXMLFile doc;
+    doc.LoadXML(text.data(), text.size());
+    return ReadGame(doc.SelectNode("//Game"));
+}
+
+std::vector<std::string> ChildNames(const CXMLNode& node)
+{
+    std::vector<std::string> names;
+    CXMLNodeList children = node.SelectNodes("*");
+    for (int i = 0; i < children.GetCount(); ++i)
+        names.push_back(children[i].GetName());
+    return names;
+}
+
+// A game in the middle of a regular level, every field away from its default and every coordinate whole.
+CGameSlot PlayingSlot()
+{
+    CGameSlot slot;
+    slot.alias = "current_game";
+    slot.game_state = ugsPlaying;
+    slot.play_state = upsLevelPlaying;
+    slot.episode = 2;
+    slot.epoch = 3;
+    slot.level = 4;
+    slot.bonus_level = 1;
+    slot.title = 2;
+    slot.background = 5;
+    slot.bonus_background = 6;
+    slot.bg_shows = 7;
+    slot.music = {"town", 2};
+    slot.bonus_music = {"fair", -999};
+    slot.music_plays = 8;
+    slot.lives = 4;
+    slot.score = 23456;
+    slot.collect = {{1, 100}, {2, -5}, {3, 7}};
+    slot.bonus = {{10, 40}, {17, 3}};
+    slot.constructions = {{3, {true, 0}}, {11, {true, 2}}};
+    slot.people[3] = CPeopleRuleState{true, 4, {100, 200}, {7}, false};
+    slot.people[11] = CPeopleRuleState{false, 0, {}, {}, true};
+
+    CSavedLevel& level = slot.saved_level;
+    level.has_level = true;
+    level.moves_left = 9;
+    level.elapsed_time = 61000;
+    level.remained_time = 59000;
+    CLevelStats& stats = level.stats;
+    stats.info =
+        CLevelInfo{12, true, 120, 30, 14, 2, true, false, true, true, false, true, false, true, false, true};
+    stats.score = 5000;
+    stats.time = 61000;
+    stats.n_moves = 11;
+    stats.n_puzzles_broke = 6;
+    stats.collect = {{1, 30}, {12, 4}};
+    stats.n_lives_gain = 1;
+    stats.n_lives_loss = 2;
+    stats.was_time_alert = true;
+    stats.was_finish_move = false;
+    stats.bonus_res_type = 13;
+    stats.bonus_res_amount = 25;
+    stats.max_chain_length = 9;
+    stats.max_chain_score = 900;
+    stats.total_chain_length = 40;
+    stats.total_chain_score = 3000;
+    stats.n_chains = 10;
+    stats.bonus_gains = {{10, 3000, 1}, {11, 5000, 2}};
+    stats.bonus_uses = {{10, 4000, 1}};
+    level.tiles = {{0, 1, 2}, {3, 4, 1}};
+    level.ball_types = {101, 102, 105};
+    level.places = {{0, 0, false, 0}, {1, 0, true, 2}};
+    level.balls = {{0, 0, 101, 1, 0}, {1, 0, 0, 0, 2}};
+    return slot;
+}
+
+} // namespace
+
+TEST(GameElement, ASlotInAStartedLevelComesBackEqual)
+{
+    const CGameSlot slot = PlayingSlot();
+    EXPECT_EQ(ReadFromText(WriteToText(slot)), slot);
+
+    CGameSlot bonus = slot;
+    bonus.play_state = upsBonusComplete;
+    EXPECT_EQ(ReadFromText(WriteToText(bonus)), bonus);
+}
+
+TEST(GameElement, OnlyAStartedLevelIsCarried)
+{
+    for (int state : {0, 1, 2, 5, 6, 9})
+    {
+        SCOPED_TRACE(state);
+        CGameSlot slot = PlayingSlot();
+        slot.play_state = state;
+        const std::string text = WriteToText(slot);
+        EXPECT_EQ(text.find("<Level"), std::string::npos);
+
+        CGameSlot expected = slot;
+        expected.saved_level = CSavedLevel();
+        EXPECT_EQ(ReadFromText(text), expected);
+    }
+}
+
+TEST(GameElement, WritesItsChildrenInOrderAndLeavesOutWhatIsEmpty)
+{
+    CGameSlot slot = PlayingSlot();
+    slot.collect[2] = 0;
+    slot.bonus[12] = 0;
+    slot.constructions[20] = ConstructionState{false, 3};
+    slot.saved_level.stats.collect[3] = 0;
+    slot.saved_level.balls = {{2.75f, -0.5f, 101, 3, 1}};
+
+    CXMLFile doc;
+    const std::string text = WriteToText(slot);
+    doc.LoadXML(text.data(), text.size());
+    CXMLNode game = doc.SelectNode("//Game");
+    EXPECT_EQ(ChildNames(game),
+              (std::vector<std::string>{"Resources", "City", "People", "Statistics", "Level"}));
+    EXPECT_EQ(ChildNames(game.SelectNode("Resources")),
+              (std::vector<std::string>{"Base", "Collect", "Collect", "Bonus", "Bonus"}));
+    EXPECT_EQ(game.SelectNodes("City/Construction").GetCount(), 2) << "only bought constructions";
+    EXPECT_EQ(ChildNames(game.SelectNode("Statistics")), std::vector<std::string>());
+    EXPECT_EQ(ChildNames(game.SelectNode("People/Man")), (std::vector<std::string>{"Time", "Time", "Stamp"}));
+    CXMLNode level = game.SelectNode("Level");
+    EXPECT_EQ(ChildNames(level),
+              (std::vector<std::string>{"Timer", "Stats", "Available_ball", "Available_ball",
+                                        "Available_ball", "Cell", "Cell", "Place", "Place", "Ball"}));
+    std::vector<std::string> names;
+    level.SelectNode("Stats").GetAttributeNames(names);
+    ASSERT_EQ(names.size(), 31u);
+    EXPECT_EQ(names.front(), "i_level");
+    EXPECT_EQ(names[16], "score");
+    EXPECT_EQ(names.back(), "n_chains");
+    EXPECT_EQ(level.SelectNodes("Stats/Collect").GetCount(), 2);
+
+    CXMLNode ball = level.SelectNode("Ball");
+    ball.GetAttributeNames(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"x", "y", "graph_type", "lock", "box"}));
+    EXPECT_EQ(ball.GetAttribute("x", ""), "2") << "cut toward zero";
+    EXPECT_EQ(ball.GetAttribute("y", ""), "0");
+    EXPECT_EQ(ball.GetAttribute("lock", ""), "1");
+    EXPECT_EQ(ball.GetAttribute("box", ""), "3");
+    EXPECT_EQ(level.SelectNode("Place[2]").GetAttribute("disable", ""), "1");
+
+    const CGameSlot read = ReadFromText(text);
+    EXPECT_EQ(read.collect.count(2), 0u);
+    EXPECT_EQ(read.bonus.count(12), 0u);
+    EXPECT_EQ(read.constructions.count(20), 0u);
+    ASSERT_EQ(read.saved_level.balls.size(), 1u);
+    EXPECT_EQ(read.saved_level.balls[0].x, 2.0f);
+    EXPECT_EQ(read.saved_level.balls[0].y, 0.0f);
+}
+
+TEST(GameElement, ReadingFollowsTheFilesRules)
+{
+    struct Case
+    {
+        const char* what;
+        const char* xml;
+        std::function<void(const CGameSlot&)> check;
+    };
+    const Case cases[] = {
+        {"missing attributes and no Resources", "<Game alias='a'/>",
+         [](const CGameSlot& slot)
+         {
+             CGameSlot expected;
+             expected.alias = "a";
+             expected.level = 0;
+             expected.bonus_level = 0;
+             expected.background = 0;
+             expected.bonus_background = 0;
+             expected.lives = 0;
+             EXPECT_EQ(slot, expected);
+         }},
+        {"the later of two entries wins, a zero amount is read",
+         "<Game><Resources><Collect type='1' amount='5'/><Collect type='1' amount='9'/>"
+         "<Collect type='2' amount='0'/><Bonus type='10' amount='3'/><Bonus type='10' "
+         "amount='1'/></Resources>"
+         "<City><Construction id='4' bought='1' upgrade='1'/><Construction id='4' bought='1' upgrade='2'/>"
+         "</City></Game>",
+         [](const CGameSlot& slot)
+         {
+             EXPECT_EQ(slot.collect, (std::map<int, int>{{1, 9}, {2, 0}}));
+             EXPECT_EQ(slot.bonus, (std::map<int, int>{{10, 1}}));
+             EXPECT_EQ(slot.constructions.at(4).upgrade, 2);
+         }},
+        {"a construction is entered whatever its bought flag",
+         "<Game><City><Construction id='5' upgrade='2'/></City></Game>",
+         [](const CGameSlot& slot) {
+             EXPECT_EQ(slot.constructions.at(5), (ConstructionState{false, 2}));
+         }},
+        {"the level number is a number and missing coordinates are -1",
+         "<Game play_state='7'><Level><Stats i_level='12' is_bonus_level='5'/><Cell y='4' puzzle='2'/>"
+         "<Place x='3' wall='1'/><Ball graph_type='101'/></Level></Game>",
+         [](const CGameSlot& slot)
+         {
+             const CSavedLevel& level = slot.saved_level;
+             EXPECT_TRUE(level.has_level);
+             EXPECT_EQ(level.stats.info.i_level, 12);
+             EXPECT_TRUE(level.stats.info.is_bonus_level);
+             EXPECT_EQ(level.tiles, (std::vector<SavedTile>{{-1, 4, 2}}));
+             EXPECT_EQ(level.places, (std::vector<SavedPlace>{{3, -1, false, 1}}));
+             EXPECT_EQ(level.balls, (std::vector<SavedBall>{{-1, -1, 101, 0, 0}}));
+         }},
+        {"a started level without its element is an empty saved level", "<Game play_state='4'/>",
+         [](const CGameSlot& slot)
+         {
+             CSavedLevel expected;
+             expected.has_level = true;
+             expected.stats.info.i_level = 0;
+             EXPECT_EQ(slot.saved_level, expected);
+         }},
+        {"a level in the city is not read",
+         "<Game play_state='9'><Level><Timer moves_left='3'/><Ball x='1' y='1'/></Level></Game>",
+         [](const CGameSlot& slot) { EXPECT_EQ(slot.saved_level, CSavedLevel()); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.check(ReadFromText(c.xml));
+    }
+}
+
+TEST(Profile, StoresCopiesUnderTheirAliases)
+{
+    CProfile profile("Ann");
+    EXPECT_EQ(profile.GetName(), "Ann");
+    EXPECT_EQ(profile.GetData(), ProfileData());
+    EXPECT_FALSE(profile.HasGame("current_game"));
+    EXPECT_THROW_TEXT(profile.GetGame("current_game"), std::runtime_error,
+                      "verify {pos != _games.end()} failed");
+
+    CGameSlot slot;
+    slot.alias = "current_game";
+    slot.score = 10;
+    profile.SetGame(slot, "best_game");
+    slot.score = 20;
+    profile.SetGame(slot, "best_game");
+    EXPECT_EQ(profile.GetGame("best_game").score, 20) << "a second store replaces the first";
+    EXPECT_EQ(profile.GetGame("best_game").alias, "best_game");
+    EXPECT_EQ(slot.alias, "current_game");
+    EXPECT_EQ(profile.GetGames().size(), 1u);
+}
