@@ -201,19 +201,17 @@ void CDemoPanel::OnSelectionChanged(CBaseControl* control, int index)
 namespace
 {
 
-// What the row shows, left to right: (base, graph type). The bonus balls are one resource at grades 0, 2
-// and 4; 200 is the multiball and 201 the finisher; walls 1, 3 and 6 stand for one, two and three layers.
+// What the row shows around the balls, left to right: (base, graph type). The bonus balls are one resource at
+// grades 0, 2 and 4; walls 1, 3 and 6 stand for one, two and three layers.
 struct RowEntry
 {
     CGraphObjBase* const* base;
     int graph_type;
 };
-const RowEntry kRow[] = {
-    {&g_TilesBase, 1},   {&g_TilesBase, 3},   {&g_BallsBase, 1},   {&g_BallsBase, 2},   {&g_BallsBase, 3},
-    {&g_BallsBase, 4},   {&g_BallsBase, 5},   {&g_BallsBase, 6},   {&g_BallsBase, 7},   {&g_BallsBase, 8},
-    {&g_BallsBase, 120}, {&g_BallsBase, 122}, {&g_BallsBase, 124}, {&g_BallsBase, 200}, {&g_BallsBase, 201},
-    {&g_LocksBase, 1},   {&g_BoxesBase, 1},   {&g_WallsBase, 1},   {&g_WallsBase, 3},   {&g_WallsBase, 6},
-};
+const RowEntry kBeforeBalls[] = {{&g_TilesBase, 1}, {&g_TilesBase, 3}};
+const RowEntry kAfterBalls[] = {{&g_BallsBase, 120}, {&g_BallsBase, 122}, {&g_BallsBase, 124},
+                                {&g_LocksBase, 1},   {&g_BoxesBase, 1},   {&g_WallsBase, 1},
+                                {&g_WallsBase, 3},   {&g_WallsBase, 6}};
 
 // The pictures swell from a speck; the appear effect overshoots its final size by this much.
 constexpr float kSpeck = 4.0f;
@@ -222,19 +220,23 @@ constexpr float kPitch = CDemoGraphRow::kSize + 4.0f;
 
 } // namespace
 
-void CDemoGraphRow::Build(CRenderKeeper* render_manager)
+void CDemoGraphRow::Build(CRenderKeeper* render_manager, const std::vector<int>& ball_types)
 {
     _render_manager = render_manager;
     _items.clear();
-    const float left = (800.0f - kPitch * static_cast<float>(std::size(kRow))) / 2 + 2;
-    for (std::size_t i = 0; i < std::size(kRow); ++i)
+    std::vector<RowEntry> row(std::begin(kBeforeBalls), std::end(kBeforeBalls));
+    for (int graph_type : ball_types)
+        row.push_back({&g_BallsBase, graph_type});
+    row.insert(row.end(), std::begin(kAfterBalls), std::end(kAfterBalls));
+    const float left = (800.0f - kPitch * static_cast<float>(row.size())) / 2 + 2;
+    for (std::size_t i = 0; i < row.size(); ++i)
     {
-        const CGraphObjBase* base = *kRow[i].base;
-        if (!base || !base->HasState(kRow[i].graph_type, gosDefault))
+        const CGraphObjBase* base = *row[i].base;
+        if (!base || !base->HasState(row[i].graph_type, gosDefault))
             continue;
         Item item;
         item.base = base;
-        item.graph_type = kRow[i].graph_type;
+        item.graph_type = row[i].graph_type;
         item.x = left + kPitch * static_cast<float>(i);
         item.obj = std::make_unique<CGraphObj>(base->FindState(item.graph_type, gosDefault), kSize, kSize,
                                                render_manager, 0);

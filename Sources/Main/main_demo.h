@@ -77,15 +77,16 @@ private:
 };
 
 // The pictures of the level grid shown in a row below the demonstration dialog, one or more of every base:
-// floor and puzzle tiles, the eight balls, a bonus ball at three grades, the multiball and the finisher, a
-// lock, a box and three walls. They come in with the field's swelling appear effect. A clicked ball dies
+// floor and puzzle tiles, the balls it is given (a level's ball types), a bonus ball at three grades, a lock,
+// a box and three walls. They come in with the field's swelling appear effect. A clicked ball dies
 // (its dead state shrinks to nothing with its sound) and fades back in. Owned by the plain scene; the
 // bases and the render keeper must outlive it.
 class CDemoGraphRow
 {
 public:
-    // Builds the row in the keeper and starts every appear effect; pictures a base lacks are left out.
-    void Build(CRenderKeeper* render_manager);
+    // Builds the row with those balls' graph types in the keeper and starts every appear effect; pictures a
+    // base lacks are left out.
+    void Build(CRenderKeeper* render_manager, const std::vector<int>& ball_types);
     // One tick of every effect; a ball whose death has ended starts fading back in.
     void Update();
     // A left click at a point: true when it hit a ball, which then dies.

@@ -13,10 +13,14 @@
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_sound.h"
+#include "Project/Basis/Promotions.h"
+#include "Project/Basis/Resource.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/Graph/Effect.h"
+#include "Project/GameField/Balls/BallsDepot.h"
 #include "Project/Graph/GraphObj.h"
+#include "Project/Statistics/User.h"
 
 namespace
 {
@@ -37,7 +41,10 @@ CGlobalObjects::CGlobalObjects()
       _textures(g_TextureCacher, "the texture cache"), _text_keeper(g_TextKeeper, "the text keeper"),
       _control_kinds(g_ControlKinds, "the control kinds"), _animations(g_AniCacher, "the animation cache"),
       _sound_keeper(g_SoundKeeper, "the sound keeper"), _game_values(g_GameValuesStorage, "the game values"),
-      _sound_manager(g_SoundManager, "the sound manager"), _game_cfg(g_GameCfg, "the game configuration"),
+      _sound_manager(g_SoundManager, "the sound manager"), _resources(g_Resources, "the resource store"),
+      _bonus_credits(g_BonusCredits, "the bonus credit store"),
+      _construction_prices(g_ConstructionPrices, "the construction prices"),
+      _promotions(g_Promotions, "the promotions"), _game_cfg(g_GameCfg, "the game configuration"),
       _level_cfg(g_LevelCfg, "the level configuration"),
       _effect_counter(g_EffectCounter, "the effect counter"),
       _balls_base(g_BallsBase, "the balls base", kBallsBaseFile),
@@ -45,6 +52,7 @@ CGlobalObjects::CGlobalObjects()
       _locks_base(g_LocksBase, "the locks base", kLocksBaseFile),
       _boxes_base(g_BoxesBase, "the boxes base", kBoxesBaseFile),
       _walls_base(g_WallsBase, "the walls base", kWallsBaseFile),
+      _balls_depot(g_BallsDepot, "the ball types"), _user(g_User, "the player record"),
       _game_variables(g_GameVariables, "the game variables")
 {
 }

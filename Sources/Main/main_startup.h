@@ -2,7 +2,10 @@
 
 #include "Engine/ulk.h"
 
+class BallsDepot;
 class CAniCacher;
+class CBonusCreditStore;
+class CConstructionPrices;
 class CControlKinds;
 class CEngineCore;
 class CFileSystem;
@@ -15,10 +18,13 @@ class CKeyboard;
 class CLevelCfg;
 class CMouse;
 class CParticleSystem;
+class CPromotions;
+class CResourceStore;
 class CSoundKeeper;
 class CSoundManager;
 class CTextKeeper;
 class CTextureCacher;
+class CUser;
 class CVariableRegistry;
 class IEngineCore;
 class IJoystick;
@@ -55,9 +61,15 @@ private:
     ulk::global_slot<CSoundKeeper, ISoundKeeper> _sound_keeper;
     ulk::global_slot<CGameValuesStorage> _game_values;
     ulk::global_slot<CSoundManager> _sound_manager;
-    // The game model's ground: the configurations with their defaults (the game configuration is read
-    // later, before the language), the effect counter, and the five picture bases, which read their files
-    // and load their samples now, so a missing or broken base fails the start.
+    // The game model: the player's stores, the construction prices and the title ladder; the configurations
+    // with their defaults (the game configuration is read later, before the language), the effect counter,
+    // the five picture bases, which load their samples now, the ball types, which give the bonus thresholds
+    // to the credit store, and the player record. Every file is read now, so a missing or broken one fails
+    // the start.
+    ulk::global_slot<CResourceStore> _resources;
+    ulk::global_slot<CBonusCreditStore> _bonus_credits;
+    ulk::global_slot<CConstructionPrices> _construction_prices;
+    ulk::global_slot<CPromotions> _promotions;
     ulk::global_slot<CGameCfg> _game_cfg;
     ulk::global_slot<CLevelCfg> _level_cfg;
     ulk::global_slot<CEffectCounter> _effect_counter;
@@ -66,5 +78,7 @@ private:
     ulk::global_slot<CGraphObjBase> _locks_base;
     ulk::global_slot<CGraphObjBase> _boxes_base;
     ulk::global_slot<CGraphObjBase> _walls_base;
+    ulk::global_slot<BallsDepot> _balls_depot;
+    ulk::global_slot<CUser> _user;
     ulk::global_slot<CVariableRegistry> _game_variables;
 };

@@ -23,6 +23,7 @@
 #include "Main/main_startup.h"
 #include "Platform/plat_fault.h"
 #include "Project/Config/GameCfg.h"
+#include "Project/GameField/Balls/BallsDepot.h"
 
 namespace
 {
@@ -31,7 +32,8 @@ namespace
 const char* const kParticleFile = "Settings\\Particles.xml";
 
 // Until the game's own scenes exist: a plain screen that opens the demonstration dialog on a panel, with
-// the level grid's pictures below it (a click on a ball makes it die and come back), and runs until the
+// the level grid's pictures below it with the balls a level would choose (a click on a ball makes it die and
+// come back), and runs until the
 // window is closed or the dialog's close button is clicked. The dialog's "Panel..." slides the demonstration
 // panel in over it. A click beside the dialog's controls starts the next particle effect where the mouse is.
 class CPlainScene : public AScene
@@ -48,7 +50,13 @@ public:
             _panel_renderer->Init(panels[0].texture, false);
             BuildSkin(_panel_renderer, _panel, FloatRect(96, 56, 704, 544), panels[0]);
         }
-        _graph_row.Build(&_render_manager);
+        // The balls a level of the default configuration would play with.
+        std::vector<BallDesc> types;
+        g_BallsDepot->ChooseBallTypes(types, false);
+        std::vector<int> balls;
+        for (const BallDesc& type : types)
+            balls.push_back(type.graph_type);
+        _graph_row.Build(&_render_manager, balls);
         // The shade laid over the dialog while the demonstration panel is out.
         _shade.SetTexture("Textures\\White.dds");
         _shade.AddRect(FloatRect(0, 0, static_cast<float>(g_Engine->GetScreenWidth()),

@@ -188,7 +188,7 @@ protected:
 
 TEST_F(DemoRowTest, PicturesComeInAndAClickedBallDiesAndComesBack)
 {
-    row.Build(&keeper);
+    row.Build(&keeper, {1, 2, 3, 4, 5, 6, 7, 8, 200, 201});
     ASSERT_EQ(row.GetCount(), 20u) << "every picture of the row exists in its base";
     EXPECT_EQ(counter.GetCount(), 20);
     Ticks(CDemoGraphRow::kAppearTicks + 2 * 20);

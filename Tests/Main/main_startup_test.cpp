@@ -20,10 +20,14 @@
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_sound.h"
+#include "Project/Basis/Promotions.h"
+#include "Project/Basis/Resource.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/Graph/Effect.h"
+#include "Project/GameField/Balls/BallsDepot.h"
 #include "Project/Graph/GraphObj.h"
+#include "Project/Statistics/User.h"
 #include "Support/expect_throw.h"
 #include "Support/fake_input.h"
 #include "Support/game_folder.h"
@@ -51,6 +55,10 @@ std::vector<std::pair<std::string, bool>> Published()
             {"g_SoundKeeper", g_SoundKeeper != nullptr},
             {"g_GameValuesStorage", g_GameValuesStorage != nullptr},
             {"g_SoundManager", g_SoundManager != nullptr},
+            {"g_Resources", g_Resources != nullptr},
+            {"g_BonusCredits", g_BonusCredits != nullptr},
+            {"g_ConstructionPrices", g_ConstructionPrices != nullptr},
+            {"g_Promotions", g_Promotions != nullptr},
             {"g_GameCfg", g_GameCfg != nullptr},
             {"g_LevelCfg", g_LevelCfg != nullptr},
             {"g_EffectCounter", g_EffectCounter != nullptr},
@@ -59,6 +67,8 @@ std::vector<std::pair<std::string, bool>> Published()
             {"g_LocksBase", g_LocksBase != nullptr},
             {"g_BoxesBase", g_BoxesBase != nullptr},
             {"g_WallsBase", g_WallsBase != nullptr},
+            {"g_BallsDepot", g_BallsDepot != nullptr},
+            {"g_User", g_User != nullptr},
             {"g_GameVariables", g_GameVariables != nullptr}};
 }
 
@@ -96,7 +106,7 @@ TEST_F(StartUp, AFailedStartLeavesNoGlobalBehindAndSaysWhy)
     enum Folder
     {
         Empty,
-        LanguagesOnly, // the language file, but no picture bases
+        LanguagesOnly, // the language file, but none of the game model's files
         Game
     };
     struct Case
@@ -109,7 +119,8 @@ TEST_F(StartUp, AFailedStartLeavesNoGlobalBehindAndSaysWhy)
     };
     const Case cases[] = {
         {"the language file is missing", Empty, false, "Settings\\Languages.xml", nullptr},
-        {"a picture base is missing", LanguagesOnly, false, "Settings\\Bases\\Balls.xml", nullptr},
+        {"the game model's files are missing", LanguagesOnly, false, "Settings\\Bases\\ConstructionRes.xml",
+         nullptr},
         {"a global is already taken", Game, true, nullptr, "the mouse already exists"},
     };
     for (const Case& c : cases)
