@@ -211,6 +211,18 @@ TEST_F(TilesField, APuzzleLayerRepeatingTheBottomTileFailsTheLoadAfterItsError)
     }
 }
 
+TEST_F(TilesField, AStateOrTileTheTileSetLacksThrows)
+{
+    Load(Level(2, 1, Cell(0, 0, {5})));
+    EXPECT_THROW_TEXT(field.SetTileAction(At(0, 0), gosGlow), std::runtime_error,
+                      "verify {action != NULL} failed");
+    EXPECT_THROW_TEXT(field.SetTileAction(At(0, 0), gosUnknown), std::runtime_error,
+                      "verify {act_type != gosUnknown} failed");
+    EXPECT_EQ(field.GetTopState(At(0, 0)), gosDefault);
+    EXPECT_THROW_TEXT(Load(Level(2, 1, Cell(1, 0, {5, 99}))), std::runtime_error,
+                      "verify {action != NULL} failed");
+}
+
 TEST_F(TilesField, CellsOutsideTheGridAreSkippedWithAWarningNamingBoth)
 {
     LogWatch watch;
