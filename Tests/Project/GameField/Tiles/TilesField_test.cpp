@@ -294,6 +294,17 @@ TEST_F(TilesField, AHitPlaysDeadAtOnceAndUncoversTheNextLayerOnTheNextUpdate)
     EXPECT_EQ(explosions.started.size(), 3u);
 }
 
+TEST_F(TilesField, AFloorPutInDeadHasNothingBelowToUncover)
+{
+    LogWatch watch;
+    Load(Level(2, 1, Cell(0, 0, {7}) + Cell(1, 0, {5, 12})));
+    ASSERT_TRUE(field.SetTileAction(At(0, 0), gosDead));
+    field.Update();
+    EXPECT_EQ(field.GetTopTileType(At(0, 0)), 7);
+    EXPECT_EQ(field.GetLayersTotal(), 1);
+    EXPECT_EQ(watch.Problems(), Texts());
+}
+
 TEST_F(TilesField, ALayerOfTileZeroEndsItsStackAsNothingToShowOrBreak)
 {
     LogWatch watch;
