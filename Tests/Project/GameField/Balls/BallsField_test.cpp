@@ -377,6 +377,59 @@ TEST_F(BallsFieldTest, QueriesAnswerOutsideTheGridAndTheBallLookUpsThrowThere)
                       "verify {_avail_ball_types.size()} failed");
 }
 
+TEST_F(BallsFieldTest, CellsOpenAndCloseBallsSwapAndCoversGoWithoutAHit)
+{
+    LoadLevel(R"(<Level><Config field_width="3" field_height="1"/><Field>
+        <Cell x="0" y="0" active="1" disable="1"/><Cell x="1" y="0" active="1" wall="1"/>
+        <Cell x="2" y="0" active="1"/></Field><Balls>)" +
+              Ball(0, 0, 1, "lock=\"2\" box=\"1\"") + Ball(1, 0, 2) + Ball(2, 0, 3) + "</Balls></Level>");
+    EXPECT_FALSE(field.IsEnabled(0));
+    field.OpenCell(0, "dust");
+    EXPECT_TRUE(field.IsEnabled(0));
+    ExpectExplosions(explosions, {{"dust", BallX(0) + 20, BallY(0) + 20}});
+    field.OpenCell(1, "");
+    EXPECT_FALSE(field.IsEnabled(1)) << "a walled cell stays closed";
+    EXPECT_TRUE(explosions.started.empty());
+    field.DisableCell(0);
+    EXPECT_TRUE(field.IsClosed(0));
+    field.EnableCell(0);
+    EXPECT_TRUE(field.IsSelectable(0));
+
+    field.SwapBalls(0, 2);
+    EXPECT_EQ(field.GetBallGraphType(0), 3);
+    EXPECT_EQ(field.GetBallGraphType(2), 1);
+    EXPECT_EQ(field.GetLockLevel(2), 2) << "a ball takes its lock and box along";
+    EXPECT_FLOAT_EQ(field.GetCellGraphObjects(2)[2]->GetX(), BallX(2));
+    EXPECT_THROW_TEXT(field.SwapBalls(0, 5), std::runtime_error, "verify {HasBall(to_index)} failed");
+
+    // Removing plays only the lock's sound and starts no explosion.
+    field.RemoveBox(2);
+    field.RemoveLock(2);
+    field.RemoveWall(1);
+    EXPECT_FALSE(field.IsLocked(2) || field.IsBoxed(2) || field.HasWall(1));
+    EXPECT_EQ(field.GetCellGraphObjects(1)[0]->GetTag(), 1);
+    EXPECT_EQ(field.GetCellGraphObjects(2)[0]->GetTag(), 1);
+    EXPECT_EQ(Played(), Texts{"PlaySample lock_break"});
+    EXPECT_TRUE(explosions.started.empty());
+
+    // The people rules change what a type yields; the level's types and so its balls follow.
+    ASSERT_TRUE(depot.SetAmount(3, 40));
+    field.RefreshBallTypes();
+    int res_type = 0;
+    int amount = 0;
+    field.GetBallResource(0, res_type, amount);
+    EXPECT_EQ(amount, 40);
+
+    SeedRandom(3);
+    for (int i = 0; i < 20; ++i)
+    {
+        field.ChangeToRandomType(0);
+        EXPECT_TRUE(field.IsBallTypeAvailable(field.GetBallGraphType(0)));
+    }
+    EXPECT_THROW_TEXT(field.ChangeBallType(0, 5), std::runtime_error,
+                      "verify {new_ball_type != NULL} failed");
+}
+
 TEST_F(BallsFieldTest, ASavedLevelComesBackThroughAGameElementWithWallsAtTheirLevelAndResetsToTheFile)
 {
     const std::string text = R"(<Level><Config field_width="3" field_height="2"/><Field>
