@@ -5,8 +5,13 @@
 
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_xml.h"
+#include "Gui/gui_random.h"
+#include "Gui/gui_sound.h"
+#include "Project/Basis/Resource.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"
+#include "Project/GameField/Balls/BallsDepot.h"
+#include "Project/GameField/Balls/BallsField.h"
 #include "Project/GameField/Tiles/TilesField.h"
 #include "Project/Graph/Effect.h"
 #include "Project/Graph/GraphObj.h"
@@ -43,8 +48,41 @@ protected:
     ScopedGlobal<CGameCfg> useConfig{g_GameCfg, &config};
     CLevelCfg level;
     ScopedGlobal<CLevelCfg> useLevel{g_LevelCfg, &level};
+    CSoundManager soundManager;
+    ScopedGlobal<CSoundManager> useSoundManager{g_SoundManager, &soundManager};
     CGraphObjBase tiles{kTilesBaseFile};
+    CGraphObjBase balls{kBallsBaseFile};
+    CGraphObjBase locks{kLocksBaseFile};
+    CGraphObjBase boxes{kBoxesBaseFile};
+    CGraphObjBase walls{kWallsBaseFile};
     ScopedGlobal<CGraphObjBase> useTiles{g_TilesBase, &tiles};
+    ScopedGlobal<CGraphObjBase> useBalls{g_BallsBase, &balls};
+    ScopedGlobal<CGraphObjBase> useLocks{g_LocksBase, &locks};
+    ScopedGlobal<CGraphObjBase> useBoxes{g_BoxesBase, &boxes};
+    ScopedGlobal<CGraphObjBase> useWalls{g_WallsBase, &walls};
+    CResourceStore resources;
+    CBonusCreditStore credits;
+    ScopedGlobal<CResourceStore> useResources{g_Resources, &resources};
+    ScopedGlobal<CBonusCreditStore> useCredits{g_BonusCredits, &credits};
+    BallsDepot depot;
+    ScopedGlobal<BallsDepot> useDepot{g_BallsDepot, &depot};
+};
+
+// What a level brings, by its file's number: the feature each of the first levels introduces.
+struct Feature
+{
+    const char* file;
+    bool (*has)(const CLevelInfo& info);
+};
+const Feature kFeatures[] = {
+    {"SETTINGS\\LEVELS\\LEVEL01.XML",
+     [](const CLevelInfo& i) { return i.n_puzzles > 0 && !i.was_double_puzzles; }},
+    {"SETTINGS\\LEVELS\\LEVEL02.XML", [](const CLevelInfo& i) { return i.was_double_puzzles; }},
+    {"SETTINGS\\LEVELS\\LEVEL03.XML", [](const CLevelInfo& i) { return i.was_locks; }},
+    {"SETTINGS\\LEVELS\\LEVEL04.XML", [](const CLevelInfo& i) { return i.was_double_boxes; }},
+    {"SETTINGS\\LEVELS\\LEVEL05.XML", [](const CLevelInfo& i) { return i.was_triple_walls; }},
+    {"SETTINGS\\LEVELS\\LEVEL06.XML", [](const CLevelInfo& i) { return i.was_disable_areas && i.was_walls; }},
+    {"SETTINGS\\LEVELS\\LEVEL07.XML", [](const CLevelInfo& i) { return i.n_finishers == 3; }},
 };
 
 } // namespace
@@ -54,6 +92,7 @@ protected:
 TEST_F(DataLevels, EveryLevelLoadsCleanlyAndFitsTheScreen)
 {
     config.Load();
+    SeedRandom(7);
     const std::vector<std::string> files = LevelFiles(game.Files());
     ASSERT_GE(files.size(), 8u);
     for (const std::string& file : files)
@@ -73,15 +112,37 @@ TEST_F(DataLevels, EveryLevelLoadsCleanlyAndFitsTheScreen)
         EXPECT_LE(right + config.GetCellWidth(), 800.0f);
         EXPECT_LE(bottom + config.GetCellHeight(), 600.0f);
 
-        CLevelInfo info;
-        CTilesField field;
-        field.Load(level.GetCellCount(), root, info);
         const bool bonus = xml.SelectNode("//Level/State").GetAttributeInt("moves", 0) > 0;
+        CLevelInfo info;
+        info.is_bonus_level = bonus;
+        CTilesField tileField;
+        tileField.Load(level.GetCellCount(), root, info);
+        CBallsField ballField;
+        ballField.Load(level.GetCellCount(), root, info);
+        // The refill fills every open cell; the field then runs a second without a word in the log.
+        std::vector<int> empty;
+        for (int cell = 0; cell < level.GetCellCount(); ++cell)
+            if (ballField.HasFreePlace(cell))
+                empty.push_back(cell);
+        ballField.FillCells(empty, 0, 0, 0, 0);
+        for (int tick = 0; tick < 60; ++tick)
+        {
+            ballField.Update();
+            ballField.Draw();
+            tileField.Update();
+            tileField.Draw();
+        }
         if (!bonus)
         {
             EXPECT_GT(info.n_puzzles, 0);
         }
-        field.Clear();
+        for (const Feature& feature : kFeatures)
+            if (file == feature.file)
+            {
+                EXPECT_TRUE(feature.has(info)) << "the level brings its feature";
+            }
+        ballField.Clear();
+        tileField.Clear();
         EXPECT_EQ(watch.Problems(), std::vector<std::string>());
     }
 }
