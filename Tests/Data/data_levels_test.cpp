@@ -20,6 +20,7 @@
 #include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
+#include "Support/published_bases.h"
 #include "Support/scoped_global.h"
 
 namespace
@@ -50,16 +51,7 @@ protected:
     ScopedGlobal<CLevelCfg> useLevel{g_LevelCfg, &level};
     CSoundManager soundManager;
     ScopedGlobal<CSoundManager> useSoundManager{g_SoundManager, &soundManager};
-    CGraphObjBase tiles{kTilesBaseFile};
-    CGraphObjBase balls{kBallsBaseFile};
-    CGraphObjBase locks{kLocksBaseFile};
-    CGraphObjBase boxes{kBoxesBaseFile};
-    CGraphObjBase walls{kWallsBaseFile};
-    ScopedGlobal<CGraphObjBase> useTiles{g_TilesBase, &tiles};
-    ScopedGlobal<CGraphObjBase> useBalls{g_BallsBase, &balls};
-    ScopedGlobal<CGraphObjBase> useLocks{g_LocksBase, &locks};
-    ScopedGlobal<CGraphObjBase> useBoxes{g_BoxesBase, &boxes};
-    ScopedGlobal<CGraphObjBase> useWalls{g_WallsBase, &walls};
+    GameBases bases;
     CResourceStore resources;
     CBonusCreditStore credits;
     ScopedGlobal<CResourceStore> useResources{g_Resources, &resources};

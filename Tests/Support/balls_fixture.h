@@ -23,6 +23,7 @@
 #include "Support/fake_sound_keeper.h"
 #include "Support/game_cfg_file.h"
 #include "Support/headless_engine.h"
+#include "Support/published_bases.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 
@@ -167,7 +168,7 @@ protected:
 
     const GraphObjState* BallState(int graph_type, EGraphObjState state) const
     {
-        return ballsBase.FindState(graph_type, state);
+        return ballsBase.base.FindState(graph_type, state);
     }
 
     TempDir dir;
@@ -178,14 +179,10 @@ protected:
     ScopedGlobal<CSoundManager> useManager{g_SoundManager, &manager};
     CEffectCounter counter;
     ScopedGlobal<CEffectCounter> useCounter{g_EffectCounter, &counter};
-    CGraphObjBase ballsBase{dir.File("Balls.xml")};
-    CGraphObjBase locksBase{dir.File("Locks.xml")};
-    CGraphObjBase boxesBase{dir.File("Boxes.xml")};
-    CGraphObjBase wallsBase{dir.File("Walls.xml")};
-    ScopedGlobal<CGraphObjBase> useBalls{g_BallsBase, &ballsBase};
-    ScopedGlobal<CGraphObjBase> useLocks{g_LocksBase, &locksBase};
-    ScopedGlobal<CGraphObjBase> useBoxes{g_BoxesBase, &boxesBase};
-    ScopedGlobal<CGraphObjBase> useWalls{g_WallsBase, &wallsBase};
+    PublishedBase ballsBase{g_BallsBase, dir.File("Balls.xml")};
+    PublishedBase locksBase{g_LocksBase, dir.File("Locks.xml")};
+    PublishedBase boxesBase{g_BoxesBase, dir.File("Boxes.xml")};
+    PublishedBase wallsBase{g_WallsBase, dir.File("Walls.xml")};
     CGameCfg gameCfg;
     ScopedGlobal<CGameCfg> useGameCfg{g_GameCfg, &gameCfg};
     CLevelCfg level;

@@ -103,9 +103,9 @@ TEST_F(BallsFieldTest, LocksAndBoxesStepDownHitByHitWithTheirPicturesTagsSoundsA
     ASSERT_EQ(objects().size(), 3u);
     CGraphObj* picture = objects()[0];
     EXPECT_EQ(picture->GetTag(), 0) << "the box covers the ball";
-    EXPECT_EQ(objects()[1]->GetState(), locksBase.FindState(2, gosDefault));
+    EXPECT_EQ(objects()[1]->GetState(), locksBase.base.FindState(2, gosDefault));
     EXPECT_EQ(objects()[1]->GetTag(), 0);
-    EXPECT_EQ(objects()[2]->GetState(), boxesBase.FindState(2, gosDefault));
+    EXPECT_EQ(objects()[2]->GetState(), boxesBase.base.FindState(2, gosDefault));
     EXPECT_EQ(objects()[2]->GetTag(), 1);
     EXPECT_EQ(objects()[2]->GetWidth(), 40.0f) << "locks and boxes are cell sized";
     EXPECT_EQ(objects()[2]->GetX(), BallX(1));
@@ -113,7 +113,7 @@ TEST_F(BallsFieldTest, LocksAndBoxesStepDownHitByHitWithTheirPicturesTagsSoundsA
 
     field.HitLock(cell);
     EXPECT_EQ(field.GetLockLevel(cell), 1);
-    EXPECT_EQ(objects()[1]->GetState(), locksBase.FindState(1, gosDefault));
+    EXPECT_EQ(objects()[1]->GetState(), locksBase.base.FindState(1, gosDefault));
     EXPECT_EQ(objects()[1]->GetTag(), 0) << "a new lock under the box stays covered";
     EXPECT_EQ(objects()[1]->GetX(), BallX(1));
     ExpectExplosions(explosions, {{"lock_blast_2", cx, cy}});
@@ -121,7 +121,7 @@ TEST_F(BallsFieldTest, LocksAndBoxesStepDownHitByHitWithTheirPicturesTagsSoundsA
 
     EXPECT_FALSE(field.HitBox(cell));
     EXPECT_EQ(field.GetBoxLevel(cell), 1);
-    EXPECT_EQ(objects()[2]->GetState(), boxesBase.FindState(1, gosDefault));
+    EXPECT_EQ(objects()[2]->GetState(), boxesBase.base.FindState(1, gosDefault));
     EXPECT_EQ(picture->GetTag(), 0);
     ExpectExplosions(explosions, {{"box_blast_2", cx, cy}});
     EXPECT_EQ(Played(), Texts{"PlaySample box_break"});
@@ -176,7 +176,7 @@ TEST_F(BallsFieldTest, AWallShowsItsCracksFallsHitByHitAndAResetWithWallsRestore
             const int picture = c.pictures[hit];
             ASSERT_EQ(field.GetCellGraphObjects(1).size(), 2u);
             const CGraphObj* wall = field.GetCellGraphObjects(1)[1];
-            EXPECT_EQ(wall->GetState(), wallsBase.FindState(picture, gosDefault)) << hit;
+            EXPECT_EQ(wall->GetState(), wallsBase.base.FindState(picture, gosDefault)) << hit;
             EXPECT_EQ(wall->GetX(), BallX(1));
             EXPECT_EQ(wall->GetWidth(), 40.0f);
             field.HitWall(1);
@@ -196,7 +196,7 @@ TEST_F(BallsFieldTest, AWallShowsItsCracksFallsHitByHitAndAResetWithWallsRestore
         field.ResetCells(true);
         EXPECT_EQ(field.GetWallLevel(1), c.built);
         EXPECT_EQ(field.GetCellGraphObjects(1)[0]->GetState(),
-                  wallsBase.FindState(c.pictures[0], gosDefault));
+                  wallsBase.base.FindState(c.pictures[0], gosDefault));
         EXPECT_FALSE(field.IsValid(1)) << "a reset leaves every cell to be set up by the caller";
         field.ResetCells(false);
         EXPECT_EQ(field.GetWallLevel(1), 0);
@@ -470,7 +470,7 @@ TEST_F(BallsFieldTest, ASavedLevelComesBackThroughAGameElementWithWallsAtTheirLe
     EXPECT_EQ(again.ball_types, slot.saved_level.ball_types);
     EXPECT_EQ(again.places, slot.saved_level.places);
     EXPECT_EQ(again.balls, slot.saved_level.balls);
-    EXPECT_EQ(field.GetCellGraphObjects(0)[1]->GetState(), wallsBase.FindState(5, gosDefault))
+    EXPECT_EQ(field.GetCellGraphObjects(0)[1]->GetState(), wallsBase.base.FindState(5, gosDefault))
         << "a wall built at 3 and hit once";
     EXPECT_EQ(field.GetCellState(1), csEmpty);
     EXPECT_EQ(field.GetCellState(3), csStable);
@@ -478,7 +478,7 @@ TEST_F(BallsFieldTest, ASavedLevelComesBackThroughAGameElementWithWallsAtTheirLe
     field.ResetCells(true);
     EXPECT_EQ(field.GetWallLevel(0), 3);
     EXPECT_EQ(field.GetWallLevel(1), 2);
-    EXPECT_EQ(field.GetCellGraphObjects(0)[0]->GetState(), wallsBase.FindState(6, gosDefault));
+    EXPECT_EQ(field.GetCellGraphObjects(0)[0]->GetState(), wallsBase.base.FindState(6, gosDefault));
 }
 
 TEST_F(BallsFieldTest, ARestoreReadsBadSavedDataAsNoneAndRefusesUnknownBallTypes)
@@ -493,7 +493,7 @@ TEST_F(BallsFieldTest, ARestoreReadsBadSavedDataAsNoneAndRefusesUnknownBallTypes
     LogWatch watch;
     ASSERT_TRUE(field.LoadState(saved));
     EXPECT_EQ(field.GetWallLevel(0), 1) << "a wall never grows above the level file's";
-    EXPECT_EQ(field.GetCellGraphObjects(0)[0]->GetState(), wallsBase.FindState(1, gosDefault));
+    EXPECT_EQ(field.GetCellGraphObjects(0)[0]->GetState(), wallsBase.base.FindState(1, gosDefault));
     EXPECT_EQ(field.GetWallLevel(1), 0);
     EXPECT_TRUE(field.IsEnabled(1));
     EXPECT_EQ(field.GetBallGraphType(1), 2);
