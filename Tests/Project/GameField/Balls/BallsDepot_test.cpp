@@ -340,7 +340,7 @@ TEST_F(DepotTest, FreshTypesComeFirstAndLoseFreshnessOnlyInTheRoundRobin)
     EXPECT_FALSE(Record(110).fresh);
 }
 
-// The draws are made in the designed order, so one seed replays a level: a key per bonus candidate in file
+// The draws are made in one fixed order, so one seed replays a level: a key per bonus candidate in file
 // order, then one per random pick among several groups and none where only one group is left.
 TEST_F(DepotTest, DrawsFollowTheCandidatesAndSkipASingleGroup)
 {
