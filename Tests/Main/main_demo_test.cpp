@@ -14,6 +14,7 @@
 #include "Project/Graph/Effect.h"
 #include "Project/Graph/GraphObj.h"
 #include "Support/dialog_fixture.h"
+#include "Support/game_bases.h"
 #include "Support/log_watch.h"
 #include "Support/scoped_global.h"
 
@@ -161,16 +162,7 @@ class DemoRowTest : public DialogTest
 protected:
     CEffectCounter counter;
     ScopedGlobal<CEffectCounter> useCounter{g_EffectCounter, &counter};
-    CGraphObjBase balls{kBallsBaseFile};
-    CGraphObjBase tiles{kTilesBaseFile};
-    CGraphObjBase locks{kLocksBaseFile};
-    CGraphObjBase boxes{kBoxesBaseFile};
-    CGraphObjBase walls{kWallsBaseFile};
-    ScopedGlobal<CGraphObjBase> useBalls{g_BallsBase, &balls};
-    ScopedGlobal<CGraphObjBase> useTiles{g_TilesBase, &tiles};
-    ScopedGlobal<CGraphObjBase> useLocks{g_LocksBase, &locks};
-    ScopedGlobal<CGraphObjBase> useBoxes{g_BoxesBase, &boxes};
-    ScopedGlobal<CGraphObjBase> useWalls{g_WallsBase, &walls};
+    GameBases bases;
     CRenderKeeper keeper;
     CDemoGraphRow row;
 

@@ -14,6 +14,7 @@
 #include "Project/Graph/Effect.h"
 #include "Project/Graph/GraphObj.h"
 #include "Support/fake_sound_keeper.h"
+#include "Support/game_bases.h"
 #include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
@@ -112,16 +113,7 @@ protected:
     ScopedGlobal<CGameCfg> useConfig{g_GameCfg, &config};
     CLevelCfg level;
     ScopedGlobal<CLevelCfg> useLevel{g_LevelCfg, &level};
-    CGraphObjBase balls{kBallsBaseFile};
-    CGraphObjBase tiles{kTilesBaseFile};
-    CGraphObjBase locks{kLocksBaseFile};
-    CGraphObjBase boxes{kBoxesBaseFile};
-    CGraphObjBase walls{kWallsBaseFile};
-    ScopedGlobal<CGraphObjBase> useBalls{g_BallsBase, &balls};
-    ScopedGlobal<CGraphObjBase> useTiles{g_TilesBase, &tiles};
-    ScopedGlobal<CGraphObjBase> useLocks{g_LocksBase, &locks};
-    ScopedGlobal<CGraphObjBase> useBoxes{g_BoxesBase, &boxes};
-    ScopedGlobal<CGraphObjBase> useWalls{g_WallsBase, &walls};
+    GameBases bases;
     BallsDepot depot;
     ScopedGlobal<BallsDepot> useDepot{g_BallsDepot, &depot};
     CLevelDemo demo;
