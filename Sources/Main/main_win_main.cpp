@@ -3,6 +3,7 @@
 #include <exception>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Engine/engine_core.h"
@@ -20,6 +21,7 @@
 #include "Gui/gui_slide.h"
 #include "Gui/gui_sound.h"
 #include "Main/main_demo.h"
+#include "Main/main_level_demo.h"
 #include "Main/main_startup.h"
 #include "Platform/plat_fault.h"
 #include "Project/Config/GameCfg.h"
@@ -168,14 +170,15 @@ template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
 
 int KelMain(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
+    // A level file named on the command line is shown in place of the demonstration dialog, until the level
+    // play scene exists.
+    const std::string levelFile = argc > 1 && argv[1] ? argv[1] : "";
     InstallSETranslator();
     GetLog().Info("Running application...");
 
     int exitCode = 0;
     std::unique_ptr<CGlobalObjects> globals;
-    std::unique_ptr<CPlainScene> scene;
+    std::unique_ptr<AScene> scene;
 
     bool ok = RunStage(1, exitCode,
                        [&]
@@ -208,7 +211,10 @@ int KelMain(int argc, char** argv)
                             g_PanelSpeed = static_cast<int>(panelSpeed);
                             g_TextKeeper->SelectLanguage(0);
                             g_Mouse->SetCursor("default");
-                            scene = std::make_unique<CPlainScene>();
+                            if (levelFile.empty())
+                                scene = std::make_unique<CPlainScene>();
+                            else
+                                scene = std::make_unique<CLevelDemoScene>(levelFile);
                             return scene->Init();
                         });
     ok = ok && RunStage(4, exitCode,

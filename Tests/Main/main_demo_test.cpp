@@ -14,6 +14,7 @@
 #include "Project/Graph/Effect.h"
 #include "Project/Graph/GraphObj.h"
 #include "Support/dialog_fixture.h"
+#include "Support/game_bases.h"
 #include "Support/log_watch.h"
 #include "Support/published_bases.h"
 #include "Support/scoped_global.h"
