@@ -14,7 +14,6 @@
 #include "Project/Graph/Effect.h"
 #include "Project/Graph/GraphObj.h"
 #include "Support/dialog_fixture.h"
-#include "Support/game_bases.h"
 #include "Support/log_watch.h"
 #include "Support/published_bases.h"
 #include "Support/scoped_global.h"

@@ -14,7 +14,7 @@
 #include "Project/Graph/Effect.h"
 #include "Project/Graph/GraphObj.h"
 #include "Support/fake_sound_keeper.h"
-#include "Support/game_bases.h"
+#include "Support/published_bases.h"
 #include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
