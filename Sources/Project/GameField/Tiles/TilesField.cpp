@@ -227,6 +227,19 @@ void CTilesField::Load(int count, const CXMLNode& root, CLevelInfo& info)
                 GetLog().Error("Game field: invalid puzzle layer %d in cell (%d, %d)", position, x, y);
                 throw std::runtime_error("Found invalid puzzle layer in cell.");
             }
+            if (tile != 0)
+            {
+                // Every layer shows in its turn: a tile the set lacks fails the load now rather than when
+                // the layer above it breaks in play.
+                const GraphObjState* action =
+                    g_TilesBase ? g_TilesBase->FindState(tile, gosDefault) : nullptr;
+                VERIFY_THROW(action != NULL);
+                if (position > 0 && !g_TilesBase->HasState(tile, gosDead))
+                    GetLog().Warning(
+                        "Warning: level Field/Cell (%d , %d): puzzle layer %d shows tile %d, which "
+                        "has no \"DEAD\" picture; it breaks without one",
+                        x, y, position, tile);
+            }
             cell->AddLayer(tile, static_cast<float>(groups[g].GetAttributeInt("rotate", 0)));
         }
     }
@@ -282,10 +295,16 @@ bool CTilesField::HitTile(int cell)
     CTileCell* c = Cell(cell);
     if (!c || !c->HasView() || c->GetLayersLeft() == 0 || c->GetPendingHits() >= c->GetLayersLeft())
         return false;
-    if (c->GetTopState() != gosDead)
-        SetTileAction(cell, gosDead);
+    PlayBreak(cell);
     c->AddPendingHit();
     return true;
+}
+
+void CTilesField::PlayBreak(int cell)
+{
+    // A puzzle without a breaking picture breaks all the same, only unseen: the level still counts it.
+    if (GetTopState(cell) != gosDead && HasTileState(cell, gosDead))
+        SetTileAction(cell, gosDead);
 }
 
 bool CTilesField::SetTileAction(int cell, EGraphObjState act_type)
@@ -309,15 +328,17 @@ void CTilesField::Update()
     GlowLastTiles();
     for (CTileCell& cell : _cells)
     {
-        // Only a hit puts a puzzle in "DEAD"; a floor in that state has nothing below it to uncover.
-        if (!cell.HasView() || cell.GetLayersLeft() == 0 || cell.GetTopState() != gosDead)
+        // A hit puts a puzzle in "DEAD" where it has that picture; a floor in that state has nothing below
+        // it to uncover.
+        if (!cell.HasView() || cell.GetLayersLeft() == 0 ||
+            (cell.GetTopState() != gosDead && cell.GetPendingHits() == 0))
             continue;
         cell.SetLayer(cell.GetCurrentLayer() - 1, gosDefault);
         --_layers_total;
         cell.TakePendingHit();
         // The next layer breaks on the following tick.
         if (cell.GetPendingHits() > 0)
-            SetTileAction(cell.GetIndex(), gosDead);
+            PlayBreak(cell.GetIndex());
     }
 }
 

@@ -111,7 +111,8 @@ public:
     void Init(int count);
     // Reads the level root's "Field" / "Cell" / "Group" elements, shows every cell's top layer and writes
     // the puzzle figures into the level description. A cell outside the grid is skipped with a warning; a
-    // puzzle layer that repeats its cell's bottom tile throws.
+    // puzzle layer that repeats its cell's bottom tile throws, and so does any layer whose tile the tile set
+    // lacks. A puzzle tile without a "DEAD" picture is warned about.
     void Load(int count, const CXMLNode& root, CLevelInfo& info);
     // Every cell back to its top layer, the wave from the start.
     void InitViews();
@@ -121,8 +122,8 @@ public:
     // The level's own layers (as Load left them) at the saved positions.
     void LoadState(const CSavedLevel& saved);
 
-    // One hit on the cell's puzzle: the top layer plays "DEAD" now and breaks on the next Update. false
-    // when the cell has no puzzle left that is not already hit.
+    // One hit on the cell's puzzle: the top layer plays "DEAD" now (where its tile has it) and breaks on
+    // the next Update. false when the cell has no puzzle left that is not already hit.
     bool HitTile(int cell);
     // Shows the state on the cell's top tile with its sound and explosion; false outside the grid or
     // without view. A state the tile does not have throws.
@@ -169,6 +170,8 @@ private:
     // A cell's part in the sweep: a delay of 0 leaves it out.
     void StartCellWave(int cell, int delay);
     void GlowLastTiles();
+    // The top layer of a hit cell shows "DEAD", unless it does already or its tile has no such picture.
+    void PlayBreak(int cell);
 
     // Before the cells, so the pictures leave their batches while the keeper still exists.
     std::shared_ptr<CRenderKeeper> _render_keeper;

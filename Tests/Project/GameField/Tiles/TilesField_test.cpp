@@ -219,8 +219,48 @@ TEST_F(TilesField, AStateOrTileTheTileSetLacksThrows)
     EXPECT_THROW_TEXT(field.SetTileAction(At(0, 0), gosUnknown), std::runtime_error,
                       "verify {act_type != gosUnknown} failed");
     EXPECT_EQ(field.GetTopState(At(0, 0)), gosDefault);
-    EXPECT_THROW_TEXT(Load(Level(2, 1, Cell(1, 0, {5, 99}))), std::runtime_error,
-                      "verify {action != NULL} failed");
+    // A tile the set lacks fails the load wherever it lies in the stack, not only when it would show.
+    for (const std::vector<int>& stack : {std::vector<int>{5, 99}, {5, 99, 12}, {99, 12}})
+    {
+        SCOPED_TRACE(stack.size());
+        EXPECT_THROW_TEXT(Load(Level(2, 1, Cell(1, 0, stack))), std::runtime_error,
+                          "verify {action != NULL} failed");
+    }
+}
+
+TEST_F(TilesField, APuzzleLayerWithoutADeadPictureBreaksAllTheSameAfterAWarning)
+{
+    LogWatch watch;
+    // The floor 5 has no "DEAD": once as the only puzzle, once in the middle of a stack.
+    Load(Level(2, 1, Cell(0, 0, {12, 5}) + Cell(1, 0, {12, 5, 14})));
+    EXPECT_EQ(watch.Problems(),
+              (Texts{"Warning: level Field/Cell (0 , 0): puzzle layer 1 shows tile 5, which has no \"DEAD\" "
+                     "picture; it breaks without one",
+                     "Warning: level Field/Cell (1 , 0): puzzle layer 1 shows tile 5, which has no \"DEAD\" "
+                     "picture; it breaks without one"}));
+    EXPECT_EQ(info.n_puzzles, 3);
+    const int single = At(0, 0);
+    const int stack = At(1, 0);
+
+    ASSERT_TRUE(field.HitTile(single));
+    EXPECT_FALSE(field.HitTile(single)) << "its one layer is already taken";
+    EXPECT_EQ(field.GetTopState(single), gosDefault);
+    EXPECT_EQ(Played(), Texts());
+    // Two hits on the stack: 14 plays "DEAD", and 5 breaks the tick after it showed.
+    ASSERT_TRUE(field.HitTile(stack));
+    ASSERT_TRUE(field.HitTile(stack));
+    EXPECT_EQ(Played(), Texts{"PlaySample tile_break"});
+    field.Update();
+    EXPECT_EQ(field.GetTopTileType(single), 12);
+    EXPECT_EQ(field.GetLayersLeft(single), 0);
+    EXPECT_EQ(field.GetTopTileType(stack), 5);
+    EXPECT_EQ(field.GetTopState(stack), gosDefault);
+    field.Update();
+    EXPECT_EQ(field.GetTopTileType(stack), 12);
+    EXPECT_EQ(field.GetLayersTotal(), 0);
+    EXPECT_EQ(field.SumLayersLeft(), 0);
+    EXPECT_EQ(Played(), Texts());
+    EXPECT_EQ(explosions.started.size(), 1u);
 }
 
 TEST_F(TilesField, CellsOutsideTheGridAreSkippedWithAWarningNamingBoth)
