@@ -20,7 +20,7 @@
 #include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
-#include "Support/published_bases.h"
+#include "Support/game_model.h"
 #include "Support/scoped_global.h"
 
 namespace
@@ -37,27 +37,8 @@ std::vector<std::string> LevelFiles(const CFileSystem& files)
 }
 
 // The game's content on a headless engine: its configuration and the picture bases the fields draw with.
-class DataLevels : public HeadlessEngineTest
+class DataLevels : public HeadlessEngineTest, protected GameModel
 {
-protected:
-    InGameFolder game;
-    FakeSoundKeeper sounds;
-    ScopedGlobal<ISoundKeeper> useSounds{g_SoundKeeper, &sounds};
-    CEffectCounter counter;
-    ScopedGlobal<CEffectCounter> useCounter{g_EffectCounter, &counter};
-    CGameCfg config;
-    ScopedGlobal<CGameCfg> useConfig{g_GameCfg, &config};
-    CLevelCfg level;
-    ScopedGlobal<CLevelCfg> useLevel{g_LevelCfg, &level};
-    CSoundManager soundManager;
-    ScopedGlobal<CSoundManager> useSoundManager{g_SoundManager, &soundManager};
-    GameBases bases;
-    CResourceStore resources;
-    CBonusCreditStore credits;
-    ScopedGlobal<CResourceStore> useResources{g_Resources, &resources};
-    ScopedGlobal<CBonusCreditStore> useCredits{g_BonusCredits, &credits};
-    BallsDepot depot;
-    ScopedGlobal<BallsDepot> useDepot{g_BallsDepot, &depot};
 };
 
 // What a level brings, by its file's number: the feature each of the first levels introduces.

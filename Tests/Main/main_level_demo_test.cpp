@@ -14,7 +14,7 @@
 #include "Project/Graph/Effect.h"
 #include "Project/Graph/GraphObj.h"
 #include "Support/fake_sound_keeper.h"
-#include "Support/published_bases.h"
+#include "Support/game_model.h"
 #include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
@@ -26,7 +26,7 @@ namespace
 
 // The game's levels shown through the stand-in on a headless engine, with the game's configuration,
 // picture bases and ball types, and the refill's generator seeded.
-class LevelDemoTest : public HeadlessEngineTest
+class LevelDemoTest : public HeadlessEngineTest, protected GameModel
 {
 protected:
     void SetUp() override
@@ -100,22 +100,6 @@ protected:
         return true;
     }
 
-    InGameFolder game;
-    FakeSoundKeeper sounds;
-    ScopedGlobal<ISoundKeeper> useSounds{g_SoundKeeper, &sounds};
-    CEffectCounter counter;
-    ScopedGlobal<CEffectCounter> useCounter{g_EffectCounter, &counter};
-    CResourceStore resources;
-    ScopedGlobal<CResourceStore> useResources{g_Resources, &resources};
-    CBonusCreditStore credits;
-    ScopedGlobal<CBonusCreditStore> useCredits{g_BonusCredits, &credits};
-    CGameCfg config;
-    ScopedGlobal<CGameCfg> useConfig{g_GameCfg, &config};
-    CLevelCfg level;
-    ScopedGlobal<CLevelCfg> useLevel{g_LevelCfg, &level};
-    GameBases bases;
-    BallsDepot depot;
-    ScopedGlobal<BallsDepot> useDepot{g_BallsDepot, &depot};
     CLevelDemo demo;
 };
 
