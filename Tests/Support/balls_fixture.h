@@ -19,7 +19,7 @@
 #include "Project/Graph/Effect.h"
 #include "Project/Graph/GraphObj.h"
 #include "Project/Statistics/User.h"
-#include "Support/fake_explosions.h"
+#include "Support/fake_game_scene.h"
 #include "Support/fake_sound_keeper.h"
 #include "Support/game_cfg_file.h"
 #include "Support/headless_engine.h"
@@ -193,7 +193,7 @@ protected:
     ScopedGlobal<CBonusCreditStore> useCredits{g_BonusCredits, &credits};
     BallsDepot depot{dir.File("Depot.xml")};
     ScopedGlobal<BallsDepot> useDepot{g_BallsDepot, &depot};
-    FakeExplosions explosions;
+    FakeGameScene explosions;
     CLevelInfo info;
     CBallsField field;
 

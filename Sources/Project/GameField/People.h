@@ -15,3 +15,31 @@ struct CPeopleRuleState
 
     bool operator==(const CPeopleRuleState&) const = default;
 };
+
+struct ChainInfo;
+struct CLevelStats;
+
+// The people rules: feats on the levels that the city's people reward. Built by the start-up sequence
+// after the level timer and the move counter, published through g_People while it lives.
+// Stand-in until the rules themselves exist: it holds no rules, so nothing ever fires, and every hook the
+// game field calls is accepted and does nothing.
+class CPeople
+{
+public:
+    // A fresh level (not one restored from a saved game): the rules watch it unless it is a bonus level.
+    void ResetLevel(bool bonus_level) { _active = !bonus_level; }
+    // A level restored from a saved game.
+    void SetBonusLevel(bool bonus_level) { _active = !bonus_level; }
+    void OnChainMade(const ChainInfo& chain, const CLevelStats& stats)
+    {
+        (void)chain;
+        (void)stats;
+    }
+    void OnLivesGained(int lives) { (void)lives; }
+    bool IsActive() const { return _active; }
+
+private:
+    bool _active = false;
+};
+
+extern CPeople* g_People;

@@ -15,14 +15,14 @@ const char* GetEpochStartSlot(int epoch_index)
     return kEpochStartSlots[static_cast<std::size_t>(epoch_index)];
 }
 
-void CLevelStats::AddChain(int length, int chain_score)
+void CLevelStats::AddChain(const ChainInfo& chain)
 {
     n_moves += 1;
     n_chains += 1;
-    total_chain_length += length;
-    total_chain_score += chain_score;
-    max_chain_length = std::max(max_chain_length, length);
-    max_chain_score = std::max(max_chain_score, chain_score);
+    total_chain_length += chain.length;
+    total_chain_score += chain.score;
+    max_chain_length = std::max(max_chain_length, chain.length);
+    max_chain_score = std::max(max_chain_score, chain.score);
 }
 
 void CLevelStats::ResetResults()

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Gui/gui_sound.h"
+#include "Project/GameField/FieldRecords.h"
 #include "Project/GameField/People.h"
 
 class CProfile;
@@ -130,7 +131,7 @@ struct CLevelStats
     std::vector<BonusEvent> bonus_uses;
 
     // A resolved chain is a move; the longest and the best scoring chains are kept apart.
-    void AddChain(int length, int chain_score);
+    void AddChain(const ChainInfo& chain);
     void AddLivesGained(int n) { n_lives_gain += n; }
     void AddLivesLost(int n) { n_lives_loss += n; }
     void AddBonusGain(const BonusEvent& event) { bonus_gains.push_back(event); }

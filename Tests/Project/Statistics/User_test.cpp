@@ -87,9 +87,9 @@ TEST(LevelStats, ChainsAddUpAndResetsKeepWhatTheyShould)
     CLevelStatistics statistics;
     CLevelStats& stats = statistics.stats;
     stats.info.i_level = 12;
-    stats.AddChain(5, 300);
-    stats.AddChain(7, 200);
-    stats.AddChain(3, 90);
+    stats.AddChain(ChainInfo{.length = 5, .score = 300});
+    stats.AddChain(ChainInfo{.length = 7, .score = 200});
+    stats.AddChain(ChainInfo{.length = 3, .score = 90});
     EXPECT_EQ(stats.n_moves, 3);
     EXPECT_EQ(stats.n_chains, 3);
     EXPECT_EQ(stats.total_chain_length, 15);

@@ -8,7 +8,7 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_render.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_explosions.h"
+#include "Game/game_scene_services.h"
 #include "Gui/gui_random.h"
 #include "Gui/gui_sound.h"
 #include "Project/Basis/Resource.h"
@@ -657,14 +657,14 @@ void CBallsField::PlayStateExplosion(int cell_index, const GraphObjState* action
     float x = 0.0f;
     float y = 0.0f;
     if (!action->expl_alias.empty() && InField(cell_index) && g_LevelCfg &&
-        g_LevelCfg->CellCenter(cell_index, x, y))
-        ExplodeInLevel(action->expl_alias, x, y);
+        g_LevelCfg->CellCenter(cell_index, x, y) && g_GameScene)
+        g_GameScene->Explode(action->expl_alias, x, y);
 }
 
 void CBallsField::ExplodeAtCell(const CBallCell& cell, const std::string& alias) const
 {
-    if (!alias.empty())
-        ExplodeInLevel(alias, cell.GetX() + CellWidth() / 2, cell.GetY() + CellHeight() / 2);
+    if (!alias.empty() && g_GameScene)
+        g_GameScene->Explode(alias, cell.GetX() + CellWidth() / 2, cell.GetY() + CellHeight() / 2);
 }
 
 void CBallsField::HitLock(int cell_index)

@@ -5,7 +5,7 @@
 
 #include "Engine/engine_log.h"
 #include "Engine/engine_render.h"
-#include "Game/game_explosions.h"
+#include "Game/game_scene_services.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/Graph/Effect.h"
@@ -26,8 +26,8 @@ void ExplodePicture(const CGraphObjBase* base, int graph_type, float x, float y)
     if (!base || !base->HasState(graph_type, gosExplosion))
         return;
     const GraphObjState* explosion = base->FindState(graph_type, gosExplosion);
-    if (!explosion->expl_alias.empty())
-        ExplodeInLevel(explosion->expl_alias, x + CBallsField::CellWidth() / 2,
+    if (!explosion->expl_alias.empty() && g_GameScene)
+        g_GameScene->Explode(explosion->expl_alias, x + CBallsField::CellWidth() / 2,
                        y + CBallsField::CellHeight() / 2);
 }
 

@@ -10,7 +10,7 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_render.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_explosions.h"
+#include "Game/game_scene_services.h"
 #include "Gui/gui_random.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"
@@ -317,8 +317,8 @@ bool CTilesField::SetTileAction(int cell, EGraphObjState act_type)
     VERIFY_THROW(action != NULL);
     c->ChangeTopState(action);
     c->PlayTopSound(0);
-    if (!action->expl_alias.empty())
-        ExplodeInLevel(action->expl_alias, c->GetX() + CellWidth() / 2, c->GetY() + CellHeight() / 2);
+    if (!action->expl_alias.empty() && g_GameScene)
+        g_GameScene->Explode(action->expl_alias, c->GetX() + CellWidth() / 2, c->GetY() + CellHeight() / 2);
     return true;
 }
 

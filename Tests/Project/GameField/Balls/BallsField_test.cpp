@@ -26,7 +26,7 @@ struct Explosion
     float y = 0.0f;
 };
 
-void ExpectExplosions(FakeExplosions& fake, const std::vector<Explosion>& expected)
+void ExpectExplosions(FakeGameScene& fake, const std::vector<Explosion>& expected)
 {
     ASSERT_EQ(fake.started.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)

@@ -16,7 +16,7 @@
 #include "Project/Statistics/Profiles.h"
 #include "Project/Statistics/User.h"
 #include "Support/expect_throw.h"
-#include "Support/fake_explosions.h"
+#include "Support/fake_game_scene.h"
 #include "Support/fake_sound_keeper.h"
 #include "Support/game_cfg_file.h"
 #include "Support/graph_fixture.h"
@@ -120,7 +120,7 @@ protected:
     ScopedGlobal<ISoundKeeper> useSounds{g_SoundKeeper, &sounds};
     CSoundManager manager;
     ScopedGlobal<CSoundManager> useManager{g_SoundManager, &manager};
-    FakeExplosions explosions;
+    FakeGameScene explosions;
     CGameCfg game;
     ScopedGlobal<CGameCfg> useGame{g_GameCfg, &game};
     CLevelCfg levelCfg;

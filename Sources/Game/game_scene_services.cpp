@@ -1,0 +1,3 @@
+#include "Game/game_scene_services.h"
+
+IGameScene* g_GameScene = nullptr;

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <string>
+
+#include "Engine/engine_types.h"
+
+// What the level play scene is doing this frame. The game field steps and takes the mouse only in gmPlay.
+enum EGameMode
+{
+    gmNone = 0,  // constructed, no level entered yet
+    gmCross = 1, // a cross-state is running
+    gmEnter = 2,
+    gmPlay = 3,
+    gmPause = 4,
+    gmHint = 5,
+    gmHelp = 6,
+};
+
+// The transitions of the level play scene, by the ids passed to StartCrossState.
+enum EGameCrossState
+{
+    crsNone = 0,
+    ssDefault = 1,
+    ssHelp = 2,
+    ssPaused = 3,
+    ssHint = 4,
+    crsStartLevel = 5,
+    crsDie = 6,
+    crsLivesOut = 7,
+    crsFinishLevel = 8,
+    crsFinishBonusLevel = 9,
+    crsPauseToMenu = 10,
+    crsFinishToShop = 11,
+    crsGameToRelax = 12,
+};
+
+// Plays the short effects of a level by alias (a ball, lock, box, wall or tile layer breaking, a bonus
+// acting) at a point of the screen. The level play scene owns one while a level is loaded.
+class IExplosionManager
+{
+public:
+    virtual ~IExplosionManager() = default;
+
+    // Starts the explosion of that alias at the screen point; nothing for an empty alias.
+    virtual void Start(const std::string& alias, float x, float y) = 0;
+};
+
+// What the game model asks of the scene that plays a level: its mode and running transition, the end of
+// the level, the music, its hints, its panels and its explosions. The scene publishes itself through
+// g_GameScene while it exists; without a published scene the model asks nothing of it.
+class IGameScene
+{
+public:
+    virtual ~IGameScene() = default;
+
+    virtual EGameMode GetMode() const = 0;
+    // The id of the running cross-state, 0 when none runs.
+    virtual int GetCrossState() const = 0;
+    // Ignored while another cross-state runs and for id 0.
+    virtual void StartCrossState(int id) = 0;
+    // Fades the music now audible down (up) to the volume within a second, when it is louder (quieter).
+    virtual void LimitMusicVolume(int volume) = 0;
+    virtual void RaiseMusicVolume(int volume) = 0;
+    // The running level re-reads its ball types from the depot.
+    virtual void RefreshBallTypes() = 0;
+    // The explosion manager's Start when the scene has one; nothing otherwise.
+    virtual void Explode(const std::string& alias, float x, float y) = 0;
+    // Null while the level has none.
+    virtual IExplosionManager* GetExplosionManager() = 0;
+    // Queues a hint for display when it is still pending for the player.
+    virtual void RequestHint(int hint_id) = 0;
+    // The screen point (x + width / 2, y) of the bonus panel's ready image for that bonus resource type;
+    // (0, 0) when no row has it.
+    virtual FloatPoint GetBonusButtonPos(int bonus_res_type) = 0;
+    // The timer panel's bonus-resource effect and sound, when a won level's time tally starts.
+    virtual void PlayBonusResourceEffect() = 0;
+};
+
+// The scene playing a level, null while none exists.
+extern IGameScene* g_GameScene;
+
+// The moves panel of a bonus level: a column of sprites, one per move left, that loses one with an
+// explosion at every move. The move counter drives it.
+class IMoverPanel
+{
+public:
+    virtual ~IMoverPanel() = default;
+
+    // Rebuilds the body with one sprite per remaining move.
+    virtual void SetMoves(int moves) = 0;
+    // Removes one move; queued while the explosion of an earlier one runs.
+    virtual void DecrementMoves() = 0;
+    // At the level's end the remaining moves go quickly.
+    virtual void SetFast(bool fast) = 0;
+    // A removed move is still playing or moves are queued.
+    virtual bool IsBusy() const = 0;
+    // The head image's position; (0, 0) without one.
+    virtual FloatPoint GetHeadPos() const = 0;
+    // The middle body sprite's position; (0, 0) when the body is empty.
+    virtual FloatPoint GetBodyMiddlePos() const = 0;
+};

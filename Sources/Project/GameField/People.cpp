@@ -1,0 +1,3 @@
+#include "Project/GameField/People.h"
+
+CPeople* g_People = nullptr;

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Game/game_scene_services.h"
+#include "Support/scoped_global.h"
+
+// A level play scene that writes down what the game model asked of it, published as the scene for the
+// fake's life. Its mode and running cross-state are set by the test; StartCrossState takes the scene into
+// gmCross as the real one does. Explosions go to the fake's own explosion manager, which records them too.
+class FakeGameScene : public IGameScene, public IExplosionManager
+{
+public:
+    struct Started
+    {
+        std::string alias;
+        float x = 0.0f;
+        float y = 0.0f;
+    };
+
+    EGameMode GetMode() const override { return mode; }
+    int GetCrossState() const override { return cross_state; }
+    void StartCrossState(int id) override
+    {
+        if (cross_state != 0 || id == 0)
+            return;
+        cross_states.push_back(id);
+        mode = gmCross;
+        cross_state = id;
+    }
+    void LimitMusicVolume(int volume) override { music_volumes.push_back(-volume); }
+    void RaiseMusicVolume(int volume) override { music_volumes.push_back(volume); }
+    void RefreshBallTypes() override { ++refreshes; }
+    void Explode(const std::string& alias, float x, float y) override
+    {
+        if (IExplosionManager* manager = GetExplosionManager())
+            manager->Start(alias, x, y);
+    }
+    IExplosionManager* GetExplosionManager() override { return with_explosions ? this : nullptr; }
+    void RequestHint(int hint_id) override { hints.push_back(hint_id); }
+    FloatPoint GetBonusButtonPos(int bonus_res_type) override
+    {
+        return FloatPoint(100.0f + 10.0f * static_cast<float>(bonus_res_type), 550.0f);
+    }
+    void PlayBonusResourceEffect() override { ++bonus_resource_effects; }
+
+    void Start(const std::string& alias, float x, float y) override { started.push_back({alias, x, y}); }
+
+    EGameMode mode = gmPlay;
+    int cross_state = 0;
+    bool with_explosions = true;
+    std::vector<int> cross_states;
+    std::vector<int> music_volumes; // a limit as its negative
+    std::vector<int> hints;
+    std::vector<Started> started;
+    int refreshes = 0;
+    int bonus_resource_effects = 0;
+
+private:
+    ScopedGlobal<IGameScene> _use{g_GameScene, this};
+};
