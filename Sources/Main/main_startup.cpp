@@ -19,6 +19,8 @@
 #include "Project/Config/LevelCfg.h"
 #include "Project/Graph/Effect.h"
 #include "Project/GameField/Balls/BallsDepot.h"
+#include "Project/GameField/GameTimer.h"
+#include "Project/GameField/People.h"
 #include "Project/Graph/GraphObj.h"
 #include "Project/Statistics/User.h"
 
@@ -52,9 +54,17 @@ CGlobalObjects::CGlobalObjects()
       _locks_base(g_LocksBase, "the locks base", kLocksBaseFile),
       _boxes_base(g_BoxesBase, "the boxes base", kBoxesBaseFile),
       _walls_base(g_WallsBase, "the walls base", kWallsBaseFile),
-      _balls_depot(g_BallsDepot, "the ball types"), _user(g_User, "the player record"),
+      _game_timer(g_GameTimer, "the level timer"), _move_counter(g_MoveCounter, "the move counter"),
+      _people(g_People, "the people rules"), _balls_depot(g_BallsDepot, "the ball types"), _user(g_User, "the player record"),
       _game_variables(g_GameVariables, "the game variables")
 {
+    RegisterGameVariables();
 }
 
 CGlobalObjects::~CGlobalObjects() = default;
+
+void RegisterGameVariables()
+{
+    // The level the level scene plays.
+    g_GameVariables->RegisterString("cur_level_file", "Settings\\Levels\\Level01.xml");
+}

@@ -17,6 +17,9 @@ class CJoystick;
 class CKeyboard;
 class CLevelCfg;
 class CMouse;
+class CMoveCounter;
+class CGameTimer;
+class CPeople;
 class CParticleSystem;
 class CPromotions;
 class CResourceStore;
@@ -78,7 +81,14 @@ private:
     ulk::global_slot<CGraphObjBase> _locks_base;
     ulk::global_slot<CGraphObjBase> _boxes_base;
     ulk::global_slot<CGraphObjBase> _walls_base;
+    // The level timer and the move counter live for the whole run; the level scene binds them to its panels.
+    ulk::global_slot<CGameTimer> _game_timer;
+    ulk::global_slot<CMoveCounter> _move_counter;
+    ulk::global_slot<CPeople> _people;
     ulk::global_slot<BallsDepot> _balls_depot;
     ulk::global_slot<CUser> _user;
     ulk::global_slot<CVariableRegistry> _game_variables;
 };
+
+// Registers the game variables through which the scenes pass parameters to each other, with their defaults.
+void RegisterGameVariables();

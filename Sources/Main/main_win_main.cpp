@@ -1,5 +1,6 @@
 #include "Main/main_win_main.h"
 
+#include <algorithm>
 #include <exception>
 #include <iterator>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "Engine/engine_except.h"
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_input.h"
+#include "Engine/engine_keys.h"
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_pyro2.h"
@@ -21,7 +23,7 @@
 #include "Gui/gui_slide.h"
 #include "Gui/gui_sound.h"
 #include "Main/main_demo.h"
-#include "Main/main_level_demo.h"
+#include "Main/main_level_host.h"
 #include "Main/main_startup.h"
 #include "Platform/plat_fault.h"
 #include "Project/Config/GameCfg.h"
@@ -115,7 +117,13 @@ public:
     }
     void OnKeyDown(int virtualKey) override
     {
-        if (_demo_panel.IsVisible())
+        // F2 goes back to the level.
+        if (virtualKey == vkF2)
+        {
+            _next_scene_alias = "Level";
+            SetExitCode(seNextScene);
+        }
+        else if (_demo_panel.IsVisible())
             _demo_panel.OnKeyDown(virtualKey);
         else
             _dialog.OnKeyDown(virtualKey);
@@ -170,15 +178,18 @@ template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
 
 int KelMain(int argc, char** argv)
 {
-    // A level file named on the command line is shown in place of the demonstration dialog, until the level
-    // play scene exists.
-    const std::string levelFile = argc > 1 && argv[1] ? argv[1] : "";
+    // A level file named on the command line is played in place of the first sample level.
+    std::string levelFile = argc > 1 && argv[1] ? argv[1] : "";
+    // A path typed in a shell separates with '/', the game's own paths with '\'. The package knows its files
+    // only by the game's form, and the disk reader takes either, so the level is asked for in that form.
+    std::replace(levelFile.begin(), levelFile.end(), '/', '\\');
     InstallSETranslator();
     GetLog().Info("Running application...");
 
     int exitCode = 0;
     std::unique_ptr<CGlobalObjects> globals;
-    std::unique_ptr<AScene> scene;
+    std::unique_ptr<AScene> levelScene;
+    std::unique_ptr<AScene> plainScene;
 
     bool ok = RunStage(1, exitCode,
                        [&]
@@ -211,24 +222,31 @@ int KelMain(int argc, char** argv)
                             g_PanelSpeed = static_cast<int>(panelSpeed);
                             g_TextKeeper->SelectLanguage(0);
                             g_Mouse->SetCursor("default");
-                            if (levelFile.empty())
-                                scene = std::make_unique<CPlainScene>();
-                            else
-                                scene = std::make_unique<CLevelDemoScene>(levelFile);
-                            return scene->Init();
+                            if (!levelFile.empty())
+                                g_GameVariables->SetString("cur_level_file", levelFile);
+                            levelScene = std::make_unique<CLevelHostScene>();
+                            plainScene = std::make_unique<CPlainScene>();
+                            return levelScene->Init() && plainScene->Init();
                         });
     ok = ok && RunStage(4, exitCode,
                         [&]
                         {
-                            scene->Run();
+                            // The level runs first; F2 switches to the demonstration screen and back.
+                            AScene* scene = levelScene.get();
+                            while (scene->Run() == seNextScene)
+                                scene = scene->GetNextSceneAlias() == "Plain" ? plainScene.get()
+                                                                              : levelScene.get();
                             return true;
                         });
     RunStage(6, exitCode,
              [&]
              {
-                 if (scene)
-                     scene->Destroy();
-                 scene.reset();
+                 if (plainScene)
+                     plainScene->Destroy();
+                 if (levelScene)
+                     levelScene->Destroy();
+                 plainScene.reset();
+                 levelScene.reset();
                  return true;
              });
     RunStage(7, exitCode,

@@ -26,6 +26,8 @@
 #include "Project/Config/LevelCfg.h"
 #include "Project/Graph/Effect.h"
 #include "Project/GameField/Balls/BallsDepot.h"
+#include "Project/GameField/GameTimer.h"
+#include "Project/GameField/People.h"
 #include "Project/Graph/GraphObj.h"
 #include "Project/Statistics/User.h"
 #include "Support/expect_throw.h"
@@ -67,6 +69,9 @@ std::vector<std::pair<std::string, bool>> Published()
             {"g_LocksBase", g_LocksBase != nullptr},
             {"g_BoxesBase", g_BoxesBase != nullptr},
             {"g_WallsBase", g_WallsBase != nullptr},
+            {"g_GameTimer", g_GameTimer != nullptr},
+            {"g_MoveCounter", g_MoveCounter != nullptr},
+            {"g_People", g_People != nullptr},
             {"g_BallsDepot", g_BallsDepot != nullptr},
             {"g_User", g_User != nullptr},
             {"g_GameVariables", g_GameVariables != nullptr}};

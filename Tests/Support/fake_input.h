@@ -15,6 +15,7 @@ public:
     int x = 0;
     int y = 0;
     bool left = false;
+    bool right_pressed = false; // the right button went down this tick
     int wheel = 0;                          // the wheel movement the game reads this tick
     std::vector<std::pair<int, int>> warps; // every SetPos, in order
 
@@ -44,7 +45,7 @@ public:
     void ResetButtons() override { left = false; }
     void SetSwapButtons(bool) override {}
     bool IsDown(EMouseButton button) const override { return button == mbLeft && left; }
-    bool IsPressed(EMouseButton) const override { return false; }
+    bool IsPressed(EMouseButton button) const override { return button == mbRight && right_pressed; }
     bool IsReleased(EMouseButton) const override { return false; }
     bool AnyDown() const override { return left; }
     bool AnyPressed() const override { return false; }

@@ -1,0 +1,262 @@
+#include "Main/main_level_host.h"
+
+#include <cstdio>
+
+#include "Engine/engine_core.h"
+#include "Engine/engine_helpers.h"
+#include "Engine/engine_input.h"
+#include "Engine/engine_keys.h"
+#include "Engine/engine_langtext.h"
+#include "Engine/engine_log.h"
+#include "Engine/engine_pyro2.h"
+#include "Engine/engine_xml.h"
+#include "Platform/plat_particles.h"
+#include "Gui/gui_sound.h"
+#include "Project/GameField/GameTimer.h"
+
+namespace
+{
+
+const char* CrossStateName(int id)
+{
+    switch (id)
+    {
+    case crsStartLevel:
+        return "crsStartLevel";
+    case crsDie:
+        return "crsDie";
+    case crsFinishLevel:
+        return "crsFinishLevel";
+    case crsFinishBonusLevel:
+        return "crsFinishBonusLevel";
+    default:
+        return "unknown";
+    }
+}
+
+} // namespace
+
+std::string SampleLevelPath(int number)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "Settings\\Levels\\Level%02d.xml", number);
+    return path;
+}
+
+CLevelHostScene::CLevelHostScene() : AScene("Level") {}
+
+CLevelHostScene::~CLevelHostScene()
+{
+    if (g_GameScene == this)
+        g_GameScene = nullptr;
+}
+
+bool CLevelHostScene::Init()
+{
+    g_GameScene = this;
+    _effects = std::make_shared<CPyro2>();
+    _field.Init();
+    CXMLFile file("Settings\\DialogsGame.xml");
+    if (!_timer_dialog.Load(file.SelectNode("//Dialogs/TimerDialog")))
+        return false;
+    if (g_GameTimer)
+        g_GameTimer->BindControls(_timer_dialog);
+    if (g_MoveCounter)
+        g_MoveCounter->SetPanel(nullptr);
+    return true;
+}
+
+void CLevelHostScene::OnEnter()
+{
+    StartLevel();
+}
+
+void CLevelHostScene::StartLevel()
+{
+    if (_level_loaded)
+    {
+        _field.DestroyLevel();
+        _level_loaded = false;
+    }
+    std::string path = SampleLevelPath(1);
+    if (g_GameVariables && g_GameVariables->IsRegistered("cur_level_file"))
+        g_GameVariables->GetString("cur_level_file", path);
+    // A level that counts moves instead of time is a bonus level.
+    {
+        CXMLFile file(path);
+        _bonus_level = file.SelectNode("//Level/State").GetAttributeInt("moves", 0) > 0;
+    }
+    _field.StartLevel(path, _bonus_level);
+    _level_loaded = true;
+    if (_bonus_level)
+        _timer_dialog.HideNow();
+    else
+        _timer_dialog.OpenNow();
+    _mode = gmNone;
+    _cross_state = 0;
+    StartCrossState(crsStartLevel);
+}
+
+void CLevelHostScene::SetMode(EGameMode mode)
+{
+    _mode = mode;
+    _cross_state = 0;
+    if (mode == gmPlay)
+        GetLog().Info("Changing game state: ssDefault");
+}
+
+void CLevelHostScene::StartCrossState(int id)
+{
+    if (_cross_state != 0 || id == 0)
+        return;
+    _mode = gmCross;
+    _cross_state = id;
+    if (g_Mouse)
+    {
+        g_Mouse->ShowCursor(true);
+        g_Mouse->SetCursor("default");
+    }
+    if (id != crsFinishBonusLevel)
+        GetLog().Info("Start cross-state: %s", CrossStateName(id));
+    RunCrossState(true);
+}
+
+void CLevelHostScene::RunCrossState(bool start)
+{
+    switch (_cross_state)
+    {
+    case crsStartLevel:
+        if (start)
+        {
+            if (g_Mouse)
+                g_Mouse->ResetButtons();
+            _field.UpdateStartLevel(true);
+        }
+        else if (!_field.UpdateStartLevel(false))
+        {
+            SetMode(gmPlay);
+        }
+        break;
+    case crsDie:
+        if (start)
+        {
+            if (g_Mouse)
+                g_Mouse->ResetButtons();
+            _field.UpdateLeaveLevel(true);
+        }
+        else if (!_field.UpdateLeaveLevel(false))
+        {
+            _field.ReloadLevel();
+            _cross_state = 0;
+            StartCrossState(crsStartLevel);
+        }
+        break;
+    default:
+        // A finished level: once its sequence is over the level starts again.
+        if (start)
+            _field.UpdateFinishLevel(true);
+        else if (!_field.UpdateFinishLevel(false))
+            StartLevel();
+        break;
+    }
+}
+
+void CLevelHostScene::CheckTimeOut()
+{
+    if (_bonus_level || !g_GameTimer)
+        return;
+    g_GameTimer->Update();
+    if (_mode == gmPlay && g_GameTimer->GetCurrent() <= g_GameTimer->GetMin())
+    {
+        // A chain still resolving finishes first; the time-out waits for it.
+        if (!_field.IsBusy())
+            StartCrossState(crsDie);
+        g_GameTimer->Pause(true);
+        g_GameTimer->SetWarning(0);
+    }
+}
+
+void CLevelHostScene::ClearScreen()
+{
+    g_Engine->Clear(0xFF203048);
+}
+
+void CLevelHostScene::OnFrame()
+{
+    if (_mode == gmCross)
+        RunCrossState(false);
+    CheckTimeOut();
+    if (_level_loaded)
+        _field.Update();
+    _effects->Render();
+    _field.GetBonusHolder().DrawActive();
+    if (_timer_dialog.Tick())
+        _timer_dialog.SetResult(0);
+    if (_bonus_level && g_MoveCounter && g_TextKeeper)
+        g_TextKeeper->DrawText(static_cast<float>(g_Engine->GetScreenWidth()) / 2, 20, "Moves_left",
+                               ParamValue(g_MoveCounter->GetMovesLeft()));
+    if (g_SoundManager)
+        g_SoundManager->Update();
+}
+
+void CLevelHostScene::AfterFrame()
+{
+    if (_level_loaded)
+        _field.HandleInput();
+}
+
+void CLevelHostScene::OnKeyDown(int virtualKey)
+{
+    if (virtualKey >= vk1 && virtualKey <= vk1 + 7)
+    {
+        if (g_GameVariables)
+            g_GameVariables->SetString("cur_level_file", SampleLevelPath(virtualKey - vk1 + 1));
+        StartLevel();
+    }
+    else if (virtualKey == vkF2)
+    {
+        _next_scene_alias = "Plain";
+        SetExitCode(seNextScene);
+    }
+}
+
+void CLevelHostScene::OnActivate(bool active)
+{
+    AScene::OnActivate(active);
+    // Nothing ticks while the window is in the background; the level's clocks must not run either.
+    if (_level_loaded && !active)
+        _field.SetPaused(true);
+}
+
+void CLevelHostScene::Explode(const std::string& alias, float x, float y)
+{
+    if (IExplosionManager* manager = GetExplosionManager())
+        manager->Start(alias, x, y);
+}
+
+void CLevelHostScene::Start(const std::string& alias, float x, float y)
+{
+    plat::Particles* library = GetParticleLibrary();
+    if (alias.empty() || !_effects || !library)
+        return;
+    if (!library->HasEffect(alias))
+    {
+        GetLog().Error("Explosion alias not found: '%s'", alias.c_str());
+        return;
+    }
+    _effects->AddEmitter(alias, static_cast<int>(x), static_cast<int>(y));
+}
+
+void CLevelHostScene::Destroy()
+{
+    if (_level_loaded)
+        _field.DestroyLevel();
+    _level_loaded = false;
+    if (g_GameTimer)
+        g_GameTimer->Unbind();
+    _timer_dialog.ClearControls();
+    _field.Destroy();
+    _effects.reset();
+    if (g_GameScene == this)
+        g_GameScene = nullptr;
+}

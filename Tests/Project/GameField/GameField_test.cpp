@@ -1,0 +1,412 @@
+#include "Project/GameField/GameField.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Gui/gui_random.h"
+#include "Support/game_field_fixture.h"
+#include "Support/log_watch.h"
+#include "Support/temp_dir.h"
+
+// Sets the field's flags the way the game reaches them, so one step can be watched in each situation.
+struct GameFieldProbe
+{
+    CGameField& field;
+
+    CBallsField& Balls() { return field._BallsField; }
+    bool& Resolving() { return field._resolving; }
+    bool& Settling() { return field._settling; }
+    bool& RegionOpening() { return field._region_opening; }
+    bool& SweepPending() { return field._sweep_pending; }
+    bool& SweepRunning() { return field._sweep_running; }
+    bool& NeedMoveSearch() { return field._need_move_search; }
+    int& MovesCount() { return field._moves_count; }
+    CRegionOpening& Region() { return field._region; }
+};
+
+namespace
+{
+
+using Pos = std::pair<int, int>;
+
+// A level for a test, by rows: '1', '3', '5', '7' a ball of that type, 'M' a multiball, 'F' the finisher,
+// '.' a cell the level start fills. The sets add a puzzle layer, a lock or a box, a wall of a level, or
+// close a cell.
+struct TestLevel
+{
+    std::vector<std::string> rows;
+    std::set<Pos> puzzles;
+    std::set<Pos> locks;
+    std::set<Pos> boxes;
+    std::set<Pos> closed;
+    std::map<Pos, int> walls;
+    std::string state = R"(<State min="0" max="100" pos="100" delta="-1" delay="1000"/>)";
+
+    std::string Xml() const
+    {
+        const int height = static_cast<int>(rows.size());
+        const int width = static_cast<int>(rows[0].size());
+        std::string xml = "<Level><Config allow_ball_types=\"4\" allow_bonus_types=\"0\" bonus_probability=\"0\" "
+                          "forced_match_probability=\"0\" lock_probability=\"0\" box_probability=\"0\"/>";
+        xml += "<Field field_width=\"" + std::to_string(width) + "\" field_height=\"" + std::to_string(height) +
+               "\" field_pos_x=\"100\" field_pos_y=\"100\">";
+        std::string balls = "<Balls>";
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const Pos at{x, y};
+                const std::string where = "x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"";
+                xml += "<Cell " + where + " active=\"1\"";
+                if (closed.count(at))
+                    xml += " disable=\"1\"";
+                if (walls.count(at))
+                    xml += " wall=\"" + std::to_string(walls.at(at)) + "\"";
+                xml += "><Group tile=\"1\"/>";
+                if (puzzles.count(at))
+                    xml += "<Group tile=\"3\"/>";
+                xml += "</Cell>";
+                const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
+                if (c == '.')
+                    continue;
+                const std::string type = c == 'M' ? "200" : c == 'F' ? "201" : std::string(1, c);
+                balls += "<Cell " + where + (locks.count(at) ? " lock=\"1\"" : "") +
+                         (boxes.count(at) ? " box=\"1\"" : "") + "><Ball graph_type=\"" + type + "\"/></Cell>";
+            }
+        return xml + "</Field>" + balls + "</Balls>" + state + "</Level>";
+    }
+};
+
+class GameFieldPlay : public GameFieldTest
+{
+protected:
+    void Play(const TestLevel& test_level, bool bonus_level = false)
+    {
+        WriteFileText(dir.File("Level.xml"), test_level.Xml());
+        Start(dir.File("Level.xml"), bonus_level);
+        ASSERT_TRUE(Settle());
+        sounds.Take();
+    }
+
+    int Type(int column, int row) const { return field.GetBalls().GetBallGraphType(Cell(column, row)); }
+
+    std::vector<std::string> Played()
+    {
+        std::vector<std::string> played;
+        for (const std::string& call : sounds.Take())
+            if (call.rfind("PlaySample ", 0) == 0)
+                played.push_back(call.substr(11));
+        return played;
+    }
+
+    TempDir dir;
+    GameFieldProbe probe{field};
+};
+
+bool Contains(const std::vector<std::string>& list, const std::string& item)
+{
+    for (const std::string& entry : list)
+        if (entry == item)
+            return true;
+    return false;
+}
+
+// Five red balls in the top row, one over a puzzle layer; the rest a pattern without three in a line.
+TestLevel FiveInARow()
+{
+    TestLevel level;
+    level.rows = {"11111", "35735", "57357", "73573"};
+    level.puzzles = {{2, 0}};
+    return level;
+}
+
+TEST_F(GameFieldPlay, AChainPaysEveryCellTheSameYieldAndIsBookedOnce)
+{
+    // Red pays 2 now (the people rules can change amounts); its score is 10. Five cells with a line size
+    // of 3 and one puzzle under them: a bonus of 5 - 3 + 1 = 3 on both.
+    ASSERT_TRUE(depot.SetAmount(1, 2));
+    Play(FiveInARow());
+    const int money = resources.GetAmount(1);
+    const int score = user.GetSlot().score;
+
+    Drag({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+
+    EXPECT_TRUE(field.IsResolving());
+    const CLevelStats& stats = field.GetStatistics().stats;
+    EXPECT_EQ(resources.GetAmount(1) - money, 25);
+    EXPECT_EQ(user.GetSlot().score - score, 65);
+    EXPECT_EQ(stats.score, 65);
+    EXPECT_EQ(stats.collect.at(1), 25);
+    EXPECT_EQ(stats.n_chains, 1);
+    EXPECT_EQ(stats.n_moves, 1);
+    EXPECT_EQ(stats.max_chain_length, 5);
+    EXPECT_EQ(stats.max_chain_score, 65);
+    EXPECT_EQ(stats.n_puzzles_broke, 1);
+    EXPECT_EQ(field.GetScoreLabels().GetCount(), 5u) << "one label of 5 per cell";
+    EXPECT_TRUE(WasChainMade());
+    EXPECT_TRUE(user.GetProfileData().pass_smart_test);
+    // Five cells earn one multiball, on the chain's first cell.
+    EXPECT_TRUE(field.GetBalls().IsMultiBall(Cell(0, 0)));
+    EXPECT_EQ(scene.hints, std::vector<int>{1000 + field.GetBalls().GetMultiBallType()});
+    ASSERT_TRUE(Settle());
+    for (int x = 0; x < 5; ++x)
+        EXPECT_TRUE(field.GetBalls().HasBall(Cell(x, 0))) << "refilled " << x;
+    EXPECT_FALSE(field.GetTiles().HasTile(Cell(2, 0)));
+}
+
+TEST_F(GameFieldPlay, RefusedAndInvalidChainsLeaveTheGridAsItWas)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Pos> drag;
+        bool mismatch;
+    };
+    // Four finishers on the level: a chain of three of them is valid but does not finish it.
+    TestLevel test_level = FiveInARow();
+    test_level.rows[0] = "FF111";
+    test_level.rows[1] = "FF735";
+    const std::vector<Case> cases = {
+        {"two cells", {{2, 0}, {3, 0}}, true},
+        {"one cell", {{2, 0}}, false},
+        {"one finisher short", {{0, 0}, {1, 0}, {1, 1}}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        field.DestroyLevel();
+        Play(test_level);
+        ASSERT_EQ(field.GetStatistics().stats.info.n_finishers, 4);
+        std::vector<int> before;
+        for (int cell = 0; cell < level.GetCellCount(); ++cell)
+            before.push_back(field.GetBalls().GetBallGraphType(cell));
+        Drag(c.drag);
+        EXPECT_FALSE(field.IsResolving());
+        EXPECT_TRUE(field.GetChain().IsEmpty());
+        EXPECT_EQ(Contains(Played(), "it_mismatch"), c.mismatch);
+        EXPECT_EQ(field.GetStatistics().stats.n_moves, 0);
+        for (int cell = 0; cell < level.GetCellCount(); ++cell)
+            EXPECT_EQ(field.GetBalls().GetBallGraphType(cell), before[static_cast<size_t>(cell)]) << cell;
+    }
+}
+
+TEST_F(GameFieldPlay, MultiballsSkipLockedCellsAndTheLastRunGoesFirst)
+{
+    // Eight reds earn one multiball. A lock on the third cell splits the chain into a run of two and a run
+    // of six; the later run is served first, from its start.
+    TestLevel test_level;
+    test_level.rows = {"11111", "35111", "57357", "73573"};
+    test_level.locks = {{2, 0}};
+    Play(test_level);
+    Drag({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {4, 1}, {3, 1}, {2, 1}});
+    ASSERT_TRUE(field.IsResolving());
+    EXPECT_TRUE(field.GetBalls().IsMultiBall(Cell(3, 0))) << "the start of the run after the lock";
+    EXPECT_FALSE(field.GetBalls().IsMultiBall(Cell(0, 0)));
+    EXPECT_TRUE(field.GetBalls().HasBall(Cell(2, 0))) << "the locked ball stays";
+    EXPECT_FALSE(field.GetBalls().IsLocked(Cell(2, 0))) << "and loses its lock";
+    EXPECT_FALSE(field.GetBalls().IsMultiBall(Cell(2, 0)));
+    EXPECT_EQ(field.GetStatistics().stats.max_chain_length, 8);
+}
+
+TEST_F(GameFieldPlay, TheMovingChainTakesItsLineAlongTheFirstTwoCellsUpToTheRowsEdge)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<Pos> drag;
+        std::vector<Pos> moving; // the line beyond the chain's start, farthest first, then the chain
+    };
+    TestLevel test_level;
+    test_level.rows = {"35731", "57111", "73531", "35735"};
+    const std::vector<Case> cases = {
+        // Dragged leftwards from the row's last cell: the line would go on into the next row. It does not.
+        {"row from its last cell", {{4, 1}, {3, 1}, {2, 1}}, {{4, 1}, {3, 1}, {2, 1}}},
+        // Dragged rightwards: the line runs back to the row's first cell and stops there.
+        {"row towards its last cell", {{2, 1}, {3, 1}, {4, 1}}, {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+        // Dragged up the last column: the line runs down from the first cell to the grid's edge.
+        {"column upwards", {{4, 2}, {4, 1}, {4, 0}}, {{4, 3}, {4, 2}, {4, 1}, {4, 0}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        field.DestroyLevel();
+        Play(test_level);
+        Drag(c.drag);
+        ASSERT_TRUE(field.IsResolving());
+        std::vector<int> cells;
+        for (const MovingChainEntry& entry : field.GetBalls().GetMovingChain())
+            cells.push_back(entry.cell_index);
+        std::vector<int> expected;
+        for (const auto& [x, y] : c.moving)
+            expected.push_back(Cell(x, y));
+        EXPECT_EQ(cells, expected);
+    }
+}
+
+TEST_F(GameFieldPlay, TheMouseBuildsTheChainTickByTick)
+{
+    Play(FiveInARow());
+    // A button held outside the grid starts nothing.
+    input.mouse.MoveTo(20, 20);
+    input.mouse.left = true;
+    Tick();
+    EXPECT_FALSE(field.IsSelectingChain());
+
+    MoveToCell(0, 0);
+    Tick();
+    EXPECT_TRUE(field.IsSelectingChain());
+    EXPECT_EQ(field.GetChain().GetCells().size(), 1u);
+    EXPECT_TRUE(Contains(Played(), "it_select"));
+
+    MoveToCell(2, 0); // two columns on: the path fills the cell between
+    Tick();
+    EXPECT_EQ(field.GetChain().GetCells().size(), 3u);
+    MoveToCell(1, 0); // back onto the cell before the last
+    Tick();
+    EXPECT_EQ(field.GetChain().GetCells().size(), 2u);
+    EXPECT_FALSE(Contains(Played(), "it_select")) << "shortening is silent";
+
+    // The right button drops the chain, which starts again from the cell under the mouse.
+    input.mouse.right_pressed = true;
+    MoveToCell(3, 0);
+    Tick();
+    input.mouse.right_pressed = false;
+    ASSERT_EQ(field.GetChain().GetCells().size(), 1u);
+    EXPECT_EQ(field.GetChain().GetCells()[0].cell_index, Cell(3, 0));
+
+    // Held outside the grid the chain stays; released there, it is finished all the same.
+    input.mouse.MoveTo(20, 20);
+    Tick();
+    EXPECT_TRUE(field.IsSelectingChain());
+    input.mouse.left = false;
+    Tick();
+    EXPECT_FALSE(field.IsSelectingChain());
+    EXPECT_TRUE(field.GetChain().IsEmpty());
+    EXPECT_FALSE(field.IsResolving()) << "one cell is no chain";
+
+    // Nothing starts while the scene is not playing.
+    scene.mode = gmHint;
+    MoveToCell(0, 0);
+    input.mouse.left = true;
+    Tick();
+    EXPECT_FALSE(field.IsSelectingChain());
+}
+
+TEST_F(GameFieldPlay, EachSettlingPassEndsInOneOfFourWays)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> set;
+        bool settling;  // still settling after the tick
+        bool searched;  // the move search ran on the tick
+        std::function<void()> check;
+    };
+    const int cell = Cell(0, 1);
+    const std::vector<Case> cases = {
+        {"an empty cell is refilled, and nothing more happens on the refill's tick",
+         [&] {
+             probe.Balls().RemoveBall(cell);
+             probe.Resolving() = true;
+         },
+         false, false, [&] {
+             EXPECT_TRUE(field.GetBalls().HasBall(cell));
+             EXPECT_TRUE(field.IsResolving()) << "not ready while the new ball fades in";
+         }},
+        {"a ball not at rest holds the pass",
+         [&] {
+             probe.Balls().PlayBallAction(cell, gosDead, -1, 0);
+             probe.Settling() = true;
+         },
+         true, false, [] {}},
+        {"type changes are applied first", [&] {
+             probe.Balls().QueueTypeChange(3, 4);
+             probe.Settling() = true;
+         },
+         true, false, [&] {
+             EXPECT_EQ(Type(0, 1), 4);
+             EXPECT_TRUE(Contains(Played(), "bonus_image_change"));
+         }},
+        {"then a region opening step", [&] {
+             probe.Region().Reset();
+             probe.RegionOpening() = true;
+             probe.Settling() = true;
+         },
+         true, false, [&] { EXPECT_FALSE(field.IsRegionOpening()) << "nothing left to open"; }},
+        {"then the finisher sweep starts", [&] {
+             probe.SweepPending() = true;
+             probe.Settling() = true;
+         },
+         true, false, [&] {
+             EXPECT_FALSE(probe.SweepPending());
+             EXPECT_TRUE(probe.SweepRunning());
+         }},
+        {"otherwise the grid has settled and the moves are searched", [&] { probe.Settling() = true; }, false, true,
+         [] {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        field.DestroyLevel();
+        Play(FiveInARow());
+        probe.MovesCount() = 0;
+        c.set();
+        Tick();
+        EXPECT_EQ(field.IsSettling(), c.settling);
+        EXPECT_EQ(field.GetMovesCount() != 0, c.searched);
+        c.check();
+    }
+}
+
+TEST_F(GameFieldPlay, ALevelInProgressSavesAndComesBackAlike)
+{
+    TestLevel test_level = FiveInARow();
+    test_level.walls = {{4, 3}};
+    test_level.locks = {{0, 1}};
+    Play(test_level);
+    Drag({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
+    ASSERT_TRUE(Settle());
+    for (int tick = 0; tick < 130; ++tick) // two seconds off the bar
+        Tick();
+    CSavedLevel saved;
+    field.SaveState(saved);
+    ASSERT_TRUE(saved.has_level);
+    EXPECT_EQ(saved.stats.n_moves, 1);
+    EXPECT_EQ(saved.remained_time, 98000);
+
+    user.GetSlot().play_state = upsLevelPlaying;
+    user.GetSlot().saved_level = saved;
+    field.DestroyLevel();
+    field.StartLevel(dir.File("Level.xml"), false);
+    CSavedLevel again;
+    field.SaveState(again);
+    EXPECT_EQ(again, saved) << "the bar still filling saves what it fills up to";
+
+    // A saved ball type the game no longer has: the level starts afresh, with a warning.
+    LogWatch log;
+    user.GetSlot().saved_level.ball_types[0] = 999;
+    field.DestroyLevel();
+    field.StartLevel(dir.File("Level.xml"), false);
+    EXPECT_TRUE(log.Saw("cannot be restored"));
+    EXPECT_EQ(field.GetStatistics().stats.n_moves, 0);
+    EXPECT_EQ(field.GetStatistics().stats.info.n_puzzles, 1);
+}
+
+TEST_F(GameFieldPlay, ABonusLevelCountsResolvedChainsOnly)
+{
+    TestLevel test_level = FiveInARow();
+    test_level.state = R"(<State moves="3"/>)";
+    Play(test_level, true);
+    ASSERT_EQ(moves.GetMovesLeft(), 3);
+    Drag({{0, 0}, {1, 0}});
+    EXPECT_EQ(moves.GetMovesLeft(), 3) << "an invalid chain is no move";
+    Drag({{0, 0}, {1, 0}, {2, 0}});
+    EXPECT_EQ(moves.GetMovesLeft(), 2);
+}
+
+} // namespace
