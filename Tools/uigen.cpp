@@ -1,7 +1,7 @@
 // Makes the skin of the dialogs: one texture with the pieces of the panel, button and progress-bar frames,
-// the button faces in every state, the check box, the edit field, the progress pictures and the arrows,
-// thumbs and grooves of the track bars. Where each piece lies is written down in "Settings\Controls.xml"
-// and the dialog files; the places below are the reference.
+// the button faces in every state, the check box, the edit field, the progress pictures, the arrows, thumbs
+// and grooves of the track bars, and the timer's warning lamp. Where each piece lies is written down in
+// "Settings\Controls.xml" and the dialog files; the places below are the reference.
 //
 //   uigen OUT_PNG
 //
@@ -243,6 +243,45 @@ std::function<Rgba(float, float)> Groove(float depth, bool vertical)
     };
 }
 
+// The timer's warning lamp, 48 x 48: a round red glass with a pale exclamation mark in a gold bezel. `lit`
+// runs from 0 (off, dark glass) to 1 (fully lit, with a warm glow around the bezel).
+std::function<Rgba(float, float)> WarningLamp(float lit)
+{
+    return [=](float x, float y)
+    {
+        float dx = x - 24.0f, dy = y - 24.0f;
+        float d = std::hypot(dx, dy);
+        if (d > 18.0f)
+        {
+            float glow = lit * lit * (1.0f - (d - 18.0f) / 6.0f);
+            return glow > 0.0f ? WithAlpha(Hex(0xFF7040), glow * 0.8f) : kClear;
+        }
+        if (d > 17.0f)
+            return Hex(0x20160A);
+        if (d > 15.0f)
+        {
+            // The bezel catches the light on its top left.
+            float toLight = d > 0.0f ? -(dx + dy) / (d * 1.4142f) : 0.0f;
+            return Lerp(Hex(0xD4AA55), Hex(0xF6E2A4), toLight);
+        }
+        if (d > 14.0f)
+            return Hex(0x3A2A14);
+        Rgba centre = Lerp(Hex(0x5A1A14), Hex(0xFFD890), lit);
+        Rgba edge = Lerp(Hex(0x240806), Hex(0xC02814), lit);
+        Rgba c = Lerp(centre, edge, d / 14.0f);
+        // The exclamation mark: a tapering bar and a dot.
+        bool mark = (y > 14.0f && y < 27.5f && std::fabs(dx) < 2.4f - (y - 14.0f) * 0.06f) ||
+                    std::hypot(dx, y - 31.5f) < 2.2f;
+        if (mark)
+            c = Lerp(c, Hex(0xFFF6E0), 0.35f + 0.65f * lit);
+        // A small shine on the glass, towards the light.
+        float shine = std::hypot(x - 18.5f, y - 17.0f);
+        if (shine < 4.0f)
+            c = Lerp(c, Hex(0xFFFFFF), (1.0f - shine / 4.0f) * (0.35f + 0.4f * lit));
+        return c;
+    };
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -425,6 +464,12 @@ int main(int argc, char** argv)
     atlas.Extrude(240, 208, 8, 6, 2);
     atlas.Paint(256, 208, 6, 8, Groove(6, true));
     atlas.Extrude(256, 208, 6, 8, 2);
+
+    // The timer's warning lamp, 48 x 48: off (304, 48), half lit (360, 48), fully lit (416, 48). Its blink
+    // is the animation "Settings\Animations\DangerLamp.xml".
+    atlas.Paint(304, 48, 48, 48, WarningLamp(0.0f));
+    atlas.Paint(360, 48, 48, 48, WarningLamp(0.55f));
+    atlas.Paint(416, 48, 48, 48, WarningLamp(1.0f));
 
     if (!atlas.Write(argv[1]))
     {

@@ -18,13 +18,18 @@
 #include "Engine/engine_sound.h"
 #include "Engine/engine_texture.h"
 #include "Engine/engine_xml.h"
+#include "Gui/gui_label.h"
+#include "Gui/gui_progress.h"
+#include "Gui/gui_slide.h"
 #include "Platform/plat_gfx.h"
 #include "Project/Basis/Resource.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/Balls/BallsDepot.h"
+#include "Project/GameField/GameTimer.h"
 #include "Project/Graph/GraphObj.h"
+#include "Support/dialog_fixture.h"
 #include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
@@ -313,4 +318,62 @@ TEST_F(DataTextures, EveryParticleEffectLoadsAndFiniteOnesEnd)
     }
     ShutdownParticleLibrary();
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+namespace
+{
+
+// The game's dialogs on a headless engine with the game's skin.
+class DataDialogs : public DialogTest
+{
+};
+
+} // namespace
+
+// The level scene's time panel loads cleanly, stays clear of the largest grid (16 x 12 cells of 36 pixels,
+// centred), and the level timer binds its bar and both lamps: the blinking one plays a blink that ends.
+TEST_F(DataDialogs, TimerPanelLoadsAndTheTimerBindsItsControls)
+{
+    LogWatch watch;
+    CSlideableBaseDialog panel;
+    CXMLFile file("Settings\\DialogsGame.xml");
+    ASSERT_TRUE(panel.Load(file.SelectNode("//Dialogs/TimerDialog")));
+    FloatPoint leftTop, rightBottom;
+    ASSERT_TRUE(panel.GetControlsBounds(leftTop, rightBottom));
+    const FloatRect grid(400.0f - 8 * 36, 300.0f - 6 * 36, 400.0f + 8 * 36, 300.0f + 6 * 36);
+    EXPECT_TRUE(leftTop.x >= grid.right || rightBottom.x <= grid.left || leftTop.y >= grid.bottom ||
+                rightBottom.y <= grid.top);
+    EXPECT_TRUE(leftTop.x >= 0 && leftTop.y >= 0 && rightBottom.x <= 800 && rightBottom.y <= 600);
+
+    CGameTimer timer;
+    timer.BindControls(panel);
+    auto* bar = panel.GetControl<CMenuProgressBar>("ID_TIMER_BAR");
+    auto* quiet = panel.GetControl<CMenuImage>("ID_DANGER_OFF");
+    auto* danger = panel.GetControl<CMenuImage>("ID_DANGER");
+    EXPECT_EQ(timer.GetDangerImage(), danger);
+    timer.Load(CXMLFile("Settings\\Levels\\Level01.xml").SelectNode("/Level"));
+    EXPECT_EQ(bar->GetMax(), static_cast<int>(timer.GetMax()));
+    EXPECT_TRUE(bar->IsVertical());
+    EXPECT_TRUE(quiet->IsVisible());
+    EXPECT_FALSE(danger->IsVisible());
+
+    // A point of the lamp's glass, clear of its mark and its shine: dark while quiet, bright while it blinks.
+    auto glassRed = [&] { return Channel(Pixel(740, 228), 16); };
+    panel.ShowNow();
+    FrameOf(panel);
+    EXPECT_LT(glassRed(), 100) << "the quiet lamp shows, and only it";
+    timer.SetWarning(3);
+    EXPECT_FALSE(quiet->IsVisible());
+    EXPECT_TRUE(danger->IsVisible());
+    int frames = 0;
+    int brightest = 0;
+    for (; danger->IsAnimating() && frames < 200; ++frames)
+    {
+        FrameOf(panel);
+        brightest = std::max(brightest, glassRed());
+    }
+    EXPECT_LT(frames, 200) << "a blink ends by itself";
+    EXPECT_GT(brightest, 180);
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+    timer.Unbind();
 }
