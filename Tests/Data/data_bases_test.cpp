@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_helpers.h"
+#include "Engine/engine_pyro2.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_texture.h"
 #include "Engine/engine_xml.h"
 #include "Platform/plat_gfx.h"
+#include "Platform/plat_particles.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Graph/GraphObj.h"
 #include "Support/game_folder.h"
@@ -65,6 +67,7 @@ TEST_F(DataBases, EveryBaseLoadsItsPicturesAndSamplesByTheFixedNumbering)
         SCOPED_TRACE(type);
         EXPECT_EQ(StatesOf(balls, type), (States{gosDefault, gosMove, gosDead}));
         EXPECT_EQ(balls.FindState(type, gosDead)->sounds, std::vector<std::string>{"ball_pop"});
+        EXPECT_NE(balls.FindState(type, gosDead)->expl_alias, "") << "a bursting ball shows its burst";
         // A bonus ball above grade 0 lays its pips over the ball.
         std::size_t layers = type >= 100 && type < 200 && type % 10 != 0 ? 2 : 1;
         EXPECT_EQ(balls.FindState(type, gosDefault)->layers.size(), layers);
@@ -77,6 +80,7 @@ TEST_F(DataBases, EveryBaseLoadsItsPicturesAndSamplesByTheFixedNumbering)
     {
         EXPECT_EQ(StatesOf(tiles, puzzle), (States{gosDefault, gosDead, gosTimeOut, gosGlow}));
         EXPECT_EQ(tiles.FindState(puzzle, gosDead)->sounds, std::vector<std::string>{"tile_break"});
+        EXPECT_NE(tiles.FindState(puzzle, gosDead)->expl_alias, "");
     }
 
     struct Breakable
@@ -94,7 +98,7 @@ TEST_F(DataBases, EveryBaseLoadsItsPicturesAndSamplesByTheFixedNumbering)
         {
             EXPECT_EQ(StatesOf(b.base, type), (States{gosDefault, gosExplosion}));
             EXPECT_EQ(b.base.FindState(type, gosDefault)->sounds, std::vector<std::string>{b.sound});
-            EXPECT_EQ(b.base.FindState(type, gosExplosion)->expl_alias, "");
+            EXPECT_NE(b.base.FindState(type, gosExplosion)->expl_alias, "") << "a hit shows a burst";
         }
     }
 
@@ -113,6 +117,38 @@ TEST_F(DataBases, EveryBaseLoadsItsPicturesAndSamplesByTheFixedNumbering)
                     EXPECT_LE(layer.tex_rect.right, texture->GetWidth());
                     EXPECT_LE(layer.tex_rect.bottom, texture->GetHeight());
                 }
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// Every explosion the pictures or the ball types name is a particle effect the scene can start by that name.
+TEST_F(DataBases, EveryExplosionTheContentNamesIsAParticleEffect)
+{
+    InGameFolder game;
+    LogWatch watch;
+    CSoundKeeper sounds(plat::Audio::Mode::Offline);
+    ScopedGlobal<ISoundKeeper> useSounds(g_SoundKeeper, &sounds);
+    ulk::global_slot<CParticleSystem> particles(g_ParticleSystem, "the particle system");
+    ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), "Settings\\Particles.xml"));
+    const plat::Particles& library = *GetParticleLibrary();
+    for (const char* file : {kBallsBaseFile, kTilesBaseFile, kLocksBaseFile, kBoxesBaseFile, kWallsBaseFile})
+    {
+        CGraphObjBase base(file);
+        for (int type : base.GetGraphTypes())
+            for (const auto& [state, look] : *base.FindObject(type))
+                if (!look.expl_alias.empty())
+                {
+                    EXPECT_TRUE(library.HasEffect(look.expl_alias))
+                        << file << " " << type << " " << StateTypeName(state) << ": " << look.expl_alias;
+                }
+    }
+    CXMLNodeList types = CXMLFile("Settings\\Balls.xml").SelectNodes("//Balls/*");
+    ASSERT_GT(types.GetCount(), 0);
+    for (int i = 0; i < types.GetCount(); ++i)
+    {
+        std::string alias = types[i].GetAttribute("explosion_when_change", "");
+        EXPECT_TRUE(alias.empty() || library.HasEffect(alias)) << alias;
+    }
+    ShutdownParticleLibrary();
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }
 
