@@ -8,7 +8,8 @@
 // see PaintField), "Tile.dds" (a DXT1 floor tile), "Panel.png" (the panel skin piece: a rounded frame to
 // be cut in nine) and "White.dds" (the plain white square of the screen fader, uncompressed). The same
 // sources give the same bytes. With --sheet it also writes a contact sheet of the files as the game decodes
-// them, for a person to look at. "Cursors.png" holds the mouse pointers.
+// them, for a person to look at. "Cursors.png" holds the mouse pointers; "Common.png" the game field's
+// markers and resource icons (see texgen_common.h).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -23,6 +24,7 @@
 
 #include "Platform/plat_image.h"
 #include "tex/tex_canvas.h"
+#include "texgen_common.h"
 
 namespace
 {
@@ -975,14 +977,88 @@ plat::Image Stack(const std::vector<plat::Image>& cells)
     return out;
 }
 
+// A rectangle of a picture, turned a quarter clockwise `quarters` times about its middle.
+plat::Image Piece(const plat::Image& image, int left, int top, int width, int height, int quarters = 0)
+{
+    plat::Image piece;
+    const bool across = quarters % 2 == 1;
+    piece.width = across ? height : width;
+    piece.height = across ? width : height;
+    for (int y = 0; y < piece.height; ++y)
+        for (int x = 0; x < piece.width; ++x)
+        {
+            int sx = x, sy = y;
+            if (quarters % 4 == 1)
+                sx = y, sy = height - 1 - x;
+            else if (quarters % 4 == 2)
+                sx = width - 1 - x, sy = height - 1 - y;
+            else if (quarters % 4 == 3)
+                sx = width - 1 - y, sy = x;
+            piece.argb.push_back(image.argb[static_cast<size_t>(top + sy) * image.width + left + sx]);
+        }
+    return piece;
+}
+
+// A few cells of a level at the size the game draws them, with the field's markers over the balls: a chain
+// of three along a row and on down a column, the hovered ball, a bonus's targets, the move hints and the
+// resource icons.
+Canvas MarkedCells(const plat::Image& balls, const plat::Image& field, const plat::Image& common)
+{
+    const int cell = 36;
+    Canvas scene(cell * 6, cell * 4);
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 6; ++column)
+        {
+            Place(scene, Cut(field, (row + column) % 2 == 0 ? 0 : 2, 0), column * cell, row * cell, 1, cell);
+            // The chain's balls are yellow; the others take the remaining colours in turn.
+            const bool chained = (row == 0 && column <= 2) || (column == 2 && row <= 2);
+            if (row < 3)
+                Place(scene,
+                      Cut(balls, chained ? 2 : (column + 3 * row) % 7 + ((column + 3 * row) % 7 >= 2), 0),
+                      column * cell, row * cell, 1, cell);
+        }
+    auto marker = [&](int kind, int frame, int column, int row)
+    { Place(scene, Piece(common, 2 + 40 * frame, 2 + 40 * kind, cell, cell), column * cell, row * cell, 1); };
+    // A link placed as the chain places it: unturned at its left edge, turned about its middle.
+    auto link = [&](int quarters, int x, int y)
+    {
+        const int cx = x + cell, cy = y + cell / 2;
+        const bool across = quarters % 2 == 1;
+        Place(scene, Piece(common, 42, 162, 2 * cell, cell, quarters), across ? cx - cell / 2 : cx - cell,
+              across ? cy - cell : cy - cell / 2, 1);
+    };
+    // The chain: (0, 0) -> (1, 0) -> (2, 0) -> (2, 1) -> (2, 2).
+    for (auto [column, row] :
+         {std::pair{0, 0}, std::pair{1, 0}, std::pair{2, 0}, std::pair{2, 1}, std::pair{2, 2}})
+        marker(0, 4, column, row);
+    link(0, 0, 0);
+    link(0, cell, 0);
+    link(1, 2 * cell - cell / 2, cell / 2);
+    link(1, 2 * cell - cell / 2, cell + cell / 2);
+    // A leftward and an upward link.
+    link(2, 0, 2 * cell);
+    link(3, cell - cell / 2, cell + cell / 2);
+    // The hover light under the ball of (3, 1) is drawn below it, so repaint that ball over it.
+    Place(scene, Piece(common, 2, 162, cell, cell), 3 * cell, cell, 1);
+    Place(scene, Cut(balls, 3, 0), 3 * cell, cell, 1, cell);
+    marker(3, 0, 4, 0);
+    marker(3, 0, 5, 0);
+    marker(3, 0, 4, 1);
+    marker(1, 4, 3, 2);
+    marker(2, 2, 5, 2);
+    for (int icon = 0; icon < 3; ++icon)
+        Place(scene, Piece(common, 122 + 40 * icon, 164, 32, 32), 8 + icon * 44, 3 * cell + 2, 1);
+    return scene;
+}
+
 bool WriteSheet(const std::string& dir, const std::string& sheetPath)
 {
-    plat::Image balls, field, tile, panel, white;
+    plat::Image balls, field, tile, panel, white, common;
     if (!Decode(dir + "/Textures/Balls.png", balls) || !Decode(dir + "/Textures/Field.png", field) ||
         !Decode(dir + "/Textures/Tile.dds", tile) || !Decode(dir + "/Textures/Panel.png", panel) ||
-        !Decode(dir + "/Textures/White.dds", white))
+        !Decode(dir + "/Textures/White.dds", white) || !Decode(dir + "/Textures/Common.png", common))
         return false;
-    Canvas sheet(1088, 1720);
+    Canvas sheet(1088, 2620);
     // A light and a dark half, checkered, so transparency and contrast both show.
     for (int y = 0; y < sheet.Height(); ++y)
     {
@@ -1035,6 +1111,14 @@ bool WriteSheet(const std::string& dir, const std::string& sheetPath)
         Place(sheet, cell, 32 + static_cast<int>(i) * 36, 1600, 1, 36);
         Place(sheet, cell, 32 + static_cast<int>(i) * 52, 1656, 1, 48);
     }
+    Place(sheet, common, 32, 1728, 2);
+    Canvas marked = MarkedCells(balls, field, common);
+    plat::Image markedImage;
+    markedImage.width = marked.Width();
+    markedImage.height = marked.Height();
+    markedImage.argb = marked.ToArgb();
+    Place(sheet, markedImage, 704, 1728, 1);
+    Place(sheet, markedImage, 32, 2168, 3);
     std::vector<std::uint32_t> argb = sheet.ToArgb();
     return tex::WritePng(sheetPath, sheet.Width(), sheet.Height(), argb);
 }
@@ -1082,13 +1166,15 @@ int main(int argc, char** argv)
     Canvas panel = PaintPanel();
     Canvas white = PaintWhite();
     Canvas cursors = PaintCursors();
+    Canvas common = PaintCommon();
     bool ok =
         tex::WritePng(dir + "/Textures/Balls.png", balls.Width(), balls.Height(), balls.ToArgb()) &&
         tex::WritePng(dir + "/Textures/Field.png", field.Width(), field.Height(), field.ToArgb()) &&
         tex::WriteDdsDxt1(dir + "/Textures/Tile.dds", tile.Width(), tile.Height(), tile.ToArgb()) &&
         tex::WritePng(dir + "/Textures/Panel.png", panel.Width(), panel.Height(), panel.ToArgb()) &&
         tex::WriteDdsArgb(dir + "/Textures/White.dds", white.Width(), white.Height(), white.ToArgb()) &&
-        tex::WritePng(dir + "/Textures/Cursors.png", cursors.Width(), cursors.Height(), cursors.ToArgb());
+        tex::WritePng(dir + "/Textures/Cursors.png", cursors.Width(), cursors.Height(), cursors.ToArgb()) &&
+        tex::WritePng(dir + "/Textures/Common.png", common.Width(), common.Height(), common.ToArgb());
     if (!ok)
     {
         std::fprintf(stderr, "kel_texgen: cannot write the textures under %s\n", dir.c_str());

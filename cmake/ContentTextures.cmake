@@ -5,7 +5,7 @@ target_include_directories(KelTex PUBLIC Tools)
 target_link_libraries(KelTex PUBLIC PkgConfig::STB)
 kel_set_warnings(KelTex)
 
-add_executable(kel_texgen Tools/texgen.cpp)
+add_executable(kel_texgen Tools/texgen.cpp Tools/texgen_common.cpp Tools/texgen_common.h)
 target_link_libraries(kel_texgen PRIVATE KelTex KelPlatform)
 kel_set_warnings(kel_texgen)
 
@@ -16,6 +16,7 @@ set(KEL_TEXTURES
     ${KEL_GENERATED_DIR}/Textures/Panel.png
     ${KEL_GENERATED_DIR}/Textures/White.dds
     ${KEL_GENERATED_DIR}/Textures/Cursors.png
+    ${KEL_GENERATED_DIR}/Textures/Common.png
 )
 add_custom_command(OUTPUT ${KEL_TEXTURES}
     COMMAND kel_texgen ${KEL_GENERATED_DIR}

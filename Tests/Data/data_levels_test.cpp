@@ -1,4 +1,6 @@
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -85,7 +87,16 @@ TEST_F(DataLevels, EveryLevelLoadsCleanlyAndFitsTheScreen)
         EXPECT_LE(right + config.GetCellWidth(), 800.0f);
         EXPECT_LE(bottom + config.GetCellHeight(), 600.0f);
 
-        const bool bonus = xml.SelectNode("//Level/State").GetAttributeInt("moves", 0) > 0;
+        // A bonus level counts moves; every other level runs a time bar down from full to its minimum.
+        const CXMLNode state = xml.SelectNode("//Level/State");
+        const bool bonus = state.GetAttributeInt("moves", 0) > 0;
+        if (!bonus)
+        {
+            EXPECT_LT(state.GetAttributeFloat("delta", 1.0f), 0.0f);
+            EXPECT_GT(state.GetAttributeInt("delay", 1000), 0);
+            EXPECT_EQ(state.GetAttributeFloat("pos", 0.0f), state.GetAttributeFloat("max", 1.0f));
+            EXPECT_GT(state.GetAttributeFloat("pos", 0.0f), state.GetAttributeFloat("min", 0.0f));
+        }
         CLevelInfo info;
         info.is_bonus_level = bonus;
         CTilesField tileField;
@@ -116,6 +127,79 @@ TEST_F(DataLevels, EveryLevelLoadsCleanlyAndFitsTheScreen)
             }
         ballField.Clear();
         tileField.Clear();
+        EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+    }
+}
+
+// The first level opens on a grid it gives whole, so a player (or a check) finds its chains where the file
+// puts them: one straight run along a row and one down a column, and no other ball touching more than one
+// of its colour. A player whose city granted the second type of every resource gets the same grid in those.
+TEST_F(DataLevels, TheFirstLevelOpensOnItsWholeGridWithOneRunAlongARowAndOneDownAColumn)
+{
+    config.Load();
+    SeedRandom(7);
+    for (const bool veteran : {false, true})
+    {
+        SCOPED_TRACE(veteran ? "veteran" : "new game");
+        if (veteran)
+            for (int type : {2, 4, 6, 8})
+                depot.SetAvailable(type, true);
+        LogWatch watch;
+        CXMLFile xml("Settings\\Levels\\Level01.xml");
+        CXMLNode root = xml.SelectNode("//Level");
+        level.Load(root);
+        CLevelInfo info;
+        CBallsField field;
+        field.Load(level.GetCellCount(), root, info);
+        std::set<int> types;
+        for (int cell = 0; cell < level.GetCellCount(); ++cell)
+        {
+            ASSERT_TRUE(field.IsValid(cell) && field.HasBall(cell)) << cell;
+            types.insert(field.GetBallGraphType(cell));
+        }
+        EXPECT_EQ(types.count(1) > 0, !veteran) << "the veteran's level took the second types";
+
+        // The groups of touching balls of one type, by flood fill.
+        std::vector<bool> seen(static_cast<size_t>(level.GetCellCount()), false);
+        int row_runs = 0;
+        int column_runs = 0;
+        for (int start = 0; start < level.GetCellCount(); ++start)
+        {
+            if (seen[static_cast<size_t>(start)])
+                continue;
+            std::vector<int> group = {start};
+            seen[static_cast<size_t>(start)] = true;
+            std::set<int> columns, rows;
+            for (size_t i = 0; i < group.size(); ++i)
+            {
+                int column = 0, row = 0;
+                level.CellToColRow(group[i], column, row);
+                columns.insert(column);
+                rows.insert(row);
+                for (auto [dx, dy] : {std::pair{0, -1}, std::pair{1, 0}, std::pair{0, 1}, std::pair{-1, 0}})
+                {
+                    const int neighbour =
+                        level.CellIndex(static_cast<float>(column + dx), static_cast<float>(row + dy));
+                    if (neighbour >= 0 && !seen[static_cast<size_t>(neighbour)] &&
+                        field.GetBallGraphType(neighbour) == field.GetBallGraphType(start))
+                    {
+                        seen[static_cast<size_t>(neighbour)] = true;
+                        group.push_back(neighbour);
+                    }
+                }
+            }
+            if (group.size() <= 2)
+                continue;
+            // A straight run covers as many rows (or columns) as it has balls.
+            EXPECT_GE(group.size(), 4u) << "cell " << start;
+            row_runs += rows.size() == 1 && columns.size() == group.size();
+            column_runs += columns.size() == 1 && rows.size() == group.size();
+            EXPECT_TRUE(rows.size() == 1 || columns.size() == 1)
+                << "cell " << start << " starts a bent chain";
+        }
+        EXPECT_EQ(row_runs, 1);
+        EXPECT_EQ(column_runs, 1);
+        field.Clear();
         EXPECT_EQ(watch.Problems(), std::vector<std::string>());
     }
 }
