@@ -1,0 +1,43 @@
+#include "Platform/plat_gfx.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// A quad whose picture is turned by a quarter: the corners lie square on the screen, but the texture's
+// left-to-right runs down the screen. Every renderer must map the texture as the corners say.
+TEST(Gfx, AQuarterTurnedQuadShowsItsPictureTurned)
+{
+    std::string error;
+    std::unique_ptr<plat::Gfx> gfx = plat::Gfx::CreateOffscreen(64, 64, error);
+    ASSERT_TRUE(gfx) << error;
+    // Left half red, right half blue.
+    const std::uint32_t pixels[] = {0xFFFF0000, 0xFF0000FF};
+    plat::Texture* texture = gfx->CreateTexture(2, 1, pixels);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(gfx->Clear(0xFF000000));
+    // Top-left, top-right, bottom-left, bottom-right of the texture, turned 90 degrees clockwise: the
+    // texture's top-left lands at the screen's top right of the square.
+    const plat::QuadVertex quad[] = {
+        {48, 8, 0, 0xFFFFFFFF, 0, 0},
+        {48, 56, 0, 0xFFFFFFFF, 1, 0},
+        {16, 8, 0, 0xFFFFFFFF, 0, 1},
+        {16, 56, 0, 0xFFFFFFFF, 1, 1},
+    };
+    const std::uint16_t indices[] = {0, 1, 2, 3, 2, 1};
+    ASSERT_TRUE(gfx->DrawTriangles(texture, quad, 4, indices, 6));
+    std::vector<std::uint32_t> screen;
+    ASSERT_TRUE(gfx->ReadPixels(screen));
+    auto at = [&](int x, int y) { return screen[static_cast<size_t>(y) * 64 + static_cast<size_t>(x)] & 0xFFFFFF; };
+    EXPECT_EQ(at(32, 16), 0xFF0000u) << "red along the top half";
+    EXPECT_EQ(at(32, 48), 0x0000FFu) << "blue along the bottom half";
+    gfx->DestroyTexture(texture);
+}
+
+} // namespace
