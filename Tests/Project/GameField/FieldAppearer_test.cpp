@@ -1,23 +1,21 @@
 #include "Project/GameField/FieldAppearer.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Engine/engine_filesys.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_random.h"
 #include "Gui/gui_sound.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/Graph/GraphObj.h"
 #include "Support/fake_sound_keeper.h"
+#include "Support/game_cfg_file.h"
 #include "Support/graph_fixture.h"
 #include "Support/log_watch.h"
-#include "Support/scoped_cwd.h"
 #include "Support/scoped_global.h"
 
 namespace
@@ -34,12 +32,7 @@ protected:
     // Loads the appearer's settings from the given text as "Settings\AppearCfg.xml".
     void LoadConfig(const std::string& text)
     {
-        std::filesystem::create_directories(dir.File("Settings"));
-        WriteFileText(dir.File("Settings/AppearCfg.xml"), text);
-        ScopedWorkingDir cwd(dir.Path());
-        CFileSystem files(dir.File("Data.pak"));
-        ScopedGlobal<CFileSystem> useFiles(g_FileSystem, &files);
-        appearer.LoadConfig();
+        LoadSettingsText("AppearCfg.xml", text, [this] { appearer.LoadConfig(); });
     }
 
     // A grid of width x height cells, one picture in each but the listed empty ones.
