@@ -13,6 +13,7 @@
 
 #include "Engine/engine_curve.h"
 #include "Engine/engine_filesys.h"
+#include "Engine/engine_label.h"
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_sound.h"
@@ -28,6 +29,7 @@
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/Balls/BallsDepot.h"
 #include "Project/GameField/GameTimer.h"
+#include "Project/GameField/FieldAppearer.h"
 #include "Project/Graph/GraphObj.h"
 #include "Support/dialog_fixture.h"
 #include "Support/game_folder.h"
@@ -196,6 +198,46 @@ TEST(DataContent, BallTypesLoadCleanlyAndShowPicturesOfTheBase)
     for (const BallDesc& desc : types)
         chosen.push_back(desc.graph_type);
     EXPECT_EQ(chosen, (std::vector<int>{1, 3, 5, 7, 100, 200, 201}));
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// The grid's way in and out loads without a complaint and names only settings the game reads; every label
+// that rises from the grid lays out in its font, and the field's samples are among the game's sounds.
+TEST(DataContent, FieldAppearanceLabelsAndSamplesResolve)
+{
+    InGameFolder game;
+    LogWatch watch;
+    CFieldAppearer appearer;
+    appearer.LoadConfig();
+    std::vector<std::string> attributes;
+    CXMLFile(kAppearCfgFile).SelectNode("//Options").GetAttributeNames(attributes);
+    std::sort(attributes.begin(), attributes.end());
+    EXPECT_EQ(attributes,
+              (std::vector<std::string>{"APPEAR_RANDOM", "DELAY_BETWEEN_ROWS", "DISAPPEAR_RANDOM",
+                                        "EFFECT_TIME", "OVERSIZE_PERCENT", "RANDOM_APPEARING_FRAME"}));
+
+    CTextKeeper text;
+    ScopedGlobal<CTextKeeper> useText(g_TextKeeper, &text);
+    text.SelectLanguage(0);
+    for (const char* alias : {"Res_score_01", "Res_score_02", "Res_score_03", "Bonus_score",
+                              "Res_score_big_01", "Res_score_big_02", "Res_score_big_03", "No_moves_warn"})
+    {
+        SCOPED_TRACE(alias);
+        CStaticLabel label(alias);
+        EXPECT_EQ(label.GetDesc().alias, alias);
+        label.SetIntParam(125);
+        label.Refresh();
+        EXPECT_NE(label.GetText(), "");
+        EXPECT_EQ(label.GetText().find('%'), std::string::npos);
+        EXPECT_GT(label.GetBox().right - label.GetBox().left, 0.0f);
+    }
+
+    std::vector<std::string> samples;
+    CXMLNodeList nodes = CXMLFile("Settings\\Samples.xml").SelectNodes("//Samples/Sample");
+    for (int i = 0; i < nodes.GetCount(); ++i)
+        samples.push_back(nodes[i].GetAttribute("alias", ""));
+    for (const char* sample : {"field_start", "field_over", "time_left"})
+        EXPECT_NE(std::find(samples.begin(), samples.end(), sample), samples.end()) << sample;
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }
 

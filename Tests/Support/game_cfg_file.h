@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "Engine/engine_filesys.h"
@@ -9,15 +10,22 @@
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 
-// Loads a game configuration the way the game does, from "Settings\GameCFG.xml" in the working folder,
-// with the given text as that file.
-inline void LoadGameCfgText(CGameCfg& cfg, const std::string& text)
+// Runs a load the way the game does it, from a working folder whose "Settings\" holds the given text as the
+// named file.
+inline void LoadSettingsText(const std::string& name, const std::string& text,
+                             const std::function<void()>& load)
 {
     TempDir dir;
     std::filesystem::create_directories(dir.File("Settings"));
-    WriteFileText(dir.File("Settings/GameCFG.xml"), text);
+    WriteFileText(dir.File("Settings/" + name), text);
     ScopedWorkingDir cwd(dir.Path());
     CFileSystem files(dir.File("Data.pak"));
     ScopedGlobal<CFileSystem> useFiles(g_FileSystem, &files);
-    cfg.Load();
+    load();
+}
+
+// Loads a game configuration from "Settings\GameCFG.xml" with the given text as that file.
+inline void LoadGameCfgText(CGameCfg& cfg, const std::string& text)
+{
+    LoadSettingsText("GameCFG.xml", text, [&] { cfg.Load(); });
 }

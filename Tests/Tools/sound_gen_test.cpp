@@ -1,6 +1,11 @@
 #include "SoundGen/sound_gen.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -40,4 +45,26 @@ TEST(SoundGen, ModuleLayout)
     EXPECT_EQ(mod[cell + 1], 0xAC);
     EXPECT_EQ(mod[cell + 2], 0x1C); // instrument low bits, effect C
     EXPECT_EQ(mod[cell + 3], 0x20);
+}
+
+// The time tally's clock loops for as long as the count runs: it must be silent at both ends, or every
+// turn of the loop clicks.
+TEST(SoundGen, TheTickingClockLoopsWithoutASeam)
+{
+    std::vector<std::int16_t> pcm;
+    for (const soundgen::ContentFile& file : soundgen::MakeSamples())
+        if (file.path == "Sounds/time_left.wav")
+            for (size_t i = 44; i + 1 < file.bytes.size(); i += 2)
+                pcm.push_back(static_cast<std::int16_t>(file.bytes[i] | (file.bytes[i + 1] << 8)));
+    ASSERT_EQ(pcm.size(), 11025u);
+    auto peak = [&](size_t from, size_t to)
+    {
+        int top = 0;
+        for (size_t i = from; i < to; ++i)
+            top = std::max(top, std::abs(static_cast<int>(pcm[i])));
+        return top;
+    };
+    EXPECT_GT(peak(0, 2205), 10000) << "the tick is heard";
+    EXPECT_LT(std::abs(static_cast<int>(pcm.front())), 300);
+    EXPECT_LT(peak(pcm.size() - 441, pcm.size()), 300) << "the last 20 ms are silent";
 }

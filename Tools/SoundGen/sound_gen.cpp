@@ -307,6 +307,32 @@ std::vector<SampleRecipe> SampleRecipes()
              Arpeggio(s, {79, 83, 86, 91, 95}, 0.06, 0.09, Wave::Sine);
              s.Tone(0.05, 0.6, 1800, 3600, 0.12, 0.3, Wave::Triangle);
          }},
+        // The grid growing in: an airy swell under a rising glide, chimes climbing as the cells settle.
+        {"field_start", 0.75,
+         [](Sketch& s)
+         {
+             s.Swell(0, 0.65, 0.6, 0.03, 0.45, 28);
+             s.Tone(0, 0.6, 330, 990, 0.3, 0.8, Wave::Triangle);
+             Arpeggio(s, {72, 76, 79, 84}, 0.11, 0.06, Wave::Sine);
+         }},
+        // The grid shrinking away: the same, falling.
+        {"field_over", 0.75,
+         [](Sketch& s)
+         {
+             s.Swell(0, 0.65, 0.6, 0.45, 0.03, 29);
+             s.Tone(0, 0.6, 990, 300, 0.3, 0.8, Wave::Triangle);
+             Arpeggio(s, {84, 79, 76, 72}, 0.11, 0.06, Wave::Sine);
+         }},
+        // A clock ticking while the time left is counted: tick and tock a quarter of a second apart, each
+        // dying away well before the next, so the sample loops without a seam.
+        {"time_left", 0.5,
+         [](Sketch& s)
+         {
+             s.Hiss(0, 0.02, 0.7, 0.004, 0.95, 0.95, 30);
+             s.Tone(0, 0.06, 2500, 2400, 0.6, 0.006, Wave::Soft);
+             s.Hiss(0.25, 0.02, 0.6, 0.004, 0.9, 0.9, 31);
+             s.Tone(0.25, 0.06, 1900, 1800, 0.6, 0.006, Wave::Soft);
+         }},
     };
 }
 
