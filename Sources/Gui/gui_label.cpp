@@ -70,6 +70,8 @@ void CMenuImage::Load(const CXMLNode& node)
 void CMenuImage::SetGraphics(const GraphicsDesc& graphics)
 {
     _picture.Set(_x, _y, graphics, false);
+    // An image hidden in its file stays hidden: the picture is made after the control took its visibility.
+    _picture.SetVisible(_visible);
     if (_enabled)
         _disabled.reset();
     else

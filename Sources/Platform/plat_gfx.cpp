@@ -364,6 +364,19 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
         impl.uv[2 * i + 1] = Clamp01(v.v);
         impl.colors[i] = ToColor(v.diffuse);
     }
+    // SDL's software renderer copies a quad that lies square on the screen as a plain rectangle, ignoring a
+    // texture turned by a quarter (a chain link going down the grid). Such a quad's last corner is moved by
+    // a hair off square, so every renderer maps the texture as the corners say.
+    if (n % 4 == 0)
+        for (size_t q = 0; q < n; q += 4)
+        {
+            const float dx = impl.xy[2 * q + 2] - impl.xy[2 * q];
+            const float dy = impl.xy[2 * q + 3] - impl.xy[2 * q + 1];
+            const float du = impl.uv[2 * q + 2] - impl.uv[2 * q];
+            const float dv = impl.uv[2 * q + 3] - impl.uv[2 * q + 1];
+            if ((dx == 0.0f && dy != 0.0f && du != 0.0f) || (dy == 0.0f && dx != 0.0f && dv != 0.0f))
+                impl.xy[2 * (q + 3)] += 1.0f / 64.0f;
+        }
     // A texture whose remaking failed has no SDL texture: drawing it plain would pass unnoticed.
     if (texture && !texture->handle)
         return impl.failures.Failed("SDL_RenderGeometryRaw", "the texture was lost");

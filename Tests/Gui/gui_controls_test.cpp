@@ -300,6 +300,20 @@ TEST_F(DialogTest, ImageClicksOnTheReleaseAndForgetsAPressCarriedOff)
     EXPECT_EQ(image->GetDisabledLook(), grey);
 }
 
+TEST_F(DialogTest, AnImageHiddenInItsFileIsNotDrawnUntilShown)
+{
+    ASSERT_TRUE(Load(R"(<Dialog>
+  <Control type="IMAGE" id="ID_IMAGE" left="10" top="80" width="48" height="48" visible="0">
+    <graphics texture="Textures\Interface\Controls.png" tex_rect="64 176 112 224"/>
+  </Control>
+</Dialog>)"));
+    CMenuImage* image = dialog.GetControl<CMenuImage>("ID_IMAGE");
+    EXPECT_FALSE(image->IsVisible());
+    EXPECT_FALSE(image->GetSprite().IsVisible());
+    image->SetVisible(true);
+    EXPECT_TRUE(image->GetSprite().IsVisible());
+}
+
 TEST_F(DialogTest, ProgressBarFollowsItsValueWithColourAndTopBar)
 {
     ASSERT_TRUE(Load(R"(<Dialog>

@@ -18,8 +18,10 @@ TEST(Gfx, AQuarterTurnedQuadShowsItsPictureTurned)
     std::unique_ptr<plat::Gfx> gfx = plat::Gfx::CreateOffscreen(64, 64, error);
     ASSERT_TRUE(gfx) << error;
     // Left half red, right half blue.
-    const std::uint32_t pixels[] = {0xFFFF0000, 0xFF0000FF};
-    plat::Texture* texture = gfx->CreateTexture(2, 1, pixels);
+    std::vector<std::uint32_t> pixels(64);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 8 < 4 ? 0xFFFF0000 : 0xFF0000FF;
+    plat::Texture* texture = gfx->CreateTexture(8, 8, pixels.data());
     ASSERT_NE(texture, nullptr);
     ASSERT_TRUE(gfx->Clear(0xFF000000));
     // Top-left, top-right, bottom-left, bottom-right of the texture, turned 90 degrees clockwise: the

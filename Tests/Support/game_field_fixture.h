@@ -74,6 +74,8 @@ protected:
         }
         scene.mode = gmPlay;
         scene.cross_state = 0;
+        // The first frame of play searches the moves of the grid as it appeared.
+        Tick();
     }
 
     // One tick as the scene runs it: the timer on a regular level, the field's drawn update, the mouse.

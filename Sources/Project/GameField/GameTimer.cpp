@@ -201,7 +201,9 @@ void CGameTimer::RunningStep()
 
 float CGameTimer::MoveAHundredth(float direction)
 {
-    if (!_step.IsExpired())
+    // The fill and the tally go on while the timer is paused: the game field pauses it every frame of the
+    // level's start and end sequences, often in the same millisecond the last step restarted the watch.
+    if (_step.GetState() != swPaused && !_step.IsExpired())
         return 0.0f;
     const float before = _cur_pos;
     _cur_pos = Clamped(_cur_pos + direction * (_max_pos - _min_pos) * 0.01f);

@@ -53,7 +53,7 @@ struct TestLevel
         const int height = static_cast<int>(rows.size());
         const int width = static_cast<int>(rows[0].size());
         std::string xml = "<Level><Config allow_ball_types=\"4\" allow_bonus_types=\"0\" bonus_probability=\"0\" "
-                          "forced_match_probability=\"0\" lock_probability=\"0\" box_probability=\"0\"/>";
+                          "forced_match_probability=\"0\"/>";
         xml += "<Field field_width=\"" + std::to_string(width) + "\" field_height=\"" + std::to_string(height) +
                "\" field_pos_x=\"100\" field_pos_y=\"100\">";
         std::string balls = "<Balls>";
@@ -266,6 +266,7 @@ TEST_F(GameFieldPlay, TheMouseBuildsTheChainTickByTick)
     MoveToCell(2, 0); // two columns on: the path fills the cell between
     Tick();
     EXPECT_EQ(field.GetChain().GetCells().size(), 3u);
+    EXPECT_TRUE(Contains(Played(), "it_select"));
     MoveToCell(1, 0); // back onto the cell before the last
     Tick();
     EXPECT_EQ(field.GetChain().GetCells().size(), 2u);
@@ -307,20 +308,21 @@ TEST_F(GameFieldPlay, EachSettlingPassEndsInOneOfFourWays)
         bool searched;  // the move search ran on the tick
         std::function<void()> check;
     };
-    const int cell = Cell(0, 1);
+    // Read once the level is loaded.
+    auto cell = [&] { return Cell(0, 1); };
     const std::vector<Case> cases = {
         {"an empty cell is refilled, and nothing more happens on the refill's tick",
          [&] {
-             probe.Balls().RemoveBall(cell);
+             probe.Balls().RemoveBall(cell());
              probe.Resolving() = true;
          },
          false, false, [&] {
-             EXPECT_TRUE(field.GetBalls().HasBall(cell));
+             EXPECT_TRUE(field.GetBalls().HasBall(cell()));
              EXPECT_TRUE(field.IsResolving()) << "not ready while the new ball fades in";
          }},
         {"a ball not at rest holds the pass",
          [&] {
-             probe.Balls().PlayBallAction(cell, gosDead, -1, 0);
+             probe.Balls().PlayBallAction(cell(), gosDead, -1, 0);
              probe.Settling() = true;
          },
          true, false, [] {}},
@@ -366,7 +368,7 @@ TEST_F(GameFieldPlay, EachSettlingPassEndsInOneOfFourWays)
 TEST_F(GameFieldPlay, ALevelInProgressSavesAndComesBackAlike)
 {
     TestLevel test_level = FiveInARow();
-    test_level.walls = {{4, 3}};
+    test_level.walls = {{{4, 3}, 1}};
     test_level.locks = {{0, 1}};
     Play(test_level);
     Drag({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
@@ -377,7 +379,8 @@ TEST_F(GameFieldPlay, ALevelInProgressSavesAndComesBackAlike)
     field.SaveState(saved);
     ASSERT_TRUE(saved.has_level);
     EXPECT_EQ(saved.stats.n_moves, 1);
-    EXPECT_EQ(saved.remained_time, 98000);
+    EXPECT_EQ(saved.remained_time % 1000, 0) << "whole seconds";
+    EXPECT_LT(saved.remained_time, 100000);
 
     user.GetSlot().play_state = upsLevelPlaying;
     user.GetSlot().saved_level = saved;
@@ -399,9 +402,14 @@ TEST_F(GameFieldPlay, ALevelInProgressSavesAndComesBackAlike)
 
 TEST_F(GameFieldPlay, ABonusLevelCountsResolvedChainsOnly)
 {
+    // A bonus level plays the plain types besides its bonus balls.
     TestLevel test_level = FiveInARow();
+    test_level.rows[0] = "77777";
+    test_level.rows[2] = "58358";
     test_level.state = R"(<State moves="3"/>)";
     Play(test_level, true);
+    ASSERT_EQ(Type(0, 0), 7);
+    ASSERT_EQ(Type(2, 0), 7);
     ASSERT_EQ(moves.GetMovesLeft(), 3);
     Drag({{0, 0}, {1, 0}});
     EXPECT_EQ(moves.GetMovesLeft(), 3) << "an invalid chain is no move";

@@ -200,6 +200,23 @@ TEST_F(GameTimer, PausedTimerStillFillsButHoldsItsRunningStep)
     EXPECT_EQ(timer.GetCurrent(), 98.0f);
 }
 
+TEST_F(GameTimer, FillGoesOnWhenPausedTheMomentItStepped)
+{
+    // The level scene updates the timer and the game field pauses it in the same frame, often within the
+    // same millisecond: the fill must not stall at the empty end, or the level times out as it starts.
+    LoadLevel(kWorked);
+    int ticks = 0;
+    while (timer.GetMode() == tmFilling && ticks < 1000)
+    {
+        clock.Advance(16);
+        timer.Update();
+        timer.Pause(true);
+        ++ticks;
+    }
+    EXPECT_LE(ticks, 102);
+    EXPECT_EQ(timer.GetCurrent(), 100.0f);
+}
+
 TEST_F(GameTimer, AddedTimeFlowsOntoTheBarAHundredthOfItATick)
 {
     LoadLevel(R"(min="0" max="100" pos="50" delta="-1" delay="1000")");

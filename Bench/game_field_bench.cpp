@@ -1,0 +1,190 @@
+// Cost of a resolving chain on the largest grid: 16 x 12 cells, each on a floor under three puzzle layers,
+// from the release of a ten-ball chain until the grid rests again (the balls die, the layers break, the
+// line flows in, the refill fades in, the multiball appears). Each tick is the game field's own work (its
+// step and the batches it rebuilds, no rasteriser), reported as the mean and the worst tick's share of the
+// game's 16 ms tick.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "Engine/engine_xml.h"
+#include "Engine/ulk.h"
+#include "Gui/gui_slide.h"
+#include "Project/Config/LevelCfg.h"
+#include "Project/GameField/GameField.h"
+#include "Project/GameField/GameTimer.h"
+#include "Project/GameField/People.h"
+#include "Support/fake_game_scene.h"
+#include "Support/fake_input.h"
+#include "Support/headless_game.h"
+#include "Support/temp_dir.h"
+
+namespace
+{
+
+constexpr int kWidth = 16;
+constexpr int kHeight = 12;
+constexpr int kChain = 10;
+constexpr double kTickMs = 16.0;
+
+HeadlessGame& Game()
+{
+    static HeadlessGame game(KEL_GAME_DIR);
+    return game;
+}
+
+void Require(bool condition, const char* what)
+{
+    if (!condition)
+    {
+        std::fprintf(stderr, "game_field_bench: %s\n", what);
+        std::abort();
+    }
+}
+
+// Ten red balls from the top-left corner along the first row; elsewhere the other types of a new game in
+// a pattern without a long run.
+std::string LevelText()
+{
+    const int others[] = {3, 5, 7};
+    std::string field;
+    std::string balls;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+    {
+        const int x = i % kWidth;
+        const int y = i / kWidth;
+        const std::string at = "x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"";
+        field += "<Cell " + at + " active=\"1\"><Group tile=\"" + std::to_string(1 + (x + y) % 2) +
+                 "\"/><Group tile=\"3\"/><Group tile=\"4\"/><Group tile=\"5\"/></Cell>";
+        const int type = y == 0 && x < kChain ? 1 : others[(x + 2 * y) % 3];
+        balls += "<Cell " + at + "><Ball graph_type=\"" + std::to_string(type) + "\"/></Cell>";
+    }
+    return "<Level><Config allow_ball_types=\"4\" allow_bonus_types=\"0\"/><Field field_width=\"16\" "
+           "field_height=\"12\" field_pos_x=\"112\" field_pos_y=\"84\">" +
+           field + "</Field><Balls>" + balls +
+           "</Balls><State min=\"0\" max=\"600\" pos=\"600\" delta=\"-1\" delay=\"1000\"/></Level>";
+}
+
+// The game field with what it plays against: the level timer on the game's time panel, the move counter,
+// the people rules, a scene that plays and a mouse.
+struct FieldRig
+{
+    ulk::global_slot<CLevelCfg> level_cfg{g_LevelCfg, "the level configuration"};
+    ulk::global_slot<CGameTimer> timer{g_GameTimer, "the level timer"};
+    ulk::global_slot<CMoveCounter> moves{g_MoveCounter, "the move counter"};
+    ulk::global_slot<CPeople> people{g_People, "the people rules"};
+    FakeGameScene scene;
+    FakeInput input;
+    CSlideableBaseDialog timer_dialog;
+    CGameField field;
+    TempDir dir;
+
+    FieldRig()
+    {
+        Game();
+        CXMLFile file("Settings\\DialogsGame.xml");
+        Require(timer_dialog.Load(file.SelectNode("//Dialogs/TimerDialog")), "no time panel");
+        timer->BindControls(timer_dialog);
+        field.Init();
+        WriteFileText(dir.File("Level.xml"), LevelText());
+    }
+    ~FieldRig()
+    {
+        field.DestroyLevel();
+        timer->Unbind();
+        timer_dialog.ClearControls();
+    }
+
+    // The level from its start, appeared and resting, then the chain dragged up to its release.
+    void PrepareChain()
+    {
+        field.DestroyLevel();
+        field.StartLevel(dir.File("Level.xml"), false);
+        scene.mode = gmCross;
+        field.UpdateStartLevel(true);
+        while (field.UpdateStartLevel(false))
+            field.Update();
+        scene.mode = gmPlay;
+        Require(Rest(), "the level never rested");
+        input.mouse.left = true;
+        for (int x = 0; x < kChain; ++x)
+        {
+            float cx = 0.0f;
+            float cy = 0.0f;
+            g_LevelCfg->CellCenter(x, cx, cy);
+            input.mouse.MoveTo(static_cast<int>(cx), static_cast<int>(cy));
+            Tick();
+        }
+        Require(field.GetChain().GetCells().size() == kChain, "the chain was not dragged");
+        input.mouse.left = false;
+    }
+
+    void Tick()
+    {
+        field.Update();
+        field.HandleInput();
+    }
+
+    bool Resting() const
+    {
+        if (field.IsBusy() || field.GetBalls().HasMovingChain())
+            return false;
+        for (int cell = 0; cell < kWidth * kHeight; ++cell)
+            if (!field.GetBalls().IsAtRest(cell))
+                return false;
+        return true;
+    }
+
+    bool Rest()
+    {
+        for (int tick = 0; tick < 2000; ++tick)
+        {
+            if (Resting())
+                return true;
+            Tick();
+        }
+        return Resting();
+    }
+};
+
+void BM_ChainReleaseToRest(benchmark::State& state)
+{
+    FieldRig rig;
+    // On an engine without a device the render keepers rebuild their batches and hand them over, and
+    // nothing is rasterised.
+    CEngineCore deviceless;
+    IEngineCore* engine = g_Engine;
+    double total_ms = 0.0;
+    double worst_ms = 0.0;
+    long ticks = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        g_Engine = engine;
+        rig.PrepareChain();
+        g_Engine = &deviceless;
+        state.ResumeTiming();
+        do
+        {
+            const auto start = std::chrono::steady_clock::now();
+            rig.Tick();
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            total_ms += ms;
+            worst_ms = std::max(worst_ms, ms);
+            ++ticks;
+        } while (!rig.Resting() && ticks < 100000);
+    }
+    g_Engine = engine;
+    Require(rig.field.GetStatistics().stats.n_chains == 1, "the chain did not resolve");
+    state.counters["ticks_to_rest"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
+    state.counters["mean_percent_of_16ms_tick"] = ticks ? 100.0 * total_ms / static_cast<double>(ticks) / kTickMs : 0.0;
+    state.counters["worst_percent_of_16ms_tick"] = 100.0 * worst_ms / kTickMs;
+}
+
+BENCHMARK(BM_ChainReleaseToRest)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
