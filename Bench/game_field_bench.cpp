@@ -2,7 +2,8 @@
 // from the release of a ten-ball chain until the grid rests again (the balls die, the layers break, the
 // line flows in, the refill fades in, the multiball appears). Each tick is the game field's own work (its
 // step and the batches it rebuilds, no rasteriser), reported as the mean and the worst tick's share of the
-// game's 16 ms tick.
+// game's 16 ms tick, after one chain that loads the pictures and fonts the first time; the first measured
+// run's worst tick is reported apart.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,8 +12,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include "Engine/engine_animation.h"
+#include "Engine/engine_langtext.h"
 #include "Engine/engine_xml.h"
 #include "Engine/ulk.h"
+#include "Gui/gui_kinds.h"
 #include "Gui/gui_slide.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/GameField.h"
@@ -73,6 +77,10 @@ std::string LevelText()
 // the people rules, a scene that plays and a mouse.
 struct FieldRig
 {
+    bool game_ready = (Game(), true);
+    ulk::global_slot<CTextKeeper> text_keeper{g_TextKeeper, "the text keeper"};
+    ulk::global_slot<CControlKinds> control_kinds{g_ControlKinds, "the control kinds"};
+    ulk::global_slot<CAniCacher> animations{g_AniCacher, "the animation cache"};
     ulk::global_slot<CLevelCfg> level_cfg{g_LevelCfg, "the level configuration"};
     ulk::global_slot<CGameTimer> timer{g_GameTimer, "the level timer"};
     ulk::global_slot<CMoveCounter> moves{g_MoveCounter, "the move counter"};
@@ -85,7 +93,7 @@ struct FieldRig
 
     FieldRig()
     {
-        Game();
+        text_keeper->SelectLanguage(0);
         CXMLFile file("Settings\\DialogsGame.xml");
         Require(timer_dialog.Load(file.SelectNode("//Dialogs/TimerDialog")), "no time panel");
         timer->BindControls(timer_dialog);
@@ -158,9 +166,17 @@ void BM_ChainReleaseToRest(benchmark::State& state)
     // nothing is rasterised.
     CEngineCore deviceless;
     IEngineCore* engine = g_Engine;
+    // One chain off the clock first: the first labels and multiball load their pictures and fonts, and the
+    // batches move to the deviceless engine, once.
+    rig.PrepareChain();
+    g_Engine = &deviceless;
+    Require(rig.Rest(), "the warm-up chain never rested");
+    g_Engine = engine;
     double total_ms = 0.0;
     double worst_ms = 0.0;
+    double first_worst_ms = 0.0;
     long ticks = 0;
+    int iteration = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -168,21 +184,28 @@ void BM_ChainReleaseToRest(benchmark::State& state)
         rig.PrepareChain();
         g_Engine = &deviceless;
         state.ResumeTiming();
+        ++iteration;
         do
         {
             const auto start = std::chrono::steady_clock::now();
             rig.Tick();
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             total_ms += ms;
-            worst_ms = std::max(worst_ms, ms);
+            // The first run also loads what the game loads once (the tile waves' pictures on the deviceless
+            // engine); its worst tick is reported apart.
+            (iteration == 1 ? first_worst_ms : worst_ms) =
+                std::max(iteration == 1 ? first_worst_ms : worst_ms, ms);
             ++ticks;
         } while (!rig.Resting() && ticks < 100000);
     }
     g_Engine = engine;
     Require(rig.field.GetStatistics().stats.n_chains == 1, "the chain did not resolve");
     state.counters["ticks_to_rest"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
-    state.counters["mean_percent_of_16ms_tick"] = ticks ? 100.0 * total_ms / static_cast<double>(ticks) / kTickMs : 0.0;
+    state.counters["mean_percent_of_16ms_tick"] =
+        ticks ? 100.0 * total_ms / static_cast<double>(ticks) / kTickMs : 0.0;
     state.counters["worst_percent_of_16ms_tick"] = 100.0 * worst_ms / kTickMs;
+    state.counters["first_run_worst_percent"] = 100.0 * first_worst_ms / kTickMs;
 }
 
 BENCHMARK(BM_ChainReleaseToRest)->Unit(benchmark::kMillisecond)->Iterations(20);

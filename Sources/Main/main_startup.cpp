@@ -53,9 +53,9 @@ CGlobalObjects::CGlobalObjects()
       _tiles_base(g_TilesBase, "the tiles base", kTilesBaseFile),
       _locks_base(g_LocksBase, "the locks base", kLocksBaseFile),
       _boxes_base(g_BoxesBase, "the boxes base", kBoxesBaseFile),
-      _walls_base(g_WallsBase, "the walls base", kWallsBaseFile),
-      _game_timer(g_GameTimer, "the level timer"), _move_counter(g_MoveCounter, "the move counter"),
-      _people(g_People, "the people rules"), _balls_depot(g_BallsDepot, "the ball types"), _user(g_User, "the player record"),
+      _walls_base(g_WallsBase, "the walls base", kWallsBaseFile), _game_timer(g_GameTimer, "the level timer"),
+      _move_counter(g_MoveCounter, "the move counter"), _people(g_People, "the people rules"),
+      _balls_depot(g_BallsDepot, "the ball types"), _user(g_User, "the player record"),
       _game_variables(g_GameVariables, "the game variables")
 {
     RegisterGameVariables();

@@ -36,7 +36,8 @@ TEST(Gfx, AQuarterTurnedQuadShowsItsPictureTurned)
     ASSERT_TRUE(gfx->DrawTriangles(texture, quad, 4, indices, 6));
     std::vector<std::uint32_t> screen;
     ASSERT_TRUE(gfx->ReadPixels(screen));
-    auto at = [&](int x, int y) { return screen[static_cast<size_t>(y) * 64 + static_cast<size_t>(x)] & 0xFFFFFF; };
+    auto at = [&](int x, int y)
+    { return screen[static_cast<size_t>(y) * 64 + static_cast<size_t>(x)] & 0xFFFFFF; };
     EXPECT_EQ(at(32, 16), 0xFF0000u) << "red along the top half";
     EXPECT_EQ(at(32, 48), 0x0000FFu) << "blue along the bottom half";
     gfx->DestroyTexture(texture);

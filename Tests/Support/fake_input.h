@@ -15,7 +15,7 @@ public:
     int x = 0;
     int y = 0;
     bool left = false;
-    bool right_pressed = false; // the right button went down this tick
+    bool right_pressed = false;             // the right button went down this tick
     int wheel = 0;                          // the wheel movement the game reads this tick
     std::vector<std::pair<int, int>> warps; // every SetPos, in order
 

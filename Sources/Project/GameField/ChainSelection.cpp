@@ -228,6 +228,9 @@ void CChainSelection::Draw()
             continue;
         _cell_sprite->SetPos(x, y);
         _cell_sprite->Draw();
+        // An animated marker steps once a frame however many cells it marks.
+        if (i == 0)
+            _cell_sprite->StopAnimation();
         if (i > 0)
         {
             // The arrow turns about its centre, so each placement lays it over exactly the two cells it

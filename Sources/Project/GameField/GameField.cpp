@@ -110,8 +110,8 @@ void CGameField::StartLevel(const std::string& path, bool bonus_level)
     _level_watch.Stop();
     _level_watch.Start();
 
-    const bool started = g_User && (g_User->GetSlot().IsRegularLevelStarted() ||
-                                    g_User->GetSlot().IsBonusLevelStarted());
+    const bool started =
+        g_User && (g_User->GetSlot().IsRegularLevelStarted() || g_User->GetSlot().IsBonusLevelStarted());
     if (started && g_User->GetSlot().saved_level.has_level)
     {
         if (LoadState(g_User->GetSlot().saved_level))
@@ -122,9 +122,10 @@ void CGameField::StartLevel(const std::string& path, bool bonus_level)
         }
         // The player's saved grid holds a ball type the game no longer has: the level starts afresh rather
         // than with holes the refill cannot fill.
-        GetLog().Warning("Warning: the saved level in progress of \"%s\" cannot be restored; the level starts "
-                         "afresh",
-                         path.c_str());
+        GetLog().Warning(
+            "Warning: the saved level in progress of \"%s\" cannot be restored; the level starts "
+            "afresh",
+            path.c_str());
         _statistics.Reset();
         LoadLevel();
         _level_watch.Stop();
@@ -273,7 +274,8 @@ void CGameField::Update()
     const EGameMode mode = SceneMode();
     const bool idle = !_appearer.IsRunning();
     _tiles.Draw();
-    if (idle && mode == gmPlay && _highlight.IsShown() && _highlight.GetCell() != -1 && _highlight.HasUnderSprite())
+    if (idle && mode == gmPlay && _highlight.IsShown() && _highlight.GetCell() != -1 &&
+        _highlight.HasUnderSprite())
         _highlight.DrawUnder();
     _BallsField.Draw();
     if (idle && mode == gmPlay)

@@ -120,7 +120,10 @@ public:
     bool IsBoxed(int cell_index) const override { return _BallsField.IsBoxed(cell_index); }
     bool HasWall(int cell_index) const override { return _BallsField.HasWall(cell_index); }
     void GetBallGroup(int cell_index, std::vector<int>& cells, int& colour) override;
-    const BallDesc* FindBallType(int graph_type) const override { return _BallsField.FindBallType(graph_type); }
+    const BallDesc* FindBallType(int graph_type) const override
+    {
+        return _BallsField.FindBallType(graph_type);
+    }
     int GetBallType(int cell_index) const override;
     int GetMultiBallType() const override { return _BallsField.GetMultiBallType(); }
     int GetCloverType() const override { return _clover_colour; }

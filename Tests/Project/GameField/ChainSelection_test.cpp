@@ -457,6 +457,27 @@ TEST_F(ChainTest, RenderTheCellMarkersAndAnArrowFromEachCellToTheNext)
     EXPECT_TRUE(watch.Problems().empty());
 }
 
+TEST_F(ChainTest, RenderAnAnimatedMarkerStepsOnceAFrameHoweverLongTheChain)
+{
+    WritePictures();
+    Grid({".....", ".....", ".RRR.", ".....", "....."});
+    chain.LoadSprites(Picture("ChainArrow"), Picture("BlinkingTop"));
+    ASSERT_TRUE(chain.Add(At(1, 2), field));
+    ASSERT_TRUE(chain.Add(At(3, 2), field));
+    chain.Show(true);
+    std::vector<std::uint32_t> shown;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        SCOPED_TRACE(frame);
+        DrawFrame([&] { chain.Draw(); });
+        shown.push_back(CellPixel({1, 2}, 4, 4));
+        ExpectColour(CellPixel({2, 2}, 4, 4), shown.back());
+        ExpectColour(CellPixel({3, 2}, 4, 4), shown.back());
+    }
+    EXPECT_NE(shown[0] & 0xFFFFFF, shown[1] & 0xFFFFFF) << "the marker animates";
+    EXPECT_EQ(shown[0] & 0xFFFFFF, shown[2] & 0xFFFFFF) << "one step a frame, not one a cell";
+}
+
 TEST_F(ChainTest, RenderTheHighlightUnderTheHoveredCellAndOverTheCellsAWaitingBonusWouldHit)
 {
     WritePictures();

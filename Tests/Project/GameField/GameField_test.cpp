@@ -52,10 +52,11 @@ struct TestLevel
     {
         const int height = static_cast<int>(rows.size());
         const int width = static_cast<int>(rows[0].size());
-        std::string xml = "<Level><Config allow_ball_types=\"4\" allow_bonus_types=\"0\" bonus_probability=\"0\" "
-                          "forced_match_probability=\"0\"/>";
-        xml += "<Field field_width=\"" + std::to_string(width) + "\" field_height=\"" + std::to_string(height) +
-               "\" field_pos_x=\"100\" field_pos_y=\"100\">";
+        std::string xml =
+            "<Level><Config allow_ball_types=\"4\" allow_bonus_types=\"0\" bonus_probability=\"0\" "
+            "forced_match_probability=\"0\"/>";
+        xml += "<Field field_width=\"" + std::to_string(width) + "\" field_height=\"" +
+               std::to_string(height) + "\" field_pos_x=\"100\" field_pos_y=\"100\">";
         std::string balls = "<Balls>";
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
@@ -76,7 +77,8 @@ struct TestLevel
                     continue;
                 const std::string type = c == 'M' ? "200" : c == 'F' ? "201" : std::string(1, c);
                 balls += "<Cell " + where + (locks.count(at) ? " lock=\"1\"" : "") +
-                         (boxes.count(at) ? " box=\"1\"" : "") + "><Ball graph_type=\"" + type + "\"/></Cell>";
+                         (boxes.count(at) ? " box=\"1\"" : "") + "><Ball graph_type=\"" + type +
+                         "\"/></Cell>";
             }
         return xml + "</Field>" + balls + "</Balls>" + state + "</Level>";
     }
@@ -251,6 +253,17 @@ TEST_F(GameFieldPlay, TheMovingChainTakesItsLineAlongTheFirstTwoCellsUpToTheRows
 TEST_F(GameFieldPlay, TheMouseBuildsTheChainTickByTick)
 {
     Play(FiveInARow());
+    // The highlight follows the mouse over balls only.
+    MoveToCell(1, 1);
+    Tick();
+    EXPECT_EQ(field.GetHighlight().GetCell(), Cell(1, 1));
+    probe.Balls().RemoveBall(Cell(2, 1));
+    MoveToCell(2, 1);
+    Tick();
+    EXPECT_EQ(field.GetHighlight().GetCell(), -1) << "a cell without a ball";
+    probe.Settling() = true;
+    ASSERT_TRUE(Settle());
+
     // A button held outside the grid starts nothing.
     input.mouse.MoveTo(20, 20);
     input.mouse.left = true;
@@ -304,52 +317,66 @@ TEST_F(GameFieldPlay, EachSettlingPassEndsInOneOfFourWays)
     {
         const char* name;
         std::function<void()> set;
-        bool settling;  // still settling after the tick
-        bool searched;  // the move search ran on the tick
+        bool settling; // still settling after the tick
+        bool searched; // the move search ran on the tick
         std::function<void()> check;
     };
     // Read once the level is loaded.
     auto cell = [&] { return Cell(0, 1); };
     const std::vector<Case> cases = {
         {"an empty cell is refilled, and nothing more happens on the refill's tick",
-         [&] {
+         [&]
+         {
              probe.Balls().RemoveBall(cell());
              probe.Resolving() = true;
          },
-         false, false, [&] {
+         false, false,
+         [&]
+         {
              EXPECT_TRUE(field.GetBalls().HasBall(cell()));
              EXPECT_TRUE(field.IsResolving()) << "not ready while the new ball fades in";
          }},
         {"a ball not at rest holds the pass",
-         [&] {
+         [&]
+         {
              probe.Balls().PlayBallAction(cell(), gosDead, -1, 0);
              probe.Settling() = true;
          },
          true, false, [] {}},
-        {"type changes are applied first", [&] {
+        {"type changes are applied first",
+         [&]
+         {
              probe.Balls().QueueTypeChange(3, 4);
              probe.Settling() = true;
          },
-         true, false, [&] {
+         true, false,
+         [&]
+         {
              EXPECT_EQ(Type(0, 1), 4);
              EXPECT_TRUE(Contains(Played(), "bonus_image_change"));
          }},
-        {"then a region opening step", [&] {
+        {"then a region opening step",
+         [&]
+         {
              probe.Region().Reset();
              probe.RegionOpening() = true;
              probe.Settling() = true;
          },
          true, false, [&] { EXPECT_FALSE(field.IsRegionOpening()) << "nothing left to open"; }},
-        {"then the finisher sweep starts", [&] {
+        {"then the finisher sweep starts",
+         [&]
+         {
              probe.SweepPending() = true;
              probe.Settling() = true;
          },
-         true, false, [&] {
+         true, false,
+         [&]
+         {
              EXPECT_FALSE(probe.SweepPending());
              EXPECT_TRUE(probe.SweepRunning());
          }},
-        {"otherwise the grid has settled and the moves are searched", [&] { probe.Settling() = true; }, false, true,
-         [] {}},
+        {"otherwise the grid has settled and the moves are searched", [&] { probe.Settling() = true; }, false,
+         true, [] {}},
     };
     for (const Case& c : cases)
     {
@@ -415,6 +442,28 @@ TEST_F(GameFieldPlay, ABonusLevelCountsResolvedChainsOnly)
     EXPECT_EQ(moves.GetMovesLeft(), 3) << "an invalid chain is no move";
     Drag({{0, 0}, {1, 0}, {2, 0}});
     EXPECT_EQ(moves.GetMovesLeft(), 2);
+}
+
+TEST_F(GameFieldTest, TheFirstSampleLevelPlaysDraggedChainsToRestWithACleanLog)
+{
+    LogWatch log;
+    Start("Settings\\Levels\\Level01.xml");
+    ASSERT_TRUE(Settle());
+    // The level's opening grid has a run along row 5 and one down column 3.
+    Drag({{1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}});
+    EXPECT_TRUE(field.IsResolving());
+    ASSERT_TRUE(Settle());
+    Drag({{3, 0}, {3, 1}, {3, 2}, {3, 3}});
+    EXPECT_TRUE(field.IsResolving());
+    ASSERT_TRUE(Settle());
+    const CLevelStats& stats = field.GetStatistics().stats;
+    EXPECT_EQ(stats.n_chains, 2);
+    EXPECT_EQ(stats.max_chain_length, 5);
+    EXPECT_GT(stats.n_puzzles_broke, 0);
+    EXPECT_GT(stats.score, 0);
+    for (int cell = 0; cell < level.GetCellCount(); ++cell)
+        EXPECT_TRUE(field.GetBalls().HasBall(cell)) << cell;
+    EXPECT_TRUE(log.Problems().empty()) << log.Problems().front();
 }
 
 } // namespace

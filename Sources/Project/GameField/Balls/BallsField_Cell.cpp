@@ -28,7 +28,7 @@ void ExplodePicture(const CGraphObjBase* base, int graph_type, float x, float y)
     const GraphObjState* explosion = base->FindState(graph_type, gosExplosion);
     if (!explosion->expl_alias.empty() && g_GameScene)
         g_GameScene->Explode(explosion->expl_alias, x + CBallsField::CellWidth() / 2,
-                       y + CBallsField::CellHeight() / 2);
+                             y + CBallsField::CellHeight() / 2);
 }
 
 // A lock or box picture of a level in its "DEFAULT" state, cell sized.
