@@ -37,27 +37,6 @@ Color Over(const Color& below, const Color& above)
     return Color{channel(below.r, above.r), channel(below.g, above.g), channel(below.b, above.b), a};
 }
 
-// Paints a w x h picture at (x0, y0); the shader gives the colour at a point of the picture's own
-// coordinates, and each pixel averages 4 x 4 samples weighted by their alpha.
-void Paint(Canvas& canvas, int x0, int y0, int w, int h, const std::function<Color(float, float)>& shader)
-{
-    for (int py = 0; py < h; ++py)
-        for (int px = 0; px < w; ++px)
-        {
-            float r = 0, g = 0, b = 0, a = 0;
-            for (int sy = 0; sy < 4; ++sy)
-                for (int sx = 0; sx < 4; ++sx)
-                {
-                    Color c = shader(px + (sx + 0.5f) / 4.0f, py + (sy + 0.5f) / 4.0f);
-                    r += c.r * c.a;
-                    g += c.g * c.a;
-                    b += c.b * c.a;
-                    a += c.a;
-                }
-            canvas.At(x0 + px, y0 + py) = a > 0.0f ? Color{r / a, g / a, b / a, a / 16.0f} : kClear;
-        }
-}
-
 // Distance from a point to a segment.
 float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
 {
@@ -371,13 +350,13 @@ Canvas PaintCommon()
                                                                 FinishMoveSelect, MouseOverCellTop};
     for (int row = 0; row < 4; ++row)
         for (int frame = 0; frame < kFrames; ++frame)
-            Paint(atlas, 2 + kPitch * frame, 2 + kPitch * row, kSide, kSide,
-                  [&](float x, float y) { return markers[row](x, y, frame); });
+            atlas.Paint(2 + kPitch * frame, 2 + kPitch * row, kSide, kSide,
+                        [&](float x, float y) { return markers[row](x, y, frame); });
     const int y = 2 + kPitch * 4;
-    Paint(atlas, 2, y, kSide, kSide, MouseOverCell);
-    Paint(atlas, 42, y, 2 * kSide, kSide, ChainArrow);
-    Paint(atlas, 122, y + 2, 32, 32, Coin);
-    Paint(atlas, 162, y + 2, 32, 32, People);
-    Paint(atlas, 202, y + 2, 32, 32, Apple);
+    atlas.Paint(2, y, kSide, kSide, MouseOverCell);
+    atlas.Paint(42, y, 2 * kSide, kSide, ChainArrow);
+    atlas.Paint(122, y + 2, 32, 32, Coin);
+    atlas.Paint(162, y + 2, 32, 32, People);
+    atlas.Paint(202, y + 2, 32, 32, Apple);
     return atlas;
 }

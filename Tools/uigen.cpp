@@ -43,25 +43,10 @@ Rgba WithAlpha(Rgba c, float a)
 class Atlas
 {
 public:
-    // Paints a w x h picture at (x, y): the shader gives the colour at a point of the picture's own
-    // coordinates (0..w, 0..h); each pixel averages 16 samples, weighted by their alpha.
+    // Paints a w x h picture at (x, y), 4 x 4 samples a pixel.
     void Paint(int x, int y, int w, int h, const std::function<Rgba(float, float)>& shader)
     {
-        for (int py = 0; py < h; ++py)
-            for (int px = 0; px < w; ++px)
-            {
-                float r = 0, g = 0, b = 0, a = 0;
-                for (int sy = 0; sy < 4; ++sy)
-                    for (int sx = 0; sx < 4; ++sx)
-                    {
-                        Rgba c = shader(px + (sx + 0.5f) / 4.0f, py + (sy + 0.5f) / 4.0f);
-                        r += c.r * c.a;
-                        g += c.g * c.a;
-                        b += c.b * c.a;
-                        a += c.a;
-                    }
-                _canvas.At(x + px, y + py) = a > 0.0f ? Rgba{r / a, g / a, b / a, a / 16.0f} : kClear;
-            }
+        _canvas.Paint(x, y, w, h, shader);
     }
 
     // Copies the picture's edge pixels `pad` pixels outwards, so a stretched or cut picture never blends

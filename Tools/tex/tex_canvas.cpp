@@ -257,4 +257,23 @@ bool WriteDdsDxt1(const std::string& path, int width, int height, const std::vec
     return WriteBytes(path, bytes);
 }
 
+void Canvas::Paint(int x0, int y0, int w, int h, const std::function<Color(float, float)>& shader)
+{
+    for (int py = 0; py < h; ++py)
+        for (int px = 0; px < w; ++px)
+        {
+            float r = 0, g = 0, b = 0, a = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx)
+                {
+                    const Color c = shader(px + (sx + 0.5f) / 4.0f, py + (sy + 0.5f) / 4.0f);
+                    r += c.r * c.a;
+                    g += c.g * c.a;
+                    b += c.b * c.a;
+                    a += c.a;
+                }
+            At(x0 + px, y0 + py) = a > 0.0f ? Color{r / a, g / a, b / a, a / 16.0f} : Color{0, 0, 0, 0};
+        }
+}
+
 } // namespace tex

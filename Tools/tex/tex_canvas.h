@@ -41,6 +41,9 @@ public:
     void Fill(const Shape& shape, const Color& color, int x0, int y0, int x1, int y1);
     // Copies another canvas in at (x, y).
     void Put(const Canvas& other, int x, int y);
+    // Paints a w x h picture at (x0, y0): the shader gives the colour at a point of the picture's own
+    // coordinates (0..w, 0..h); each pixel averages 4 x 4 samples, weighted by their alpha.
+    void Paint(int x0, int y0, int w, int h, const std::function<Color(float, float)>& shader);
 
     // ARGB words, rows from the top, each channel rounded to eight bits.
     std::vector<std::uint32_t> ToArgb() const;

@@ -56,18 +56,25 @@ void CGameField::Init()
     _bonus_holder.SetDataSource(this);
     _appearer.LoadConfig();
 
+    _bonus_level = false;
+    _refill_during_bonus = false;
+    ClearPlay();
     _need_move_search = false;
+}
+
+void CGameField::ClearPlay()
+{
+    _move_groups.clear();
+    _cell_labels.clear();
     _moves_count = 0;
     _multiball_chains = 0;
     _finisher_goal = false;
-    _bonus_level = false;
     _player_selecting_chain = false;
     _bonus_waits_for_click = false;
     _resolving = false;
     _settling = false;
     _sweep_running = false;
     _bonus_running = false;
-    _refill_during_bonus = false;
     _sweep_pending = false;
     _region_opening = false;
     _region.ClearRegionCells();
@@ -251,22 +258,9 @@ void CGameField::ResetForLevel()
     if (!empty.empty())
         _BallsField.FillCells(empty, 1, 0, kNoEffect, 0);
 
+    // Every bonus application sets the refill-during-bonus flag itself, so it keeps its value.
+    ClearPlay();
     _need_move_search = true;
-    _move_groups.clear();
-    _cell_labels.clear();
-    _moves_count = 0;
-    _multiball_chains = 0;
-    _finisher_goal = false;
-    _player_selecting_chain = false;
-    _bonus_waits_for_click = false;
-    _resolving = false;
-    _settling = false;
-    _sweep_running = false;
-    _bonus_running = false;
-    _sweep_pending = false;
-    _region_opening = false;
-    _region.ClearRegionCells();
-    _field_shown = false;
 }
 
 void CGameField::Update()

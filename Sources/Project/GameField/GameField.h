@@ -157,6 +157,8 @@ private:
     // false when the saved grid cannot be restored.
     bool LoadState(const CSavedLevel& saved);
     void ResetForLevel();
+    // No move search results, no chain or bonus under way, nothing settling, no region, the field hidden.
+    void ClearPlay();
     void Step();
     void CollectGraphObjects(std::vector<std::vector<CGraphObj*>>& cells) const;
     // The enabled cells without a ball; false in ready when one of them is empty or a ball is not at rest.
