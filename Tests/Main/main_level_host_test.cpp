@@ -87,6 +87,7 @@ TEST_F(LevelHostTest, ATimeOutShrinksTheFieldAndStartsTheSameLevelAgain)
 
 TEST_F(LevelHostTest, NumberKeysPlayTheSampleLevelsAndABonusLevelCountsMoves)
 {
+    LogWatch log;
     ASSERT_TRUE(host.Init());
     host.OnEnter();
     EXPECT_EQ(host.GetField().GetLevelFile(), SampleLevelPath(1));
@@ -96,6 +97,7 @@ TEST_F(LevelHostTest, NumberKeysPlayTheSampleLevelsAndABonusLevelCountsMoves)
     EXPECT_TRUE(host.IsBonusLevel());
     EXPECT_GT(moves.GetMovesLeft(), 0);
     ASSERT_TRUE(RunUntil([&] { return host.GetMode() == gmPlay; }));
+    EXPECT_TRUE(log.Problems().empty()) << log.Problems().front();
 
     // Leaving for the demonstration screen asks for the next scene.
     host.OnKeyDown(vkF2);
