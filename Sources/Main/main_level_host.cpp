@@ -1,6 +1,7 @@
 #include "Main/main_level_host.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "Engine/engine_core.h"
 #include "Engine/engine_helpers.h"
@@ -12,10 +13,15 @@
 #include "Engine/engine_xml.h"
 #include "Platform/plat_particles.h"
 #include "Gui/gui_sound.h"
+#include "Project/Basis/Resource.h"
 #include "Project/GameField/GameTimer.h"
 
 namespace
 {
+
+constexpr int kSampleLevels = 8;
+// The keys of the bonus types 1 to 8: the top row of letters.
+const char kBonusKeys[] = "QWERTYUI";
 
 const char* CrossStateName(int id)
 {
@@ -35,6 +41,14 @@ const char* CrossStateName(int id)
 }
 
 } // namespace
+
+std::string NextSampleLevel(const std::string& path)
+{
+    for (int number = 1; number <= kSampleLevels; ++number)
+        if (path == SampleLevelPath(number))
+            return SampleLevelPath(number % kSampleLevels + 1);
+    return SampleLevelPath(1);
+}
 
 std::string SampleLevelPath(int number)
 {
@@ -152,11 +166,15 @@ void CLevelHostScene::RunCrossState(bool start)
         }
         break;
     default:
-        // A finished level: once its sequence is over the level starts again.
+        // A finished level: once its sequence is over the next sample level starts.
         if (start)
             _field.UpdateFinishLevel(true);
         else if (!_field.UpdateFinishLevel(false))
+        {
+            if (g_GameVariables)
+                g_GameVariables->SetString("cur_level_file", NextSampleLevel(_field.GetLevelFile()));
             StartLevel();
+        }
         break;
     }
 }
@@ -201,8 +219,39 @@ void CLevelHostScene::OnFrame()
 
 void CLevelHostScene::AfterFrame()
 {
-    if (_level_loaded)
-        _field.HandleInput();
+    if (!_level_loaded)
+        return;
+    // The right button takes back a bonus that waits for its cell, as the bonus panel will.
+    if (g_Mouse && g_Mouse->IsPressed(mbRight) && _field.IsBonusWaiting())
+        _field.CancelBonus();
+    _field.HandleInput();
+}
+
+void CLevelHostScene::UseBonus(int bonus_type)
+{
+    // The bonus panel offers no bonus on a bonus level, and a click on another bonus gives the waiting one
+    // back first.
+    if (!_level_loaded || _bonus_level || _mode != gmPlay)
+        return;
+    if (_field.IsBonusWaiting())
+        _field.CancelBonus();
+    _field.UseBonus(bonus_type);
+}
+
+void CLevelHostScene::RaiseBonusCredits()
+{
+    if (!g_BonusCredits)
+        return;
+    for (int type = 10; type <= 17; ++type)
+    {
+        if (!g_BonusCredits->HasType(type))
+            continue;
+        g_BonusCredits->SetEnabled(type, true);
+        const int grade = g_BonusCredits->GetGrade(type);
+        if (grade < 4)
+            g_BonusCredits->Add(type, g_BonusCredits->GetThresholds(type)[static_cast<size_t>(grade + 1)] -
+                                          g_BonusCredits->GetAmount(type));
+    }
 }
 
 void CLevelHostScene::OnKeyDown(int virtualKey)
@@ -212,6 +261,14 @@ void CLevelHostScene::OnKeyDown(int virtualKey)
         if (g_GameVariables)
             g_GameVariables->SetString("cur_level_file", SampleLevelPath(virtualKey - vk1 + 1));
         StartLevel();
+    }
+    else if (const char* bonus = std::strchr(kBonusKeys, virtualKey); bonus && virtualKey != 0)
+    {
+        UseBonus(static_cast<int>(bonus - kBonusKeys) + 1);
+    }
+    else if (virtualKey == vkG)
+    {
+        RaiseBonusCredits();
     }
     else if (virtualKey == vkF2)
     {
@@ -245,6 +302,15 @@ void CLevelHostScene::Start(const std::string& alias, float x, float y)
         return;
     }
     _effects->AddEmitter(alias, static_cast<int>(x), static_cast<int>(y));
+}
+
+void CLevelHostScene::PlayBonusResourceEffect()
+{
+    if (g_GameTimer && g_GameTimer->IsBound())
+    {
+        const FloatPoint at = g_GameTimer->GetBarPosition();
+        Start("Sparkle", at.x, at.y);
+    }
 }
 
 void CLevelHostScene::Destroy()

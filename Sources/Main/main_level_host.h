@@ -15,8 +15,10 @@ class CPyro2;
 // "cur_level_file" names, from its start sequence (the field grows in, the time bar fills) through play to
 // a time-out (the field shrinks away and the same level starts again). The time bar is the "TimerDialog" of
 // "DialogsGame.xml"; a bonus level shows its moves left as text. Keys 1 to 8 play the sample levels, F2
-// shows the demonstration screen. Explosions are the particle effects of their names. Publishes itself as
-// g_GameScene between Init and Destroy.
+// shows the demonstration screen. Keys Q to I use the bonuses 1 to 8 (not on a bonus level), the right
+// button takes back a waiting one and G raises every bonus resource a grade. A won level runs its end
+// sequence and the next sample level starts. Explosions are the particle effects of their names. Publishes
+// itself as g_GameScene between Init and Destroy.
 class CLevelHostScene : public AScene, public IGameScene, public IExplosionManager
 {
 public:
@@ -46,7 +48,8 @@ public:
         (void)bonus_res_type;
         return FloatPoint(0, 0);
     }
-    void PlayBonusResourceEffect() override {}
+    // A burst at the end of the time bar, where the time tally turns into bonus resource.
+    void PlayBonusResourceEffect() override;
 
     // Starts the particle effect of the alias's name.
     void Start(const std::string& alias, float x, float y) override;
@@ -60,6 +63,10 @@ private:
     void RunCrossState(bool start);
     void SetMode(EGameMode mode);
     void CheckTimeOut();
+    // Keys Q to I: the bonus types 1 to 8.
+    void UseBonus(int bonus_type);
+    // Key G: every bonus resource one grade up, to try the bonuses.
+    void RaiseBonusCredits();
 
     CGameField _field;
     CSlideableBaseDialog _timer_dialog;
@@ -73,3 +80,5 @@ private:
 
 // The path of the sample level 1 to 8 in the game's form.
 std::string SampleLevelPath(int number);
+// The sample level after that one (the first after the last, or after a level that is no sample).
+std::string NextSampleLevel(const std::string& path);

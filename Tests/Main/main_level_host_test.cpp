@@ -99,10 +99,23 @@ TEST_F(LevelHostTest, NumberKeysPlayTheSampleLevelsAndABonusLevelCountsMoves)
     ASSERT_TRUE(RunUntil([&] { return host.GetMode() == gmPlay; }));
     EXPECT_TRUE(log.Problems().empty()) << log.Problems().front();
 
+    // G raises every bonus resource a grade, to try the bonuses with.
+    const int grade = credits.GetGrade(10);
+    host.OnKeyDown(vkG);
+    EXPECT_EQ(credits.GetGrade(10), grade + 1);
+    EXPECT_TRUE(credits.IsEnabled(10));
+
     // Leaving for the demonstration screen asks for the next scene.
     host.OnKeyDown(vkF2);
     EXPECT_EQ(host.GetExitCode(), seNextScene);
     EXPECT_EQ(host.GetNextSceneAlias(), "Plain");
+}
+
+TEST(LevelHost, AWonLevelIsFollowedByTheNextSampleLevel)
+{
+    EXPECT_EQ(NextSampleLevel(SampleLevelPath(1)), SampleLevelPath(2));
+    EXPECT_EQ(NextSampleLevel(SampleLevelPath(8)), SampleLevelPath(1));
+    EXPECT_EQ(NextSampleLevel("/tmp/Mine.xml"), SampleLevelPath(1));
 }
 
 } // namespace

@@ -43,6 +43,7 @@ public:
     // stops with its warning off.
     void BindControls(const CBaseDialog& dialog);
     void Unbind();
+    bool IsBound() const { return _time_bar != nullptr; }
 
     // Reads the level's "State" and starts filling the bar.
     void Load(const CXMLNode& level_root);
