@@ -8,8 +8,9 @@
 // see PaintField), "Tile.dds" (a DXT1 floor tile), "Panel.png" (the panel skin piece: a rounded frame to
 // be cut in nine) and "White.dds" (the plain white square of the screen fader, uncompressed). The same
 // sources give the same bytes. With --sheet it also writes a contact sheet of the files as the game decodes
-// them, for a person to look at. "Cursors.png" holds the mouse pointers; "Common.png" the game field's
-// markers and resource icons (see texgen_common.h).
+// them, for a person to look at. "Cursors.png" holds the mouse pointers (see PaintCursors); "Common.png" the
+// game field's markers and resource icons (see texgen_common.h); "Bonuses.png" the bonuses' flames, changes
+// and bolts (see texgen_bonus.h).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,6 +25,7 @@
 
 #include "Platform/plat_image.h"
 #include "tex/tex_canvas.h"
+#include "texgen_bonus.h"
 #include "texgen_common.h"
 
 namespace
@@ -338,20 +340,58 @@ Canvas PaintBonusBall(const BonusIcon& icon)
     return c;
 }
 
-// The grade of a bonus ball: one to four gold pips along the bottom of the ball on a clear ground, laid over
-// the ball as a layer of its own.
+// The grade of a bonus ball, laid over the ball as a layer of its own on a clear ground: a rim of its metal
+// over the ball's gold ring (copper, silver, bright gold, and a radiant gold with a glow and glints at grade
+// 4) and one to four gold pips along the bottom, so each grade reads at a glance even at the size of a cell.
 Canvas PaintPips(int grade)
 {
     Canvas c(kBall, kBall);
     const float r = kBall / 2.0f - 2.0f;
+    const float mid = kBall / 2.0f;
+    struct Metal
+    {
+        Color light, dark;
+    };
+    const Metal metals[4] = {{tex::Rgb(240, 178, 124), tex::Rgb(120, 60, 24)},
+                             {tex::Rgb(250, 252, 255), tex::Rgb(110, 120, 140)},
+                             {tex::Rgb(255, 240, 150), tex::Rgb(190, 120, 20)},
+                             {tex::Rgb(255, 250, 210), tex::Rgb(220, 110, 40)}};
+    const Metal& metal = metals[grade - 1];
+    if (grade == 4)
+    {
+        // A soft light round the ball.
+        for (int y = 0; y < kBall; ++y)
+            for (int x = 0; x < kBall; ++x)
+            {
+                float d = std::hypot(x + 0.5f - mid, y + 0.5f - mid) - r;
+                if (d > -1.0f && d < 2.5f)
+                    c.Blend(x, y, tex::Rgb(255, 220, 120), 0.55f * (1.0f - std::fabs(d - 0.5f) / 2.0f));
+            }
+    }
+    Shape ring = tex::Minus(tex::Circle(mid, mid, r - 0.5f), tex::Circle(mid, mid, r - 4.5f));
+    for (int y = 0; y < kBall; ++y)
+    {
+        Color shade = tex::Mix(metal.light, metal.dark, y / float(kBall));
+        for (int x = 0; x < kBall; ++x)
+            c.Blend(x, y, shade, Canvas::Coverage(ring, x, y));
+    }
+    if (grade == 4)
+        for (int i = 0; i < 4; ++i)
+        {
+            float a = -kPi * 0.75f + i * kPi / 2.0f;
+            float gx = mid + std::cos(a) * (r - 2.5f), gy = mid + std::sin(a) * (r - 2.5f);
+            Mark glint = StarAt(0.0f, 0.0f, 1.0f, 4, 0.3f);
+            Shape at = [=](float x, float y) { return glint((x - gx) / 5.0f, (y - gy) / 5.0f); };
+            c.Fill(at, tex::Rgb(255, 255, 255), 0, 0, kBall, kBall);
+        }
     for (int i = 0; i < grade; ++i)
     {
-        float a = kPi / 2 + (i - (grade - 1) / 2.0f) * 0.42f;
-        float x = kBall / 2.0f + std::cos(a) * r * 0.76f;
-        float y = kBall / 2.0f + std::sin(a) * r * 0.76f;
-        c.Fill(tex::Circle(x, y, 5.6f), tex::Rgb(40, 26, 8), 0, 0, kBall, kBall);
-        c.Fill(tex::Circle(x, y, 4.2f), tex::Rgb(246, 206, 96), 0, 0, kBall, kBall);
-        c.Fill(tex::Circle(x - 1.2f, y - 1.2f, 1.6f), tex::Rgb(255, 246, 214), 0, 0, kBall, kBall);
+        float a = kPi / 2 + (i - (grade - 1) / 2.0f) * 0.46f;
+        float x = mid + std::cos(a) * r * 0.74f;
+        float y = mid + std::sin(a) * r * 0.74f;
+        c.Fill(tex::Circle(x, y, 6.4f), tex::Rgb(40, 26, 8), 0, 0, kBall, kBall);
+        c.Fill(tex::Circle(x, y, 5.0f), tex::Rgb(246, 206, 96), 0, 0, kBall, kBall);
+        c.Fill(tex::Circle(x - 1.4f, y - 1.4f, 1.9f), tex::Rgb(255, 246, 214), 0, 0, kBall, kBall);
     }
     return c;
 }
@@ -1123,13 +1163,97 @@ bool WriteSheet(const std::string& dir, const std::string& sheetPath)
     return tex::WritePng(sheetPath, sheet.Width(), sheet.Height(), argb);
 }
 
+// The cursor that points: a small cream arrow with a dark outline, its tip at (1.5, 1.5) of the cell at
+// (x0, y0), `scale` x the size of the plain arrow.
+void PaintPointer(Canvas& c, float x0, float y0, float scale)
+{
+    std::vector<float> xy = {1.5f,  1.5f,  1.5f,  24.5f, 7.0f,  19.5f, 11.0f,
+                             28.5f, 15.0f, 26.5f, 11.0f, 18.0f, 18.5f, 18.0f};
+    for (size_t i = 0; i < xy.size(); i += 2)
+    {
+        xy[i] = x0 + 1.5f + (xy[i] - 1.5f) * scale;
+        xy[i + 1] = y0 + 1.5f + (xy[i + 1] - 1.5f) * scale;
+    }
+    Shape arrow = tex::Polygon(xy);
+    const int ix = static_cast<int>(x0), iy = static_cast<int>(y0);
+    c.Fill(tex::Grown(arrow, 1.4f), tex::Rgb(20, 24, 40), ix, iy, ix + 32, iy + 32);
+    c.Fill(arrow, tex::Rgb(255, 250, 235), ix, iy, ix + 32, iy + 32);
+}
+
+// A picture laid over the canvas shrunk into a w x h box at (x0, y0), 4 x 4 samples to a pixel.
+void PutShrunk(Canvas& c, const Canvas& picture, int x0, int y0, int w, int h)
+{
+    Canvas part(w, h);
+    part.Paint(0, 0, w, h,
+               [&](float x, float y)
+               {
+                   int sx = std::min(static_cast<int>(x * picture.Width() / w), picture.Width() - 1);
+                   int sy = std::min(static_cast<int>(y * picture.Height() / h), picture.Height() - 1);
+                   return picture.At(sx, sy);
+               });
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            c.Blend(x0 + x, y0 + y, part.At(x, y), 1.0f);
+}
+
+// `below` with `above` laid over it, both the same size.
+Canvas Layered(Canvas below, const Canvas& above)
+{
+    for (int y = 0; y < below.Height(); ++y)
+        for (int x = 0; x < below.Width(); ++x)
+            below.Blend(x, y, above.At(x, y), 1.0f);
+    return below;
+}
+
+// A targeted bonus's cursor at a grade: the pointer, the bonus's icon on a navy disc in a gold rim below
+// and right of its tip, and as many gold pips as the grade along the bottom.
+void PaintBonusCursor(Canvas& c, int x0, int y0, const BonusIcon& icon, int grade)
+{
+    const float cx = x0 + 20.5f, cy = y0 + 16.5f, r = 10.5f;
+    const int x1 = x0 + 32, y1 = y0 + 32;
+    c.Fill(tex::Circle(cx, cy, r + 1.2f), tex::Rgb(32, 22, 10), x0, y0, x1, y1);
+    c.Fill(tex::Circle(cx, cy, r), kGold, x0, y0, x1, y1);
+    c.Fill(tex::Circle(cx, cy, r - 1.6f), tex::Rgb(26, 46, 82), x0, y0, x1, y1);
+    c.Fill(tex::Circle(cx - 1.5f, cy - 1.5f, r - 3.5f), tex::Rgb(52, 86, 140), x0, y0, x1, y1);
+    const float unit = 6.8f;
+    auto at = [&](const Mark& mark) -> Shape
+    { return [=](float x, float y) { return mark((x - cx) / unit, (y - cy) / unit); }; };
+    c.Fill(tex::Grown(at(icon.shape), 0.9f), tex::Scaled(icon.color, 0.3f), x0, y0, x1, y1);
+    c.Fill(at(icon.shape), icon.color, x0, y0, x1, y1);
+    c.Fill(at(icon.detail), icon.detailColor, x0, y0, x1, y1);
+    for (int i = 0; i < grade; ++i)
+    {
+        const float px = cx + (i - (grade - 1) / 2.0f) * 5.2f, py = y0 + 29.2f;
+        c.Fill(tex::Circle(px, py, 2.6f), tex::Rgb(40, 26, 8), x0, y0, x1, y1);
+        c.Fill(tex::Circle(px, py, 1.8f), tex::Rgb(255, 214, 96), x0, y0, x1, y1);
+    }
+    PaintPointer(c, static_cast<float>(x0), static_cast<float>(y0), 0.55f);
+}
+
+// The clover's cursor once it has taken a colour: the pointer, the ball whose colour it paints with, and a
+// small clover leaf on the ball's shoulder.
+void PaintCloverPickCursor(Canvas& c, int x0, int y0, const Canvas& ball, const BonusIcon& clover)
+{
+    PutShrunk(c, ball, x0 + 10, y0 + 10, 22, 22);
+    const float cx = x0 + 26.0f, cy = y0 + 6.0f, unit = 5.0f;
+    auto at = [&](const Mark& mark) -> Shape
+    { return [=](float x, float y) { return mark((x - cx) / unit, (y - cy) / unit); }; };
+    c.Fill(tex::Grown(at(clover.shape), 1.0f), tex::Rgb(20, 40, 16), x0, y0, x0 + 32, y0 + 32);
+    c.Fill(at(clover.shape), clover.color, x0, y0, x0 + 32, y0 + 32);
+    PaintPointer(c, static_cast<float>(x0), static_cast<float>(y0), 0.55f);
+}
+
 } // namespace
 
-// The mouse pointers, 32 x 32 each in one row: the arrow, and a hand for things that can be picked up.
-// The arrow's tip is at the cell's top-left corner.
+// The mouse pointers, 32 x 32 each, in "Cursors.png" (512 x 160):
+//   row 0: the arrow (its tip at the cell's top-left corner) and a hand for things that can be picked up;
+//   row 1: the targeted bonuses at grades 1 to 4, four cells each: the dynamite, the clover, the burner and
+//   the bag;
+//   rows 2 to 4, sixteen to a row: the clover's cursor after it took the colour of a ball, for the ordinary
+//   balls 1 to 8 and then the bonus balls 100 to 104, 110 to 114, ... 170 to 174, each showing its ball.
 Canvas PaintCursors()
 {
-    Canvas c(64, 32);
+    Canvas c(512, 160);
     Shape arrow = tex::Polygon(
         {1.5f, 1.5f, 1.5f, 24.5f, 7.0f, 19.5f, 11.0f, 28.5f, 15.0f, 26.5f, 11.0f, 18.0f, 18.5f, 18.0f});
     c.Fill(tex::Grown(arrow, 1.4f), tex::Rgb(20, 24, 40), 0, 0, 32, 32);
@@ -1142,6 +1266,28 @@ Canvas PaintCursors()
     Shape hand = tex::Union(palm, finger);
     c.Fill(tex::Grown(hand, 1.4f), tex::Rgb(20, 24, 40), 32, 0, 64, 32);
     c.Fill(hand, tex::Rgb(255, 226, 180), 32, 0, 64, 32);
+
+    const std::vector<BonusIcon> icons = BonusIcons();
+    // By bonus resource: the dynamite (11), the clover (15), the burner (14) and the bag (17).
+    const int targeted[4] = {11, 15, 14, 17};
+    for (int b = 0; b < 4; ++b)
+        for (int grade = 1; grade <= 4; ++grade)
+            PaintBonusCursor(c, 32 * (4 * b + grade - 1), 32, icons[targeted[b] - 10], grade);
+
+    const BonusIcon& clover = icons[15 - 10];
+    std::vector<Canvas> balls;
+    for (const BallType& type : BallTypes())
+        balls.push_back(PaintBall(type));
+    for (size_t i = 0; i < icons.size(); ++i)
+    {
+        Canvas bonus = PaintBonusBall(icons[i]);
+        balls.push_back(bonus);
+        for (int grade = 1; grade <= 4; ++grade)
+            balls.push_back(Layered(bonus, PaintPips(grade)));
+    }
+    for (size_t i = 0; i < balls.size(); ++i)
+        PaintCloverPickCursor(c, 32 * static_cast<int>(i % 16), 64 + 32 * static_cast<int>(i / 16), balls[i],
+                              clover);
     return c;
 }
 
@@ -1167,6 +1313,7 @@ int main(int argc, char** argv)
     Canvas white = PaintWhite();
     Canvas cursors = PaintCursors();
     Canvas common = PaintCommon();
+    Canvas bonus = PaintBonusEffects();
     bool ok =
         tex::WritePng(dir + "/Textures/Balls.png", balls.Width(), balls.Height(), balls.ToArgb()) &&
         tex::WritePng(dir + "/Textures/Field.png", field.Width(), field.Height(), field.ToArgb()) &&
@@ -1174,7 +1321,8 @@ int main(int argc, char** argv)
         tex::WritePng(dir + "/Textures/Panel.png", panel.Width(), panel.Height(), panel.ToArgb()) &&
         tex::WriteDdsArgb(dir + "/Textures/White.dds", white.Width(), white.Height(), white.ToArgb()) &&
         tex::WritePng(dir + "/Textures/Cursors.png", cursors.Width(), cursors.Height(), cursors.ToArgb()) &&
-        tex::WritePng(dir + "/Textures/Common.png", common.Width(), common.Height(), common.ToArgb());
+        tex::WritePng(dir + "/Textures/Common.png", common.Width(), common.Height(), common.ToArgb()) &&
+        tex::WritePng(dir + "/Textures/Bonuses.png", bonus.Width(), bonus.Height(), bonus.ToArgb());
     if (!ok)
     {
         std::fprintf(stderr, "kel_texgen: cannot write the textures under %s\n", dir.c_str());

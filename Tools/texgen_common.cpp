@@ -10,6 +10,9 @@ namespace
 
 using tex::Canvas;
 using tex::Color;
+using tex::Over;
+using tex::SegmentDistance;
+using tex::WithAlpha;
 
 constexpr float kPi = 3.14159265f;
 constexpr int kFrames = 8;
@@ -20,30 +23,6 @@ const Color kClear{0, 0, 0, 0};
 const Color kOutline = tex::Rgb(32, 22, 10);
 const Color kGold = tex::Rgb(212, 170, 85);
 const Color kCream = tex::Rgb(246, 226, 164);
-
-Color WithAlpha(Color c, float a)
-{
-    c.a *= std::clamp(a, 0.0f, 1.0f);
-    return c;
-}
-
-// `above` laid over `below`, both with straight alpha.
-Color Over(const Color& below, const Color& above)
-{
-    float a = above.a + below.a * (1.0f - above.a);
-    if (a <= 0.0f)
-        return kClear;
-    auto channel = [&](float b, float t) { return (t * above.a + b * below.a * (1.0f - above.a)) / a; };
-    return Color{channel(below.r, above.r), channel(below.g, above.g), channel(below.b, above.b), a};
-}
-
-// Distance from a point to a segment.
-float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
-{
-    float vx = bx - ax, vy = by - ay;
-    float t = std::clamp(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
-    return std::hypot(px - ax - vx * t, py - ay - vy * t);
-}
 
 // Signed distance to a rectangle with rounded corners centred at (cx, cy) (negative inside).
 float RoundRectDistance(float px, float py, float cx, float cy, float halfW, float halfH, float radius)

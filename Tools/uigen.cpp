@@ -20,6 +20,7 @@ namespace
 {
 
 using Rgba = tex::Color;
+using tex::WithAlpha;
 
 const Rgba kClear{0, 0, 0, 0};
 
@@ -32,12 +33,6 @@ Rgba Hex(std::uint32_t rgb, float a = 1.0f)
 Rgba Lerp(const Rgba& x, const Rgba& y, float t)
 {
     return tex::Mix(x, y, std::clamp(t, 0.0f, 1.0f));
-}
-
-Rgba WithAlpha(Rgba c, float a)
-{
-    c.a *= std::clamp(a, 0.0f, 1.0f);
-    return c;
 }
 
 class Atlas

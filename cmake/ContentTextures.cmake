@@ -5,7 +5,8 @@ target_include_directories(KelTex PUBLIC Tools)
 target_link_libraries(KelTex PUBLIC PkgConfig::STB)
 kel_set_warnings(KelTex)
 
-add_executable(kel_texgen Tools/texgen.cpp Tools/texgen_common.cpp Tools/texgen_common.h)
+add_executable(kel_texgen Tools/texgen.cpp Tools/texgen_common.cpp Tools/texgen_common.h Tools/texgen_bonus.cpp
+    Tools/texgen_bonus.h)
 target_link_libraries(kel_texgen PRIVATE KelTex KelPlatform)
 kel_set_warnings(kel_texgen)
 
@@ -17,6 +18,7 @@ set(KEL_TEXTURES
     ${KEL_GENERATED_DIR}/Textures/White.dds
     ${KEL_GENERATED_DIR}/Textures/Cursors.png
     ${KEL_GENERATED_DIR}/Textures/Common.png
+    ${KEL_GENERATED_DIR}/Textures/Bonuses.png
 )
 add_custom_command(OUTPUT ${KEL_TEXTURES}
     COMMAND kel_texgen ${KEL_GENERATED_DIR}

@@ -147,6 +147,11 @@ TEST_F(DataBases, EveryExplosionTheContentNamesIsAParticleEffect)
     {
         std::string alias = types[i].GetAttribute("explosion_when_change", "");
         EXPECT_TRUE(alias.empty() || library.HasEffect(alias)) << alias;
+        // A ball taking one of these types in play shows a burst.
+        if (types[i].GetName() == "Ball" || types[i].GetName() == "Bonus")
+        {
+            EXPECT_NE(alias, "") << types[i].GetName() << " " << types[i].GetAttribute("graph_type", "");
+        }
     }
     ShutdownParticleLibrary();
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());

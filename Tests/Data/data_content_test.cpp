@@ -341,7 +341,10 @@ TEST_F(DataTextures, EveryParticleEffectLoadsAndFiniteOnesEnd)
     plat::Particles& library = *GetParticleLibrary();
     for (const char* name : {"Rocket_Tail", "Salut"})
         EXPECT_TRUE(library.HasEffect(name)) << name;
-    const std::vector<std::string> endless = {"Rocket_Tail", "Flame", "Smoke", "Glow"};
+    // The trails of moving things run until their owner stops them.
+    const std::vector<std::string> endless = {
+        "Rocket_Tail",       "Flame",          "Smoke", "Glow", "Burner_Flame_Right",
+        "Burner_Flame_Left", "SandClock_Trail"};
     CXMLNodeList effects = CXMLFile("Settings\\Particles.xml").SelectNodes("//Particles/Emitter");
     EXPECT_EQ(effects.GetCount(), library.GetEffectCount());
     for (int i = 0; i < effects.GetCount(); ++i)

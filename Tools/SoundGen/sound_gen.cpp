@@ -323,6 +323,78 @@ std::vector<SampleRecipe> SampleRecipes()
              s.Tone(0, 0.6, 990, 300, 0.3, 0.8, Wave::Triangle);
              Arpeggio(s, {84, 79, 76, 72}, 0.11, 0.06, Wave::Sine);
          }},
+        // A level won: a rising fanfare of two voices that lands on a held chord.
+        {"end_level", 1.8,
+         [](Sketch& s)
+         {
+             Arpeggio(s, {60, 64, 67, 72}, 0.12, 0.1, Wave::Soft);
+             Arpeggio(s, {67, 72, 76, 79}, 0.12, 0.08, Wave::Triangle);
+             for (int note : {72, 76, 79, 84})
+                 s.Tone(0.5, 1.3, Hz(note), Hz(note), 0.6, 0.45, note == 84 ? Wave::Sine : Wave::Triangle);
+         }},
+        // The dynamite: a fizzing fuse, then the blast.
+        {"bn_dynamite", 1.1,
+         [](Sketch& s)
+         {
+             s.Hiss(0, 0.18, 0.35, 0.5, 0.95, 0.8, 32);
+             s.Hiss(0.16, 0.94, 1.0, 0.22, 0.45, 0.04, 33);
+             s.Tone(0.16, 0.35, 120, 40, 1.0, 0.12);
+         }},
+        // The magic wand, at each wave: a glittering run up and a high glide.
+        {"bn_magic_wand", 0.7,
+         [](Sketch& s)
+         {
+             Arpeggio(s, {84, 88, 91, 96, 100}, 0.05, 0.07, Wave::Sine);
+             s.Tone(0, 0.6, 2400, 4200, 0.15, 0.25, Wave::Triangle);
+         }},
+        // The lightning, at each wave: a sharp crack and the thunder rolling off.
+        {"bn_lightning", 1.0,
+         [](Sketch& s)
+         {
+             s.Hiss(0, 0.06, 1.0, 0.02, 1.0, 0.9, 34);
+             s.Hiss(0.03, 0.97, 0.7, 0.35, 0.12, 0.03, 35);
+             s.Tone(0.03, 0.5, 70, 45, 0.5, 0.2);
+         }},
+        // The clover: a soft trill of two notes.
+        {"bn_clover", 0.5,
+         [](Sketch& s) {
+             Arpeggio(s, {79, 83, 79, 83, 86}, 0.06, 0.05, Wave::Sine);
+         }},
+        // The sand clock, at the start and as each flyer reaches the bar: sand trickling and a bell.
+        {"bn_sand_clock", 0.6,
+         [](Sketch& s)
+         {
+             s.Hiss(0, 0.4, 0.3, 0.3, 0.7, 0.5, 36);
+             s.Tone(0.05, 0.55, Hz(88), Hz(88), 0.8, 0.18);
+             s.Tone(0.05, 0.4, Hz(88) * 2.76, Hz(88) * 2.76, 0.2, 0.08);
+         }},
+        // The burner: a roar that swells as the flames set off.
+        {"bn_burner", 0.9,
+         [](Sketch& s)
+         {
+             s.Swell(0, 0.9, 1.0, 0.08, 0.3, 37);
+             s.Tone(0, 0.8, 90, 140, 0.35, 0.6, Wave::Soft);
+         }},
+        // The bag, at each wave: coins jingling into it.
+        {"bn_bag", 0.55,
+         [](Sketch& s)
+         {
+             const double at[5] = {0.0, 0.06, 0.11, 0.19, 0.26};
+             const double hz[5] = {3100, 3600, 2900, 3900, 3300};
+             for (int i = 0; i < 5; ++i)
+             {
+                 s.Tone(at[i], 0.25, hz[i], hz[i], 0.7, 0.04);
+                 s.Tone(at[i], 0.2, hz[i] * 1.5, hz[i] * 1.5, 0.25, 0.03);
+             }
+         }},
+        // The mixer, at each wave: a whirl that rises and falls.
+        {"bn_mixer", 0.7,
+         [](Sketch& s)
+         {
+             s.Swell(0, 0.7, 0.6, 0.1, 0.6, 38);
+             s.Tone(0, 0.35, 300, 900, 0.5, 0.5, Wave::Triangle);
+             s.Tone(0.35, 0.35, 900, 300, 0.5, 0.5, Wave::Triangle);
+         }},
         // A clock ticking while the time left is counted: tick and tock a quarter of a second apart, each
         // dying away well before the next, so the sample loops without a seam.
         {"time_left", 0.5,

@@ -81,6 +81,28 @@ Color Scaled(const Color& c, float f)
     return Color{c.r * f, c.g * f, c.b * f, c.a};
 }
 
+Color WithAlpha(Color c, float a)
+{
+    c.a *= std::clamp(a, 0.0f, 1.0f);
+    return c;
+}
+
+Color Over(const Color& below, const Color& above)
+{
+    float a = above.a + below.a * (1.0f - above.a);
+    if (a <= 0.0f)
+        return Color{0, 0, 0, 0};
+    auto channel = [&](float b, float t) { return (t * above.a + b * below.a * (1.0f - above.a)) / a; };
+    return Color{channel(below.r, above.r), channel(below.g, above.g), channel(below.b, above.b), a};
+}
+
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
+{
+    float vx = bx - ax, vy = by - ay;
+    float t = std::clamp(((px - ax) * vx + (py - ay) * vy) / (vx * vx + vy * vy), 0.0f, 1.0f);
+    return std::hypot(px - ax - vx * t, py - ay - vy * t);
+}
+
 Canvas::Canvas(int width, int height)
     : _width(width), _height(height), _pixels(static_cast<size_t>(width) * height, Color{0, 0, 0, 0})
 {

@@ -19,6 +19,11 @@ struct Color
 Color Rgb(int r, int g, int b, int a = 255);
 Color Mix(const Color& x, const Color& y, float t);
 Color Scaled(const Color& c, float f); // red, green and blue times f, alpha kept
+Color WithAlpha(Color c, float a);     // alpha times a (clamped to 0..1)
+// `above` laid over `below`, both with straight alpha.
+Color Over(const Color& below, const Color& above);
+// Distance from a point to the segment from a to b.
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by);
 
 // A shape in the picture's pixel coordinates (y downwards): true where a point is inside.
 using Shape = std::function<bool(float x, float y)>;
