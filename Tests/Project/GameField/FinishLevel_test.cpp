@@ -69,6 +69,18 @@ protected:
         return false;
     }
 
+    // A bonus level with a bonus type to raise, so that only its moves end it, and every city resource
+    // enabled with nothing held.
+    void PlayBonusLevel(int moves_allowed)
+    {
+        TestLevel test_level = EightByEight(false);
+        test_level.state = "<State moves=\"" + std::to_string(moves_allowed) + "\"/>";
+        test_level.bonus_types = 1;
+        Play(test_level, true);
+        for (int type = 1; type <= 3; ++type)
+            resources.Set(type, 0);
+    }
+
     int ResourceSum() const
     {
         return resources.GetAmount(1) + resources.GetAmount(2) + resources.GetAmount(3);
@@ -353,12 +365,7 @@ TEST_F(FinishLevel, ABonusLevelPaysItsMovesLeftOneByOneAtThePanel)
 {
     FakeMoverPanel panel;
     moves.SetPanel(&panel);
-    TestLevel test_level = EightByEight(false);
-    test_level.state = R"(<State moves="3"/>)";
-    test_level.bonus_types = 1;
-    Play(test_level, true);
-    for (int type = 1; type <= 3; ++type)
-        resources.Set(type, 0);
+    PlayBonusLevel(3);
     scene.StartCrossState(crsFinishBonusLevel);
     const int before = ResourceSum();
 
@@ -472,12 +479,7 @@ TEST_F(FinishLevel, UpgradeLevelsFollowTheGradesAndTheBonusesWonOnTheLevel)
 
 TEST_F(FinishLevel, MoveBonusesGoMostlyToMoneyAndNowhereWithoutACityResource)
 {
-    TestLevel test_level = EightByEight(false);
-    test_level.state = R"(<State moves="1"/>)";
-    test_level.bonus_types = 1;
-    Play(test_level, true);
-    for (int type = 1; type <= 3; ++type)
-        resources.Set(type, 0);
+    PlayBonusLevel(1);
     SeedRandom(7);
     std::map<int, int> paid;
     for (int i = 0; i < 600; ++i)

@@ -299,6 +299,7 @@ TEST_F(GameFieldPlay, ALevelInProgressSavesAndComesBackAlike)
     TestLevel test_level = FiveInARow();
     test_level.walls = {{{4, 3}, 1}};
     test_level.locks = {{0, 1}};
+    test_level.puzzles.insert({0, 3});
     Play(test_level);
     Drag({{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}});
     ASSERT_TRUE(Settle());
@@ -326,7 +327,7 @@ TEST_F(GameFieldPlay, ALevelInProgressSavesAndComesBackAlike)
     field.StartLevel(dir.File("Level.xml"), false);
     EXPECT_TRUE(log.Saw("cannot be restored"));
     EXPECT_EQ(field.GetStatistics().stats.n_moves, 0);
-    EXPECT_EQ(field.GetStatistics().stats.info.n_puzzles, 1);
+    EXPECT_EQ(field.GetStatistics().stats.info.n_puzzles, 2);
 }
 
 TEST_F(GameFieldPlay, ABonusLevelCountsResolvedChainsOnly)
