@@ -55,12 +55,13 @@ protected:
 
 TEST_F(LevelHostTest, ATimeOutShrinksTheFieldAndStartsTheSameLevelAgain)
 {
-    // A level of two seconds.
+    // A level of two seconds, with a puzzle layer left unbroken so that it is not won.
     std::string cells;
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x)
             cells += "<Cell x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
-                     "\" active=\"1\"><Group tile=\"1\"/></Cell>";
+                     "\" active=\"1\"><Group tile=\"1\"/>" + (x == 0 && y == 0 ? "<Group tile=\"3\"/>" : "") +
+                     "</Cell>";
     WriteFileText(dir.File("Short.xml"), "<Level><Config allow_ball_types=\"4\"/><Field field_width=\"4\" "
                                          "field_height=\"3\" field_pos_x=\"300\" field_pos_y=\"200\">" +
                                              cells +

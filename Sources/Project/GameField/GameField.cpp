@@ -353,8 +353,8 @@ void CGameField::Step()
         bool ready = true;
         if (_sweep_running)
         {
-            StepFinishSweep();
-            ready = IsSweepDone();
+            _sweep_running = StepFinishSweep();
+            ready = !_sweep_running;
         }
         const std::vector<int> empty = CollectEmptyCells(ready);
         // The refill right after a chain may bring locks and boxes; the later settling passes never do, and
@@ -635,12 +635,6 @@ bool CGameField::SetCursor(const std::string& name)
         return false;
     _cursor_name = name;
     return true;
-}
-
-int CGameField::GetUpgradeLevel(int bonus_res_type) const
-{
-    const auto it = _upgrade_levels.find(bonus_res_type);
-    return it == _upgrade_levels.end() ? 0 : it->second;
 }
 
 bool CGameField::ChangeBallType(int cell_index, int graph_type)

@@ -61,6 +61,11 @@ public:
     bool UpdateStartLevel(bool start);
     bool UpdateLeaveLevel(bool start);
     bool UpdateFinishLevel(bool start);
+    // Steps of the level-complete sequence: one remaining move of a bonus level paid out, the city
+    // resource a won level's time goes to, the upgrade levels a bonus level reached.
+    void AwardMoveBonus();
+    void ChooseLevelResource();
+    void ComputeUpgradeLevels();
 
     bool IsGoalReached() const;
     int GetUpgradeLevel(int bonus_res_type) const;
@@ -177,8 +182,8 @@ private:
     void ShowMoveHint();
     bool IsLevelDone() const;
     void PrepareFinishSweep();
-    void StepFinishSweep();
-    bool IsSweepDone() const;
+    // false once no cell is left to sweep.
+    bool StepFinishSweep();
     bool ApplyWaitingBonus(float x, float y);
 
     CBallsField _BallsField;
@@ -226,11 +231,19 @@ private:
     CStopwatch _finish_watch;
     std::string _level_file;
     CSoundLoop _finish_sound;
-    std::vector<int> _sweep_table;
+    // Per cell: the ticks until the sweep reaches it, and whether it still has to.
+    struct SweepEntry
+    {
+        int countdown = 0;
+        bool active = false;
+    };
+    std::vector<SweepEntry> _sweep_table;
+    // Cells, boxes, locks and puzzles the sweep met, so only some of them sound.
     std::array<int, 4> _sweep_sounds = {0, 0, 0, 0};
-    // The steps of the start and leave sequences; one field exists, so they are its own.
+    // The steps of the start, leave and finish sequences; one field exists, so they are its own.
     int _start_phase = 0;
     int _leave_phase = 0;
+    int _finish_phase = 0;
 };
 
 // Set once a valid chain has been made in this run; nothing clears it.

@@ -1,6 +1,5 @@
-// Stand-ins until the move search, the move hints, the finisher sweep, the level's end and the bonuses on
-// the grid exist. Each does the least a level needs to play: a settled grid always has a move, the goal is
-// never reached (a level ends only when its time runs out) and no bonus can be used.
+// Stand-ins until the move search, the move hints and the bonuses on the grid exist. Each does the least a
+// level needs to play: a settled grid always has a move and no bonus can be used.
 #include "Project/GameField/GameField.h"
 
 void CGameField::FindMoves()
@@ -14,34 +13,6 @@ void CGameField::FindMoves()
 void CGameField::Reshuffle() {}
 
 void CGameField::ShowMoveHint() {}
-
-bool CGameField::IsGoalReached() const
-{
-    return false;
-}
-
-bool CGameField::IsLevelDone() const
-{
-    return false;
-}
-
-void CGameField::PrepareFinishSweep() {}
-
-void CGameField::StepFinishSweep()
-{
-    _sweep_running = false;
-}
-
-bool CGameField::IsSweepDone() const
-{
-    return !_sweep_running;
-}
-
-bool CGameField::UpdateFinishLevel(bool start)
-{
-    (void)start;
-    return false;
-}
 
 bool CGameField::GetHintTarget(int hint_id, float& x, float& y, const FloatRect& hint_rect, bool force)
 {

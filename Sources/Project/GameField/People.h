@@ -18,6 +18,7 @@ struct CPeopleRuleState
 
 struct ChainInfo;
 struct CLevelStats;
+struct CLevelStatistics;
 
 // The people rules: feats on the levels that the city's people reward. Built by the start-up sequence
 // after the level timer and the move counter, published through g_People while it lives.
@@ -36,6 +37,9 @@ public:
         (void)stats;
     }
     void OnLivesGained(int lives) { (void)lives; }
+    // A regular level was won: the rules look at its figures, then pay what they pay every level.
+    void OnLevelComplete(const CLevelStatistics& statistics) { (void)statistics; }
+    void AwardLevelResources(CLevelStatistics& statistics) { (void)statistics; }
     bool IsActive() const { return _active; }
 
 private:
