@@ -16,7 +16,9 @@ struct CPeopleRuleState
     bool operator==(const CPeopleRuleState&) const = default;
 };
 
+struct BonusEvent;
 struct ChainInfo;
+struct CLevelStatistics;
 struct CLevelStats;
 
 // The people rules: feats on the levels that the city's people reward. Built by the start-up sequence
@@ -36,6 +38,14 @@ public:
         (void)stats;
     }
     void OnLivesGained(int lives) { (void)lives; }
+    // A bonus used on the level.
+    void OnResourcesCollected(const BonusEvent& event, const CLevelStatistics& statistics)
+    {
+        (void)event;
+        (void)statistics;
+    }
+    // A bonus resource reached a new grade.
+    void OnBonusAcquired(const BonusEvent& event) { (void)event; }
     bool IsActive() const { return _active; }
 
 private:
