@@ -105,7 +105,7 @@ void CBaseBonusImpl::LoadGrades(const CXMLNode& node)
 
 void CBaseBonusImpl::PlaySample() const
 {
-    if (ISoundKeeper* keeper = g_Engine ? g_Engine->GetSoundKeeper() : nullptr)
+    if (ISoundKeeper* keeper = g_Engine ? g_Engine->GetSoundKeeper() : g_SoundKeeper)
         keeper->PlaySample(_sample);
 }
 
