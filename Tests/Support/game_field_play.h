@@ -95,14 +95,7 @@ protected:
 
     int Type(int column, int row) const { return field.GetBalls().GetBallGraphType(Cell(column, row)); }
 
-    std::vector<std::string> Played()
-    {
-        std::vector<std::string> played;
-        for (const std::string& call : sounds.Take())
-            if (call.rfind("PlaySample ", 0) == 0)
-                played.push_back(call.substr(11));
-        return played;
-    }
+    std::vector<std::string> Played() { return sounds.TakeSamples(); }
 
     TempDir dir;
     GameFieldProbe probe{field};

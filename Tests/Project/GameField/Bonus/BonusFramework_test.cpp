@@ -159,14 +159,7 @@ class BonusFramework : public testing::Test
 protected:
     void Write(const std::string& xml) { WriteFileText(dir.File("bonuses.xml"), xml); }
 
-    std::vector<std::string> Played()
-    {
-        std::vector<std::string> played;
-        for (const std::string& call : sounds.Take())
-            if (call.rfind("PlaySample ", 0) == 0)
-                played.push_back(call.substr(11));
-        return played;
-    }
+    std::vector<std::string> Played() { return sounds.TakeSamples(); }
 
     // Updates the bonus until it ends, and the log of each frame joined by "; ".
     std::vector<std::string> RunFrames(IBaseBonus& bonus, std::vector<std::string>& log)
