@@ -15,9 +15,12 @@ public:
     int x = 0;
     int y = 0;
     bool left = false;
+    bool left_pressed = false;              // the left button went down this tick
     bool right_pressed = false;             // the right button went down this tick
     int wheel = 0;                          // the wheel movement the game reads this tick
     std::vector<std::pair<int, int>> warps; // every SetPos, in order
+    std::set<std::string> known_cursors;    // the cursors SetCursor finds; none unless the test names them
+    std::string cursor;                     // the last cursor found
 
     void MoveTo(int px, int py)
     {
@@ -45,12 +48,21 @@ public:
     void ResetButtons() override { left = false; }
     void SetSwapButtons(bool) override {}
     bool IsDown(EMouseButton button) const override { return button == mbLeft && left; }
-    bool IsPressed(EMouseButton button) const override { return button == mbRight && right_pressed; }
+    bool IsPressed(EMouseButton button) const override
+    {
+        return (button == mbRight && right_pressed) || (button == mbLeft && left_pressed);
+    }
     bool IsReleased(EMouseButton) const override { return false; }
     bool AnyDown() const override { return left; }
     bool AnyPressed() const override { return false; }
     bool IsDoubleClicked(EMouseButton) const override { return false; }
-    bool SetCursor(const char*) override { return false; }
+    bool SetCursor(const char* name) override
+    {
+        if (!known_cursors.count(name))
+            return false;
+        cursor = name;
+        return true;
+    }
     void UseSoftwareCursor(bool) override {}
     void ShowCursor(bool) override {}
     bool IsInsideWindow() const override { return true; }

@@ -21,6 +21,15 @@ public:
         out.swap(calls);
         return out;
     }
+    // The aliases of the samples played since the last take; the other calls are dropped.
+    std::vector<std::string> TakeSamples()
+    {
+        std::vector<std::string> played;
+        for (const std::string& call : Take())
+            if (call.rfind("PlaySample ", 0) == 0)
+                played.push_back(call.substr(11));
+        return played;
+    }
 
     bool LoadSample(const std::string& alias) override { return Note("LoadSample " + alias), true; }
     bool UnloadSample(const std::string&) override { return true; }

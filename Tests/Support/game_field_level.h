@@ -27,6 +27,11 @@ struct GameFieldProbe
     int& MovesCount() { return field._moves_count; }
     CRegionOpening& Region() { return field._region; }
     CLevelStats& Stats() { return field._statistics.stats; }
+    std::vector<MoveGroup>& MoveGroups() { return field._move_groups; }
+    std::vector<std::map<int, int>>& CellLabels() { return field._cell_labels; }
+    bool& SelectingChain() { return field._player_selecting_chain; }
+    int CloverColour() const { return field._clover_colour; }
+    int RefillExcluded() const { return field._refill_excluded; }
 
     void PrepareFinishSweep() { field.PrepareFinishSweep(); }
     bool StepFinishSweep() { return field.StepFinishSweep(); }
@@ -114,14 +119,7 @@ protected:
     int Type(int column, int row) const { return field.GetBalls().GetBallGraphType(Cell(column, row)); }
 
     // The samples the sound keeper was asked to play since the last look.
-    std::vector<std::string> Played()
-    {
-        std::vector<std::string> played;
-        for (const std::string& call : sounds.Take())
-            if (call.rfind("PlaySample ", 0) == 0)
-                played.push_back(call.substr(11));
-        return played;
-    }
+    std::vector<std::string> Played() { return sounds.TakeSamples(); }
 
     TempDir dir;
     GameFieldProbe probe{field};

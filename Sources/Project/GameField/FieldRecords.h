@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 // A cell a chain or a bonus hits: its index, column and row, and whether it holds a multiball (a bonus
 // never sets that).
 struct HitCell
@@ -27,4 +29,18 @@ struct ChainInfo
     int walls_hit = 0;
 
     bool operator==(const ChainInfo&) const = default;
+};
+
+// One group of touching balls of a colour found by the move search (multiballs join every colour's
+// groups). The search's list keeps a placeholder at index 0 that is never a move; a group merged into
+// another is no longer alive and has no cells.
+struct MoveGroup
+{
+    bool alive = true;
+    bool is_move = false;
+    bool has_ordinary = false; // some member is not a multiball
+    int colour = 0;
+    std::vector<HitCell> cells;
+    bool path_built = false;
+    std::vector<HitCell> longest_path;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -132,6 +133,8 @@ public:
     int GetBallType(int cell_index) const override;
     int GetMultiBallType() const override { return _BallsField.GetMultiBallType(); }
     int GetCloverType() const override { return _clover_colour; }
+    void Reserved(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                  std::uint32_t e) override;
 
     // What one chain pays per cell.
     struct ChainYieldInfo
@@ -203,8 +206,9 @@ private:
     bool _no_moves_running = false;
     bool _no_moves_held = false;
     bool _need_move_search = false;
-    std::vector<std::vector<HitCell>> _move_groups;
-    std::vector<int> _cell_labels;
+    std::vector<MoveGroup> _move_groups;
+    // Per cell: colour to the index of its move group (none or 0: no group).
+    std::vector<std::map<int, int>> _cell_labels;
     int _moves_count = 0;
     int _multiball_chains = 0;
     bool _finisher_goal = false;

@@ -16,7 +16,9 @@ struct CPeopleRuleState
     bool operator==(const CPeopleRuleState&) const = default;
 };
 
+struct BonusEvent;
 struct ChainInfo;
+struct CLevelStatistics;
 struct CLevelStats;
 struct CLevelStatistics;
 
@@ -40,6 +42,14 @@ public:
     // A regular level was won: the rules look at its figures, then pay what they pay every level.
     void OnLevelComplete(const CLevelStatistics& statistics) { (void)statistics; }
     void AwardLevelResources(CLevelStatistics& statistics) { (void)statistics; }
+    // A bonus used on the level.
+    void OnResourcesCollected(const BonusEvent& event, const CLevelStatistics& statistics)
+    {
+        (void)event;
+        (void)statistics;
+    }
+    // A bonus resource reached a new grade.
+    void OnBonusAcquired(const BonusEvent& event) { (void)event; }
     bool IsActive() const { return _active; }
 
 private:

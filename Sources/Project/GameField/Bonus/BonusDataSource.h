@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "Project/GameField/Balls/BallsField.h"
@@ -41,4 +42,7 @@ public:
     virtual int GetBallType(int cell_index) const = 0;
     virtual int GetMultiBallType() const = 0;
     virtual int GetCloverType() const = 0;
+    // Kept free for later use; nothing calls it.
+    virtual void Reserved(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                          std::uint32_t e) = 0;
 };

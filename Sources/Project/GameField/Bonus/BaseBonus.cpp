@@ -1,0 +1,121 @@
+#include "Project/GameField/Bonus/BaseBonus.h"
+
+#include <utility>
+
+#include "Engine/engine_core.h"
+#include "Engine/engine_log.h"
+#include "Engine/engine_sound.h"
+#include "Engine/engine_xml.h"
+#include "Project/Basis/Resource.h"
+#include "Project/Config/LevelCfg.h"
+#include "Project/GameField/Bonus/BonusDataSource.h"
+
+std::string g_BonusSettingsFile = "Settings\\bonuses.xml";
+
+int BonusResourceType(int bonus_type)
+{
+    switch (bonus_type)
+    {
+    case btDynamite:
+        return rtDynamite;
+    case btMagicWand:
+        return rtMagicWand;
+    case btLightning:
+        return rtLightning;
+    case btClover:
+        return rtClover;
+    case btSandClock:
+        return rtSandClock;
+    case btBurner:
+        return rtBurner;
+    case btBag:
+        return rtBag;
+    case btMixer:
+        return rtMixer;
+    default:
+        return 0;
+    }
+}
+
+bool IsTargetedBonus(int bonus_type)
+{
+    return bonus_type == btDynamite || bonus_type == btClover || bonus_type == btBurner ||
+           bonus_type == btBag;
+}
+
+CBaseBonusImpl::CBaseBonusImpl(std::string name) : _name(std::move(name)) {}
+
+bool CBaseBonusImpl::Select(int grade)
+{
+    if (!_source)
+        return false;
+    LoadSettings();
+    _grade = grade;
+    return true;
+}
+
+std::string CBaseBonusImpl::GetCursor() const
+{
+    // A grade the file gives no cursor keeps the ordinary pointer.
+    const auto it = _cursors.find(_grade);
+    return it == _cursors.end() ? "default" : it->second;
+}
+
+bool CBaseBonusImpl::CanApply(int grade, int cell_index)
+{
+    (void)grade;
+    return _source && (cell_index == -1 || _source->IsValid(cell_index));
+}
+
+bool CBaseBonusImpl::Activate(int grade, int cell_index)
+{
+    if (cell_index != -1)
+        VERIFY(g_LevelCfg && g_LevelCfg->InField(cell_index));
+    if (!CanApply(grade, cell_index))
+        return false;
+    LoadSettings();
+    PlaySample();
+    _grade = grade;
+    _active = true;
+    return true;
+}
+
+void CBaseBonusImpl::LoadSettings()
+{
+    if (_settings_loaded)
+        return;
+    CXMLFile file(g_BonusSettingsFile);
+    LoadGrades(file.SelectNode("//Bonuses/" + _name));
+    _settings_loaded = true;
+}
+
+void CBaseBonusImpl::LoadGrades(const CXMLNode& node)
+{
+    VERIFY_THROW(node.IsValid());
+    _sample = node.GetAttribute("sample", "");
+    const CXMLNodeList grades = node.SelectNodes("Grade");
+    for (int i = 0; i < grades.GetCount(); ++i)
+    {
+        const CXMLNode grade = grades[i];
+        const int id = grade.GetAttributeInt("id", 0);
+        if (id >= 1 && id <= 4)
+            _cursors[id] = grade.GetAttribute("cursor", "default");
+    }
+}
+
+void CBaseBonusImpl::PlaySample() const
+{
+    if (ISoundKeeper* keeper = g_Engine ? g_Engine->GetSoundKeeper() : g_SoundKeeper)
+        keeper->PlaySample(_sample);
+}
+
+IBaseBonus* CreateBonus(int type)
+{
+    // Each bonus type gives its own class here; a type without one is refused like a bad number.
+    switch (type)
+    {
+    default:
+        GetLog().Warning("Warning: Invalid bonus type %d requested!", type);
+        return nullptr;
+    }
+}
