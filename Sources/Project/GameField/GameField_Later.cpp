@@ -1,19 +1,7 @@
-// Stand-ins until the move search, the move hints, the finisher sweep, the level's end and the bonuses on
-// the grid exist. Each does the least a level needs to play: a settled grid always has a move, the goal is
-// never reached (a level ends only when its time runs out) and no bonus can be used.
+// Stand-ins until the finisher sweep, the level's end and the bonuses on the grid exist. Each does the least
+// a level needs to play: the goal is never reached (a level ends only when its time runs out) and no bonus
+// can be used.
 #include "Project/GameField/GameField.h"
-
-void CGameField::FindMoves()
-{
-    _need_move_search = false;
-    _move_groups.clear();
-    _cell_labels.clear();
-    _moves_count = 1;
-}
-
-void CGameField::Reshuffle() {}
-
-void CGameField::ShowMoveHint() {}
 
 bool CGameField::IsGoalReached() const
 {
@@ -41,21 +29,6 @@ bool CGameField::UpdateFinishLevel(bool start)
 {
     (void)start;
     return false;
-}
-
-bool CGameField::GetHintTarget(int hint_id, float& x, float& y, const FloatRect& hint_rect, bool force)
-{
-    (void)hint_id;
-    (void)x;
-    (void)y;
-    (void)hint_rect;
-    (void)force;
-    return false;
-}
-
-void CGameField::OnHintShown(int hint_id)
-{
-    (void)hint_id;
 }
 
 bool CGameField::UseBonus(int bonus_type)
