@@ -11,104 +11,12 @@
 
 #include "Gui/gui_random.h"
 #include "Support/game_field_fixture.h"
+#include "Support/game_field_play.h"
 #include "Support/log_watch.h"
 #include "Support/temp_dir.h"
 
-// Sets the field's flags the way the game reaches them, so one step can be watched in each situation.
-struct GameFieldProbe
-{
-    CGameField& field;
-
-    CBallsField& Balls() { return field._BallsField; }
-    bool& Resolving() { return field._resolving; }
-    bool& Settling() { return field._settling; }
-    bool& RegionOpening() { return field._region_opening; }
-    bool& SweepPending() { return field._sweep_pending; }
-    bool& SweepRunning() { return field._sweep_running; }
-    bool& NeedMoveSearch() { return field._need_move_search; }
-    int& MovesCount() { return field._moves_count; }
-    CRegionOpening& Region() { return field._region; }
-};
-
 namespace
 {
-
-using Pos = std::pair<int, int>;
-
-// A level for a test, by rows: '1', '3', '5', '7' a ball of that type, 'M' a multiball, 'F' the finisher,
-// '.' a cell the level start fills. The sets add a puzzle layer, a lock or a box, a wall of a level, or
-// close a cell.
-struct TestLevel
-{
-    std::vector<std::string> rows;
-    std::set<Pos> puzzles;
-    std::set<Pos> locks;
-    std::set<Pos> boxes;
-    std::set<Pos> closed;
-    std::map<Pos, int> walls;
-    std::string state = R"(<State min="0" max="100" pos="100" delta="-1" delay="1000"/>)";
-
-    std::string Xml() const
-    {
-        const int height = static_cast<int>(rows.size());
-        const int width = static_cast<int>(rows[0].size());
-        std::string xml =
-            "<Level><Config allow_ball_types=\"4\" allow_bonus_types=\"0\" bonus_probability=\"0\" "
-            "forced_match_probability=\"0\"/>";
-        xml += "<Field field_width=\"" + std::to_string(width) + "\" field_height=\"" +
-               std::to_string(height) + "\" field_pos_x=\"100\" field_pos_y=\"100\">";
-        std::string balls = "<Balls>";
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const Pos at{x, y};
-                const std::string where = "x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\"";
-                xml += "<Cell " + where + " active=\"1\"";
-                if (closed.count(at))
-                    xml += " disable=\"1\"";
-                if (walls.count(at))
-                    xml += " wall=\"" + std::to_string(walls.at(at)) + "\"";
-                xml += "><Group tile=\"1\"/>";
-                if (puzzles.count(at))
-                    xml += "<Group tile=\"3\"/>";
-                xml += "</Cell>";
-                const char c = rows[static_cast<size_t>(y)][static_cast<size_t>(x)];
-                if (c == '.')
-                    continue;
-                const std::string type = c == 'M' ? "200" : c == 'F' ? "201" : std::string(1, c);
-                balls += "<Cell " + where + (locks.count(at) ? " lock=\"1\"" : "") +
-                         (boxes.count(at) ? " box=\"1\"" : "") + "><Ball graph_type=\"" + type +
-                         "\"/></Cell>";
-            }
-        return xml + "</Field>" + balls + "</Balls>" + state + "</Level>";
-    }
-};
-
-class GameFieldPlay : public GameFieldTest
-{
-protected:
-    void Play(const TestLevel& test_level, bool bonus_level = false)
-    {
-        WriteFileText(dir.File("Level.xml"), test_level.Xml());
-        Start(dir.File("Level.xml"), bonus_level);
-        ASSERT_TRUE(Settle());
-        sounds.Take();
-    }
-
-    int Type(int column, int row) const { return field.GetBalls().GetBallGraphType(Cell(column, row)); }
-
-    std::vector<std::string> Played()
-    {
-        std::vector<std::string> played;
-        for (const std::string& call : sounds.Take())
-            if (call.rfind("PlaySample ", 0) == 0)
-                played.push_back(call.substr(11));
-        return played;
-    }
-
-    TempDir dir;
-    GameFieldProbe probe{field};
-};
 
 bool Contains(const std::vector<std::string>& list, const std::string& item)
 {
