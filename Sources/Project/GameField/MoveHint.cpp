@@ -6,6 +6,7 @@
 #include "Engine/engine_xml.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/Balls/BallsField.h"
+#include "Project/GameField/ChainSelection.h"
 
 namespace
 {
@@ -75,10 +76,8 @@ void CMoveHint::Show(const std::vector<HitCell>& cells)
     VERIFY_THROW(_state != E_NO_INIT);
     if (cells.size() < 2 || !g_LevelCfg)
         return;
-    const float w = CBallsField::CellWidth();
-    const float h = CBallsField::CellHeight();
-    const float dx = (w - static_cast<float>(_marker_desc.width)) / 2;
-    const float dy = (h - static_cast<float>(_marker_desc.height)) / 2;
+    const float dx = (CBallsField::CellWidth() - static_cast<float>(_marker_desc.width)) / 2;
+    const float dy = (CBallsField::CellHeight() - static_cast<float>(_marker_desc.height)) / 2;
 
     ClearSprites();
     _alpha = 0;
@@ -99,28 +98,8 @@ void CMoveHint::Show(const std::vector<HitCell>& cells)
         std::shared_ptr<CSprite> arrow;
         if (i > 0)
         {
-            // Laid over the two cells it joins like the chain's arrows, pointing from the earlier cell.
             arrow = std::make_shared<CSprite>(0.0f, 0.0f, _arrow_desc, *_keeper, kArrowLayer);
-            if (px < x)
-            {
-                arrow->SetPos(px, py);
-                arrow->SetAngle(0.0f);
-            }
-            else if (px > x)
-            {
-                arrow->SetPos(x, y);
-                arrow->SetAngle(180.0f);
-            }
-            else if (py < y)
-            {
-                arrow->SetPos(px - w / 2, py + h / 2);
-                arrow->SetAngle(90.0f);
-            }
-            else
-            {
-                arrow->SetPos(x - w / 2, y + h / 2);
-                arrow->SetAngle(-90.0f);
-            }
+            PlaceArrow(*arrow, px, py, x, y);
             arrow->SetAlpha(0);
         }
         _arrows.push_back(std::move(arrow));
