@@ -1,14 +1,17 @@
-// Cost of a resolving chain on the largest grid: 16 x 12 cells, each on a floor under three puzzle layers,
-// from the release of a ten-ball chain until the grid rests again (the balls die, the layers break, the
-// line flows in, the refill fades in, the multiball appears). Each tick is the game field's own work (its
-// step and the batches it rebuilds, no rasteriser), reported as the mean and the worst tick's share of the
-// game's 16 ms tick, after one chain that loads the pictures and fonts the first time; the first measured
-// run's worst tick is reported apart.
+// Cost of the game field's work on the largest grid, 16 x 12 cells. A resolving chain: 16 x 12 cells, each on
+// a floor under three puzzle layers, from the release of a ten-ball chain until the grid rests again (the
+// balls die, the layers break, the line flows in, the refill fades in, the multiball appears). Each tick is
+// the game field's own work (its step and the batches it rebuilds, no rasteriser), reported as the mean and
+// the worst tick's share of the game's 16 ms tick, after one chain that loads the pictures and fonts the
+// first time; the first measured run's worst tick is reported apart. The move search on a grid of two colours
+// in a seeded random layout (many groups, some long), with the longest path through every group, against the
+// same tick.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,7 @@
 #include "Engine/engine_xml.h"
 #include "Engine/ulk.h"
 #include "Gui/gui_kinds.h"
+#include "Gui/gui_random.h"
 #include "Gui/gui_slide.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/GameField.h"
@@ -26,6 +30,16 @@
 #include "Support/fake_input.h"
 #include "Support/headless_game.h"
 #include "Support/temp_dir.h"
+
+// The field's hook for its tests: the move search and the longest path are steps of its own.
+struct GameFieldProbe
+{
+    CGameField& field;
+
+    void FindMoves() { field.FindMoves(); }
+    std::vector<MoveGroup>& MoveGroups() { return field._move_groups; }
+    void FindLongestPath(MoveGroup& group) { field.FindLongestPath(group); }
+};
 
 namespace
 {
@@ -209,5 +223,65 @@ void BM_ChainReleaseToRest(benchmark::State& state)
 }
 
 BENCHMARK(BM_ChainReleaseToRest)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Every cell red or blue at random, from a fixed seed.
+std::string TwoColourLevelText()
+{
+    SeedRandom(7);
+    std::string field;
+    std::string balls;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+    {
+        const std::string at =
+            "x=\"" + std::to_string(i % kWidth) + "\" y=\"" + std::to_string(i / kWidth) + "\"";
+        field += "<Cell " + at + " active=\"1\"><Group tile=\"1\"/></Cell>";
+        balls +=
+            "<Cell " + at + "><Ball graph_type=\"" + std::to_string(RandomInt(0, 1) ? 1 : 3) + "\"/></Cell>";
+    }
+    return "<Level><Config allow_ball_types=\"4\" allow_bonus_types=\"0\"/><Field field_width=\"16\" "
+           "field_height=\"12\" field_pos_x=\"112\" field_pos_y=\"84\">" +
+           field + "</Field><Balls>" + balls +
+           "</Balls><State min=\"0\" max=\"600\" pos=\"600\" delta=\"-1\" delay=\"1000\"/></Level>";
+}
+
+void BM_MoveSearchWithEveryLongestPath(benchmark::State& state)
+{
+    FieldRig rig;
+    WriteFileText(rig.dir.File("TwoColours.xml"), TwoColourLevelText());
+    rig.field.DestroyLevel();
+    rig.field.StartLevel(rig.dir.File("TwoColours.xml"), false);
+    GameFieldProbe probe{rig.field};
+    double total_ms = 0.0;
+    double worst_ms = 0.0;
+    std::size_t groups = 0;
+    std::size_t largest = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        probe.FindMoves();
+        for (MoveGroup& group : probe.MoveGroups())
+            if (group.alive)
+                probe.FindLongestPath(group);
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total_ms += ms;
+        worst_ms = std::max(worst_ms, ms);
+    }
+    for (const MoveGroup& group : probe.MoveGroups())
+        if (group.alive)
+        {
+            ++groups;
+            largest = std::max(largest, group.cells.size());
+        }
+    Require(largest >= 10, "the layout has no long group");
+    state.counters["groups"] = static_cast<double>(groups);
+    state.counters["largest_group"] = static_cast<double>(largest);
+    state.counters["moves"] = rig.field.GetMovesCount();
+    state.counters["mean_percent_of_16ms_tick"] =
+        100.0 * total_ms / static_cast<double>(state.iterations()) / kTickMs;
+    state.counters["worst_percent_of_16ms_tick"] = 100.0 * worst_ms / kTickMs;
+}
+
+BENCHMARK(BM_MoveSearchWithEveryLongestPath)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 } // namespace

@@ -33,6 +33,11 @@ struct GameFieldProbe
     int CloverColour() const { return field._clover_colour; }
     int RefillExcluded() const { return field._refill_excluded; }
 
+    void FindMoves() { field.FindMoves(); }
+    void FindLongestPath(MoveGroup& group) { field.FindLongestPath(group); }
+    bool HintFits(float x, float y, const HintRect& rect) { return field.HintFits(x, y, rect); }
+    const CMoveHint& MoveHint() { return field._move_hint; }
+    const CMoveHint& FinishMoveHint() { return field._finish_move_hint; }
     void PrepareFinishSweep() { field.PrepareFinishSweep(); }
     bool StepFinishSweep() { return field.StepFinishSweep(); }
     // The ticks until the sweep reaches the cell; -1 when it will not.

@@ -48,6 +48,34 @@ void DrawAtCell(CSprite& sprite, int cell)
 
 } // namespace
 
+void PlaceArrow(CSprite& arrow, float px, float py, float x, float y)
+{
+    // The arrow turns about its centre, so each placement lays it over exactly the two cells it joins,
+    // pointing from the earlier one to the later one.
+    const float w = CBallsField::CellWidth();
+    const float h = CBallsField::CellHeight();
+    if (px < x)
+    {
+        arrow.SetPos(px, py);
+        arrow.SetAngle(0.0f);
+    }
+    else if (px > x)
+    {
+        arrow.SetPos(x, y);
+        arrow.SetAngle(180.0f);
+    }
+    else if (py < y)
+    {
+        arrow.SetPos(px - w / 2, py + h / 2);
+        arrow.SetAngle(90.0f);
+    }
+    else
+    {
+        arrow.SetPos(x - w / 2, y + h / 2);
+        arrow.SetAngle(-90.0f);
+    }
+}
+
 // --- CChainSelection --------------------------------------------------------------------------------------
 
 CChainSelection::CChainSelection() = default;
@@ -215,8 +243,6 @@ void CChainSelection::Draw()
 {
     if (!_shown || !_non_empty || !_arrow || !_cell_sprite || !g_LevelCfg)
         return;
-    const float w = CBallsField::CellWidth();
-    const float h = CBallsField::CellHeight();
     _cell_sprite->ResumeAnimation();
     float px = 0.0f;
     float py = 0.0f;
@@ -233,28 +259,7 @@ void CChainSelection::Draw()
             _cell_sprite->StopAnimation();
         if (i > 0)
         {
-            // The arrow turns about its centre, so each placement lays it over exactly the two cells it
-            // joins, pointing from the earlier one to the later one.
-            if (px < x)
-            {
-                _arrow->SetPos(px, py);
-                _arrow->SetAngle(0.0f);
-            }
-            else if (px > x)
-            {
-                _arrow->SetPos(x, y);
-                _arrow->SetAngle(180.0f);
-            }
-            else if (py < y)
-            {
-                _arrow->SetPos(px - w / 2, py + h / 2);
-                _arrow->SetAngle(90.0f);
-            }
-            else
-            {
-                _arrow->SetPos(x - w / 2, y + h / 2);
-                _arrow->SetAngle(-90.0f);
-            }
+            PlaceArrow(*_arrow, px, py, x, y);
             _arrow->Draw();
         }
         px = x;

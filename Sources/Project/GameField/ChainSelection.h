@@ -10,6 +10,10 @@ class CBallsField;
 class CSprite;
 class CXMLNode;
 
+// Lays an arrow picture (two cells wide, one high, pointing right) over two neighbouring cells given by
+// their top-left corners, pointing from the first to the second.
+void PlaceArrow(CSprite& arrow, float px, float py, float x, float y);
+
 // The chain the player drags over the grid: the cells in the order they were taken, the colour the chain
 // was fixed to, and whether it may be resolved. The first ball fixes the colour (a multiball leaves it
 // open), further balls must match it and may lie up to four steps from the last cell, the gap being filled

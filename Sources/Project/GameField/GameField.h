@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,7 +71,9 @@ public:
 
     bool IsGoalReached() const;
     int GetUpgradeLevel(int bonus_res_type) const;
-    bool GetHintTarget(int hint_id, float& x, float& y, const FloatRect& hint_rect, bool force);
+    // Where the hint dialog of that id may stand now: false while the field is busy, when the hint does not
+    // apply or nothing to point at fits; some ids leave the point alone.
+    bool GetHintTarget(int hint_id, float& x, float& y, const HintRect& hint_rect, bool force);
     void OnHintShown(int hint_id);
     bool UseBonus(int bonus_type);
     bool CancelBonus();
@@ -181,8 +184,20 @@ private:
 
     // The search, the hints, the finisher sweep, the level's end and the bonuses on the grid.
     void FindMoves();
+    void FindLongestPath(MoveGroup& group) const;
+    // The colours a ball matches: its own, or every level ball type for a multiball. Throws without a ball.
+    void GetBallColours(int cell_index, std::vector<int>& colours) const;
     void Reshuffle();
     void ShowMoveHint();
+    bool IsBusyForHints() const;
+    bool HintFits(float x, float y, const HintRect& hint_rect) const;
+    // A move of that colour (0: any) whose hint fits; the any-colour one is marked and held.
+    bool MoveHintTarget(int colour, float& x, float& y, const HintRect& hint_rect);
+    // The first cell from a random one on whose centre the hint fits and which has the feature.
+    bool FindFeatureCell(const std::function<bool(int)>& feature, float& x, float& y,
+                         const HintRect& hint_rect) const;
+    bool BonusButtonTarget(int bonus_res_type, int grade, float& x, float& y,
+                           const HintRect& hint_rect) const;
     bool IsLevelDone() const;
     void PrepareFinishSweep();
     // false once no cell is left to sweep.
@@ -206,8 +221,9 @@ private:
     bool _no_moves_running = false;
     bool _no_moves_held = false;
     bool _need_move_search = false;
+    // Group 0 is a placeholder and never a move.
     std::vector<MoveGroup> _move_groups;
-    // Per cell: colour to the index of its move group (none or 0: no group).
+    // Per cell: colour -> group; a multiball is in one group per colour.
     std::vector<std::map<int, int>> _cell_labels;
     int _moves_count = 0;
     int _multiball_chains = 0;
