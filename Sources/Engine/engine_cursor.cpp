@@ -84,7 +84,17 @@ bool CCursor::Select(const std::string& name)
     const CursorDesc& desc = it->second;
     _offsetX = desc.offset_x;
     _offsetY = desc.offset_y;
-    _sprite->Set(static_cast<float>(_x + _offsetX), static_cast<float>(_y + _offsetY), desc.graphics, false);
+    // A desktop pointer has no picture of its own: nothing to load, and nothing of the last one to show.
+    if (desc.graphics.texture.empty())
+    {
+        _sprite->SetVisible(false);
+    }
+    else
+    {
+        _sprite->Set(static_cast<float>(_x + _offsetX), static_cast<float>(_y + _offsetY), desc.graphics,
+                     false);
+        _sprite->SetVisible(true);
+    }
     _systemId = desc.system_id;
     _name = name;
     ApplySystemCursor();

@@ -272,9 +272,13 @@ TEST_F(TextTest, CursorsFromMouseXml)
     EXPECT_FALSE(cursor.IsDrawn()) << "outside the window the desktop's pointer shows";
     cursor.MoveTo(100, 50, true);
     ASSERT_TRUE(cursor.Select("hand"));
+    EXPECT_EQ(watch.Count("Error:"), 1) << "a desktop pointer has no picture to load";
+    EXPECT_FALSE(cursor.GetSprite().IsVisible());
     EXPECT_TRUE(cursor.IsDrawn()) << "the software flag draws even a cursor with a desktop pointer";
     cursor.SetSoftware(false);
     EXPECT_FALSE(cursor.IsDrawn());
+    ASSERT_TRUE(cursor.Select("alpha"));
+    EXPECT_TRUE(cursor.GetSprite().IsVisible());
     EXPECT_EQ(CCursor::SystemCursorId("IDC_WAIT"), 32514);
     EXPECT_EQ(CCursor::SystemCursorId("IDC_OTHER"), 0);
 }
