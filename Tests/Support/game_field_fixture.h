@@ -78,7 +78,8 @@ protected:
         Tick();
     }
 
-    // One tick as the scene runs it: the timer on a regular level, the field's drawn update, the mouse.
+    // One tick as the scene runs it: the timer on a regular level, the field's drawn update and its running
+    // bonuses, the mouse.
     void Tick()
     {
         clock.Advance(16);
@@ -87,6 +88,7 @@ protected:
         ASSERT_TRUE(engine.BeginScene());
         engine.Clear(0xFF000000);
         field.Update();
+        field.GetBonusHolder().DrawActive();
         ASSERT_TRUE(engine.EndScene());
         field.HandleInput();
         soundManager.Update();

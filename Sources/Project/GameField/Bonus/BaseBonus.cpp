@@ -9,6 +9,10 @@
 #include "Project/Basis/Resource.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/Bonus/BonusDataSource.h"
+#include "Project/GameField/Bonus/BurnerBonus.h"
+#include "Project/GameField/Bonus/DynamiteBonus.h"
+#include "Project/GameField/Bonus/LightningBonus.h"
+#include "Project/GameField/Bonus/MagicWandBonus.h"
 
 std::string g_BonusSettingsFile = "Settings\\bonuses.xml";
 
@@ -114,6 +118,14 @@ IBaseBonus* CreateBonus(int type)
     // Each bonus type gives its own class here; a type without one is refused like a bad number.
     switch (type)
     {
+    case btDynamite:
+        return new CDynamiteBonus();
+    case btMagicWand:
+        return new CMagicWandBonus();
+    case btLightning:
+        return new CLightningBonus();
+    case btBurner:
+        return new CBurnerBonus();
     default:
         GetLog().Warning("Warning: Invalid bonus type %d requested!", type);
         return nullptr;
