@@ -45,6 +45,8 @@ protected:
     void SetUp() override
     {
         HeadlessEngineTest::SetUp();
+        // The scene's loop sets the frame time every tick; particle effects age by it.
+        engine.SetFrameTime(0.016f);
         config.Load();
         CXMLFile file("Settings\\DialogsGame.xml");
         ASSERT_TRUE(timer_dialog.Load(file.SelectNode("//Dialogs/TimerDialog")));

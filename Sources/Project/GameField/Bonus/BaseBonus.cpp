@@ -7,6 +7,10 @@
 #include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
 #include "Project/Basis/Resource.h"
+#include "Project/GameField/Bonus/BagBonus.h"
+#include "Project/GameField/Bonus/CloverBonus.h"
+#include "Project/GameField/Bonus/MixerBonus.h"
+#include "Project/GameField/Bonus/SandClockBonus.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/Bonus/BonusDataSource.h"
 #include "Project/GameField/Bonus/BurnerBonus.h"
@@ -126,6 +130,14 @@ IBaseBonus* CreateBonus(int type)
         return new CLightningBonus();
     case btBurner:
         return new CBurnerBonus();
+    case btClover:
+        return new CCloverBonus();
+    case btSandClock:
+        return new CSandClockBonus();
+    case btBag:
+        return new CBagBonus();
+    case btMixer:
+        return new CMixerBonus();
     default:
         GetLog().Warning("Warning: Invalid bonus type %d requested!", type);
         return nullptr;
