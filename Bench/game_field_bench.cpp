@@ -39,6 +39,9 @@ struct GameFieldProbe
     void FindMoves() { field.FindMoves(); }
     std::vector<MoveGroup>& MoveGroups() { return field._move_groups; }
     void FindLongestPath(MoveGroup& group) { field.FindLongestPath(group); }
+    // Bonuses started through the holder run as after a click.
+    void SetCloverColour(int colour) { field._clover_colour = colour; }
+    void SetBonusRunning() { field._bonus_running = true; }
 };
 
 namespace
@@ -223,6 +226,70 @@ void BM_ChainReleaseToRest(benchmark::State& state)
 }
 
 BENCHMARK(BM_ChainReleaseToRest)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The eight bonuses at the top grade, one after the other, in the middle of the full grid: each drawn tick
+// (the field's step with the bonus's updates, and the frame on the software renderer) until the grid rests.
+void BM_AllBonusesRunning(benchmark::State& state)
+{
+    FieldRig rig;
+    // The bonuses' particles draw through the device, so this tick is drawn on the software renderer.
+    CEngineCore& engine = Game().Engine();
+    double total_ms = 0.0;
+    double worst_ms = 0.0;
+    long ticks = 0;
+    int started = 0;
+    auto tick = [&]
+    {
+        const auto start = std::chrono::steady_clock::now();
+        engine.BeginScene();
+        engine.Clear(0xFF000000);
+        rig.field.Update();
+        rig.field.GetBonusHolder().DrawActive();
+        engine.EndScene();
+        rig.field.HandleInput();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total_ms += ms;
+        worst_ms = std::max(worst_ms, ms);
+        ++ticks;
+    };
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        rig.field.DestroyLevel();
+        rig.field.StartLevel(rig.dir.File("Level.xml"), false);
+        rig.scene.mode = gmCross;
+        rig.field.UpdateStartLevel(true);
+        while (rig.field.UpdateStartLevel(false))
+            rig.field.Update();
+        rig.scene.mode = gmPlay;
+        Require(rig.Rest(), "the level never rested");
+        state.ResumeTiming();
+        // Each bonus at the top grade in turn, in the middle of the grid, from its start until the grid
+        // rests again; the field runs one bonus at a time.
+        for (int type = 1; type <= 8; ++type)
+        {
+            const int target = kWidth * 6 + 8;
+            // The clover paints the colour of the cell above the target onto the target's colour.
+            GameFieldProbe{rig.field}.SetCloverColour(rig.field.GetBalls().GetBallGraphType(target - kWidth));
+            if (!rig.field.GetBonusHolder().Apply(type, 4, target))
+                continue;
+            ++started;
+            GameFieldProbe{rig.field}.SetBonusRunning();
+            do
+                tick();
+            while (!rig.Resting() && ticks < 1000000);
+        }
+    }
+    state.counters["bonuses_started"] =
+        static_cast<double>(started) / static_cast<double>(state.iterations());
+    state.counters["ticks"] = static_cast<double>(ticks) / static_cast<double>(state.iterations());
+    state.counters["mean_percent_of_16ms_tick"] =
+        ticks ? 100.0 * total_ms / static_cast<double>(ticks) / kTickMs : 0.0;
+    state.counters["worst_percent_of_16ms_tick"] = 100.0 * worst_ms / kTickMs;
+}
+
+BENCHMARK(BM_AllBonusesRunning)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Every cell red or blue at random, from a fixed seed.
 std::string TwoColourLevelText()
