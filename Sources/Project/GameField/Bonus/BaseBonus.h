@@ -91,6 +91,19 @@ protected:
     void PlaySample() const;
     void SetActive(bool active) { _active = active; }
     IBonusDataSource* GetSource() const { return _source; }
+    // The data source for a targeted bonus's cell, or null: without a source, or for no cell (-1), which
+    // also ends the bonus.
+    IBonusDataSource* GetTargetSource(int cell_index)
+    {
+        if (!_source)
+            return nullptr;
+        if (cell_index == -1)
+        {
+            SetActive(false);
+            return nullptr;
+        }
+        return _source;
+    }
 
 private:
     std::string _name;

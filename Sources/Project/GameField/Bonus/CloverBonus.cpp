@@ -32,14 +32,9 @@ void CCloverBonus::LoadGrades(const CXMLNode& node)
 bool CCloverBonus::CanApply(int grade, int cell_index)
 {
     (void)grade;
-    IBonusDataSource* source = GetSource();
+    IBonusDataSource* source = GetTargetSource(cell_index);
     if (!source)
         return false;
-    if (cell_index == -1)
-    {
-        SetActive(false);
-        return false;
-    }
     if (!source->IsValid(cell_index) || !source->IsSelectable(cell_index) || source->IsFinisher(cell_index) ||
         source->IsMultiBall(cell_index) || source->IsBoxed(cell_index))
         return false;

@@ -8,14 +8,9 @@
 bool CDynamiteBonus::CanApply(int grade, int cell_index)
 {
     (void)grade;
-    IBonusDataSource* source = GetSource();
+    IBonusDataSource* source = GetTargetSource(cell_index);
     if (!source)
         return false;
-    if (cell_index == -1)
-    {
-        SetActive(false);
-        return false;
-    }
     return source->IsValid(cell_index) && source->IsSelectable(cell_index) && !source->IsFinisher(cell_index);
 }
 
