@@ -20,7 +20,7 @@
 #include "Project/GameField/Tiles/TilesField.h"
 #include "Project/Graph/Effect.h"
 #include "Project/Statistics/User.h"
-#include "Support/headless_game.h"
+#include "bench_game.h"
 
 namespace
 {
@@ -32,8 +32,7 @@ constexpr double kTick = 0.016;
 
 HeadlessGame& Game()
 {
-    static HeadlessGame game(KEL_GAME_DIR);
-    return game;
+    return BenchGame();
 }
 
 // Every cell on a floor under one puzzle layer, holding a ball of the five types a new game has; every

@@ -28,7 +28,7 @@
 #include "Project/GameField/People.h"
 #include "Support/fake_game_scene.h"
 #include "Support/fake_input.h"
-#include "Support/headless_game.h"
+#include "bench_game.h"
 #include "Support/temp_dir.h"
 
 // The field's hook for its tests: the move search and the longest path are steps of its own.
@@ -54,8 +54,7 @@ constexpr double kTickMs = 16.0;
 
 HeadlessGame& Game()
 {
-    static HeadlessGame game(KEL_GAME_DIR);
-    return game;
+    return BenchGame();
 }
 
 void Require(bool condition, const char* what)
