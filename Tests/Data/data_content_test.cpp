@@ -29,6 +29,7 @@
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/Balls/BallsDepot.h"
 #include "Project/GameField/GameTimer.h"
+#include "Project/GameField/People.h"
 #include "Project/GameField/FieldAppearer.h"
 #include "Project/Graph/GraphObj.h"
 #include "Support/dialog_fixture.h"
@@ -421,4 +422,44 @@ TEST_F(DataDialogs, TimerPanelLoadsAndTheTimerBindsItsControls)
     EXPECT_GT(brightest, 180);
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
     timer.Unbind();
+}
+
+// Every priced construction has its people rule, rewarding with a city resource or a ball the game has.
+TEST(DataContent, PeopleRulesLoadCleanlyOnePerPricedConstruction)
+{
+    InGameFolder game;
+    LogWatch watch;
+    CConstructionPrices prices;
+    CBonusCreditStore credits;
+    ScopedGlobal<CBonusCreditStore> useCredits(g_BonusCredits, &credits);
+    BallsDepot depot;
+    CPeople people;
+    std::set<int> conditions;
+    std::set<int> actions;
+    for (const auto& [id, rule] : people.GetRules())
+    {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(prices.GetPrice(id, 0).empty());
+        EXPECT_GE(rule.hint_id, 300);
+        conditions.insert(rule.condition);
+        actions.insert(rule.action);
+        if (rule.action == THEN_CHANGE_BALL_WEIGHT)
+        {
+            BallDesc desc;
+            ASSERT_TRUE(depot.GetBallDesc(rule.graph_type, desc));
+            EXPECT_NE(desc.res_type, 0) << "the new amount is of something";
+            EXPECT_GT(rule.action_amount, desc.amount);
+        }
+        else
+            EXPECT_GT(rule.action_amount, 0);
+    }
+    std::set<int> priced;
+    CXMLNodeList constructions = CXMLFile(kConstructionPricesFile).SelectNodes("//Resources/ResConstructoin");
+    for (int i = 0; i < constructions.GetCount(); ++i)
+        priced.insert(constructions[i].GetAttributeInt("type", 0));
+    EXPECT_EQ(people.GetRules().size(), priced.size());
+    for (int condition : {2, 3, 4, 6, 8, 11})
+        EXPECT_EQ(conditions.count(condition), 1u) << condition;
+    EXPECT_EQ(actions, (std::set<int>{THEN_ADD_RESOURCE_EVERY_LEVEL, THEN_CHANGE_BALL_WEIGHT}));
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }

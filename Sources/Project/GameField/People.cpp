@@ -46,14 +46,14 @@ bool Collected(const CPeopleRule& rule, const CLevelStats& stats)
     return found != stats.collect.end() && found->second >= rule.amount;
 }
 
-// Keeps the chain times of the level's first "time" seconds: the times ascend, so once the level is past
-// that, every later chain empties the list.
+// Keeps the chain times of the level's first "time" seconds: once a chain comes later than that, the
+// list empties, that chain included, and the rule cannot fire again on this level.
 bool CountTimedChain(CPeopleRule& rule, int seconds, bool counts)
 {
     if (counts)
         rule.times.push_back(seconds);
-    while (!rule.times.empty() && rule.times.front() > rule.time)
-        rule.times.erase(rule.times.begin());
+    if (seconds > rule.time)
+        rule.times.clear();
     return static_cast<int>(rule.times.size()) >= rule.count;
 }
 
