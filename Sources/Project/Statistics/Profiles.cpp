@@ -500,16 +500,17 @@ bool CProfiles::Save()
 
 void CProfiles::PutAside(const char* why)
 {
+    // A log row holds 255 characters: what happens comes first, the (possibly long) paths last.
     const std::string moved = MoveFileAside(_path);
     if (!moved.empty())
     {
-        GetLog().Warning("Warning: %s %s; it was moved aside to %s and the game starts without profiles.",
-                         _path.c_str(), why, moved.c_str());
+        GetLog().Warning("Warning: starting without profiles, the file %s: %s moved aside to %s", why,
+                         _path.c_str(), moved.c_str());
         return;
     }
     _write_blocked = true;
-    GetLog().Error("Error: %s %s and cannot be moved aside; it will not be written during this run.",
-                   _path.c_str(), why);
+    GetLog().Error("Error: profiles are not saved during this run, the file %s and cannot be moved aside: %s",
+                   why, _path.c_str());
 }
 
 bool CProfiles::Load()

@@ -291,10 +291,14 @@ std::string Scrambled(std::string text)
     return text;
 }
 
-// Two players, one with hints and three slots (one in a started level), the other with nothing yet.
-void FillTwoPlayers(CProfiles& profiles)
+// A name typed with markup characters and single-byte accented letters, as an old file may hold it.
+const std::string kOddName = "J\xE9r\xF4me <&\">";
+
+// Three players: one with hints and three slots (one in a started level), two with nothing yet.
+void FillPlayers(CProfiles& profiles)
 {
     ASSERT_TRUE(profiles.AddProfile("anna"));
+    ASSERT_TRUE(profiles.AddProfile(kOddName));
     ASSERT_TRUE(profiles.AddProfile("Bob"));
     CProfile& bob = profiles.GetProfile("Bob");
     bob.GetData() = ProfileData{777, 12345, 9, true, true, {{3, true}, {301, false}}};
@@ -313,7 +317,7 @@ TEST(ProfilesFile, SaveLoadSaveGivesTheSameBytesAndTheSameProfiles)
 {
     TempDir dir;
     CProfiles first(dir.File("Profiles.xml"));
-    FillTwoPlayers(first);
+    FillPlayers(first);
     ASSERT_TRUE(first.Save());
     const std::string written = ReadFileText(first.GetPath());
     ASSERT_FALSE(written.empty());
@@ -323,7 +327,7 @@ TEST(ProfilesFile, SaveLoadSaveGivesTheSameBytesAndTheSameProfiles)
     CProfiles second(first.GetPath());
     ASSERT_TRUE(second.Load());
     EXPECT_EQ(second.GetActive(), "Bob");
-    EXPECT_EQ(Names(second), (std::vector<std::string>{"Bob", "anna"}));
+    EXPECT_EQ(Names(second), (std::vector<std::string>{"Bob", kOddName, "anna"}));
     const CProfile& bob = second.GetProfile("Bob");
     EXPECT_EQ(bob.GetData(), first.GetProfile("Bob").GetData());
     EXPECT_EQ(bob.GetGames(), first.GetProfile("Bob").GetGames());
@@ -523,15 +527,17 @@ TEST(ProfilesFile, ABrokenFileIsMovedAsideAndTheGameGoesOnEmpty)
 {
     TempDir dir;
     CProfiles good(dir.File("Profiles.xml"));
-    FillTwoPlayers(good);
+    FillPlayers(good);
     ASSERT_TRUE(good.Save());
     const std::string whole = ReadFileText(good.GetPath());
     const std::string cut = whole.substr(0, whole.size() / 2);
 
+    // The cut file, then an empty one: the second is moved aside beside the first.
+    const std::string contents[2] = {cut, ""};
     std::vector<std::string> moved;
     for (int round = 0; round < 2; ++round)
     {
-        WriteFileText(good.GetPath(), cut);
+        WriteFileText(good.GetPath(), contents[round]);
         CProfiles profiles(good.GetPath());
         LogWatch watch;
         EXPECT_FALSE(profiles.Load());
@@ -552,7 +558,7 @@ TEST(ProfilesFile, ABrokenFileIsMovedAsideAndTheGameGoesOnEmpty)
         }
         EXPECT_EQ(warnings, 1);
         ASSERT_EQ(moved.size(), static_cast<std::size_t>(round + 1));
-        EXPECT_EQ(ReadFileText(moved.back()), cut);
+        EXPECT_EQ(ReadFileText(moved.back()), contents[round]);
 
         if (round == 1)
         {
@@ -565,4 +571,20 @@ TEST(ProfilesFile, ABrokenFileIsMovedAsideAndTheGameGoesOnEmpty)
     }
     EXPECT_NE(moved[0], moved[1]);
     EXPECT_EQ(ReadFileText(moved[0]), cut) << "the earlier copy survives";
+}
+
+// When a broken file cannot be moved (here its name has no room for the suffix), it is the player's only
+// copy: the run keeps it and writes nothing over it.
+TEST(ProfilesFile, ABrokenFileThatCannotBeMovedIsNeverWrittenOver)
+{
+    TempDir dir;
+    const std::string path = dir.File(std::string(250, 'p'));
+    WriteFileText(path, "<Profiles><Profile name=\"Ann\"");
+    CProfiles profiles(path);
+    LogWatch watch;
+    EXPECT_FALSE(profiles.Load());
+    EXPECT_TRUE(watch.Saw("Error: profiles are not saved during this run"));
+    ASSERT_TRUE(profiles.AddProfile("Bob"));
+    EXPECT_FALSE(profiles.Save());
+    EXPECT_EQ(ReadFileText(path), "<Profiles><Profile name=\"Ann\"");
 }
