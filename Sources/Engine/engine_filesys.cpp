@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <ctime>
 #include <stdexcept>
 
 #include "Engine/engine_log.h"
@@ -187,6 +189,36 @@ std::size_t CFileSystem::Scramble(char* buffer, std::size_t length)
 bool FileExists(const std::string& path)
 {
     return !path.empty() && plat::FileExists(plat::ResolveDataPath(path));
+}
+
+bool ReadDiskFile(const std::string& path, std::vector<char>& data)
+{
+    data.clear();
+    if (path.empty() || !plat::ReadWholeFile(plat::ResolveDataPath(path), data))
+    {
+        data.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string MoveFileAside(const std::string& path)
+{
+    if (path.empty())
+        return std::string();
+    const std::string from = plat::ResolveDataPath(path);
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
+    const std::string base = from + ".bad-" + stamp;
+    std::string to = base;
+    for (int n = 2; plat::FileExists(to); ++n)
+        to = base + "-" + std::to_string(n);
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        return std::string();
+    return to;
 }
 
 void NormalizePath(std::string& path)

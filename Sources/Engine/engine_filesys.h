@@ -59,5 +59,11 @@ extern CFileSystem* g_FileSystem;
 
 // Whether the file exists on the disk (the package is not asked).
 bool FileExists(const std::string& path);
+// Reads a whole file from the disk only, never the package: the player's own files. An empty file reads
+// as no bytes; false when it cannot be opened or read.
+bool ReadDiskFile(const std::string& path, std::vector<char>& data);
+// Renames a file the game cannot use to "<path>.bad-YYYYMMDD-HHMMSS" (local time), adding "-2", "-3", ...
+// when that name is taken, so an earlier one is never replaced. Returns the new name, empty on failure.
+std::string MoveFileAside(const std::string& path);
 // The package's form of a path: upper case, doubled backslashes collapsed.
 void NormalizePath(std::string& path);

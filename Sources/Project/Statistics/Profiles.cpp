@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
+#include <stdexcept>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "Engine/engine_filesys.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
 
@@ -349,4 +352,211 @@ CGameSlot ReadGame(const CXMLNode& game)
     if (slot.saved_level.has_level)
         ReadLevel(game.SelectNode("Level"), slot.saved_level);
     return slot;
+}
+
+CProfiles* g_Profiles = nullptr;
+
+CProfiles::CProfiles() : CProfiles(GetUserDataDir().path + kProfilesFileName) {}
+
+CProfiles::CProfiles(std::string path) : _path(std::move(path)) {}
+
+CProfile& CProfiles::GetProfile(const std::string& name)
+{
+    auto pos = _profiles.find(name);
+    VERIFY_THROW(pos != _profiles.end());
+    return pos->second;
+}
+
+bool CProfiles::AddProfile(const std::string& name)
+{
+    if (name.empty() || HasProfile(name))
+        return false;
+    _profiles.emplace(name, CProfile(name));
+    if (_active.empty())
+        _active = name;
+    return true;
+}
+
+bool CProfiles::RemoveProfile(const std::string& name)
+{
+    auto pos = _profiles.find(name);
+    if (pos == _profiles.end())
+        return false;
+    _profiles.erase(pos);
+    if (_active == name)
+        _active = _profiles.empty() ? std::string() : _profiles.rbegin()->first;
+    return true;
+}
+
+void CProfiles::SetActive(const std::string& name)
+{
+    if (HasProfile(name))
+        _active = name;
+}
+
+std::string CProfiles::GetProfileName(int position) const
+{
+    if (position < 0 || static_cast<std::size_t>(position) >= _profiles.size())
+        return std::string();
+    return std::next(_profiles.begin(), position)->first;
+}
+
+void CProfiles::GetProfileNames(std::vector<std::string>& names) const
+{
+    names.clear();
+    for (const auto& entry : _profiles)
+        names.push_back(entry.first);
+}
+
+void CProfiles::WriteHints(CXMLFile& doc, CXMLNode& hints, const ProfileData& data) const
+{
+    for (const auto& [type, shown] : data.shown_hints)
+    {
+        CXMLNode hint = AddChild(doc, hints, "Hint");
+        hint.SetAttributeInt("type", type);
+        hint.SetAttributeInt("show", shown ? 1 : 0);
+    }
+}
+
+void CProfiles::ReadHints(const CXMLNode& hints, ProfileData& data) const
+{
+    CXMLNodeList entries = hints.SelectNodes("Hint");
+    for (int i = 0; i < entries.GetCount(); ++i)
+    {
+        const int type = entries[i].GetAttributeInt("type", -1);
+        if (type != -1)
+            data.shown_hints[type] = entries[i].GetAttributeBool("show", false);
+    }
+}
+
+void CProfiles::WriteProfile(CXMLFile& doc, CXMLNode& node, const CProfile& profile) const
+{
+    const ProfileData& data = profile.GetData();
+    node.SetAttribute("name", profile.GetName());
+    node.SetAttributeInt("w_param_1", data.w_param_1);
+    node.SetAttributeInt("w_param_2", data.w_param_2);
+    node.SetAttributeInt("w_param_3", data.w_param_3);
+    node.SetAttributeBool("not_show_hints", data.not_show_hints);
+    node.SetAttributeBool("pass_smart_test", data.pass_smart_test);
+    CXMLNode hints = AddChild(doc, node, "Shown_hints");
+    WriteHints(doc, hints, data);
+    for (const auto& entry : profile.GetGames())
+    {
+        CXMLNode game = AddChild(doc, node, "Game");
+        WriteGame(doc, game, entry.second);
+    }
+}
+
+CProfile CProfiles::ReadProfile(const CXMLNode& node) const
+{
+    CProfile profile(node.GetAttribute("name", ""));
+    ProfileData& data = profile.GetData();
+    data.w_param_1 = node.GetAttributeInt("w_param_1", 0);
+    data.w_param_2 = node.GetAttributeInt("w_param_2", 0);
+    data.w_param_3 = node.GetAttributeInt("w_param_3", 0);
+    data.not_show_hints = node.GetAttributeBool("not_show_hints", false);
+    data.pass_smart_test = node.GetAttributeBool("pass_smart_test", false);
+    CXMLNodeList hints = node.SelectNodes("Shown_hints");
+    for (int i = 0; i < hints.GetCount(); ++i)
+        ReadHints(hints[i], data);
+    CXMLNodeList games = node.SelectNodes("Game");
+    for (int i = 0; i < games.GetCount(); ++i)
+    {
+        const std::string alias = games[i].GetAttribute("alias", "");
+        if (!alias.empty())
+            profile.SetGame(ReadGame(games[i]), alias);
+    }
+    return profile;
+}
+
+bool CProfiles::Save()
+{
+    // A broken file that could not be moved aside is the player's only copy of those games.
+    if (_write_blocked)
+        return false;
+    CXMLFile doc;
+    doc.CreateRoot("Profiles");
+    CXMLNode root = doc.SelectNode("/Profiles");
+    VERIFY_THROW(root.IsValid());
+    GetLog().InfoBold("Saving profiles...");
+    root.SetAttribute("active_user", _active);
+    for (const auto& entry : _profiles)
+    {
+        CXMLNode node = AddChild(doc, root, "Profile");
+        WriteProfile(doc, node, entry.second);
+    }
+    std::vector<char> bytes;
+    doc.GetXML(bytes);
+    CFileSystem::Scramble(bytes.data(), bytes.size());
+    if (_path.empty())
+        return false;
+    if (!CFileSystem::Instance().WriteFile(_path, bytes))
+    {
+        GetLog().Error("Error: failed to write %s!", _path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void CProfiles::PutAside(const char* why)
+{
+    // A log row holds 255 characters: what happens comes first, the (possibly long) paths last.
+    const std::string moved = MoveFileAside(_path);
+    if (!moved.empty())
+    {
+        GetLog().Warning("Warning: starting without profiles, the file %s: %s moved aside to %s", why,
+                         _path.c_str(), moved.c_str());
+        return;
+    }
+    _write_blocked = true;
+    GetLog().Error("Error: profiles are not saved during this run, the file %s and cannot be moved aside: %s",
+                   why, _path.c_str());
+}
+
+bool CProfiles::Load()
+{
+    _profiles.clear();
+    _active.clear();
+    if (!FileExists(_path))
+        return false;
+    std::vector<char> bytes;
+    if (!ReadDiskFile(_path, bytes))
+    {
+        PutAside("cannot be read");
+        return false;
+    }
+    // A file that starts as XML text was written by hand and is taken as it is.
+    if (!bytes.empty() && bytes[0] != '<')
+        CFileSystem::Scramble(bytes.data(), bytes.size());
+
+    CXMLFile doc;
+    try
+    {
+        doc.LoadXML(bytes.data(), bytes.size());
+    }
+    catch (const std::runtime_error&)
+    {
+        PutAside("cannot be parsed");
+        return false;
+    }
+    CXMLNode root = doc.SelectNode("/Profiles");
+    if (!root.IsValid())
+        return false;
+
+    _active = root.GetAttribute("active_user", "");
+    CXMLNodeList nodes = root.SelectNodes("Profile");
+    for (int i = 0; i < nodes.GetCount(); ++i)
+    {
+        CProfile profile = ReadProfile(nodes[i]);
+        if (!profile.GetName().empty())
+            _profiles[profile.GetName()] = std::move(profile);
+    }
+    if (!_active.empty() && !HasProfile(_active))
+    {
+        GetLog().Error("Active user profile not found.");
+        _active.clear();
+    }
+    if (_active.empty() && !_profiles.empty())
+        _active = _profiles.rbegin()->first;
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "Project/Statistics/User.h"
 
@@ -35,6 +36,63 @@ private:
     std::string _name;
     std::map<std::string, CGameSlot> _games;
 };
+
+// Every player's profile and the name of the active one, kept in memory from start-up to exit and written
+// as one scrambled "Profiles.xml" in the per-user data folder only when a caller asks (Save). The start-up
+// sequence builds the one instance just before the player record and publishes it through g_Profiles;
+// nothing is written when it goes.
+class CProfiles
+{
+public:
+    // The file in the per-user data folder.
+    CProfiles();
+    // The file at a path of the caller's choosing.
+    explicit CProfiles(std::string path);
+
+    // Replaces everything in memory with the file's profiles. False when there is no file, no "Profiles"
+    // root, or the file cannot be read or parsed; such a file is moved aside so the game goes on empty.
+    bool Load();
+    // Writes every profile to the file in one atomic step; true when the file was written.
+    bool Save();
+
+    bool HasActive() const { return !_active.empty(); }
+    const std::string& GetActive() const { return _active; }
+    bool HasProfile(const std::string& name) const { return _profiles.count(name) != 0; }
+    // A missing name fails its check.
+    CProfile& GetProfile(const std::string& name);
+    // False for an empty or a taken name; the first profile becomes the active one.
+    bool AddProfile(const std::string& name);
+    // False for an empty or an unknown name. Removing the active profile hands the turn to the last one in
+    // name order.
+    bool RemoveProfile(const std::string& name);
+    // Only a name that has a profile becomes active.
+    void SetActive(const std::string& name);
+
+    // Positions count in name order (byte order, so upper case first); past the end gives an empty name.
+    std::string GetProfileName(int position) const;
+    void GetProfileNames(std::vector<std::string>& names) const;
+    bool RemoveProfileAt(int position) { return RemoveProfile(GetProfileName(position)); }
+    void SetActiveAt(int position) { SetActive(GetProfileName(position)); }
+
+    const std::string& GetPath() const { return _path; }
+
+private:
+    void WriteProfile(CXMLFile& doc, CXMLNode& node, const CProfile& profile) const;
+    CProfile ReadProfile(const CXMLNode& node) const;
+    void WriteHints(CXMLFile& doc, CXMLNode& hints, const ProfileData& data) const;
+    void ReadHints(const CXMLNode& hints, ProfileData& data) const;
+    // Moves an unusable file aside; when that fails the file is kept from being written over.
+    void PutAside(const char* why);
+
+    std::string _path;
+    std::map<std::string, CProfile> _profiles;
+    std::string _active;
+    // Set when a broken file could not be moved aside: the player may still rescue it, so it stays.
+    bool _write_blocked = false;
+};
+
+// Set by the start-up sequence while the profile list exists; null before and after.
+extern CProfiles* g_Profiles;
 
 // A game slot as a "Game" element of the profiles file: its fields as attributes, then its resources, city,
 // people, an empty "Statistics" and, for a started level only, the level in progress. The document makes

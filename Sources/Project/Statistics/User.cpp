@@ -262,6 +262,32 @@ void CUser::StartAtEpoch(int epoch, const CProfile& own)
     _slot.play_state = upsNone;
 }
 
+void CUser::StartAtEpoch(int epoch)
+{
+    GetEpochStartSlot(epoch); // checks the index before anything changes
+    if (epoch == 0)
+    {
+        StartAtEpoch(0, CProfile());
+        return;
+    }
+    VERIFY_THROW(g_Profiles);
+    StartAtEpoch(epoch, g_Profiles->GetProfile(_name));
+}
+
+bool CUser::HasEpochStart(int epoch) const
+{
+    GetEpochStartSlot(epoch);
+    if (epoch == 0)
+        return true;
+    VERIFY_THROW(g_Profiles);
+    return HasEpochStart(epoch, g_Profiles->GetProfile(_name));
+}
+
+void CUser::SaveGame(CProfiles& profiles, const std::string& alias)
+{
+    SaveToProfile(profiles.GetProfile(_name), alias);
+}
+
 bool CUser::HasEpochStart(int epoch, const CProfile& own) const
 {
     const char* slot = GetEpochStartSlot(epoch);

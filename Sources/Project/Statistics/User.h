@@ -10,6 +10,7 @@
 #include "Project/GameField/People.h"
 
 class CProfile;
+class CProfiles;
 
 inline constexpr const char* kProfilesFileName = "Profiles.xml";
 inline constexpr const char* kCurrentGameSlot = "current_game";
@@ -326,7 +327,10 @@ public:
     // A fresh game in the current slot; the name and profile data stay.
     void NewGame();
     // Restarts at an epoch: epoch 0 is a new game, a later one the player's save point from the profile.
-    // The profile list hands in the player's own profile.
+    // Above epoch 0 the player's own profile must be in g_Profiles.
+    void StartAtEpoch(int epoch);
+    bool HasEpochStart(int epoch) const;
+    // The same with the player's own profile handed in.
     void StartAtEpoch(int epoch, const CProfile& own);
     bool HasEpochStart(int epoch, const CProfile& own) const;
 
@@ -334,6 +338,8 @@ public:
     void LoadFromProfile(const CProfile& profile, const std::string& alias);
     // Stores the profile data and a copy of the slot under the alias into the player's own profile.
     void SaveToProfile(CProfile& profile, const std::string& alias);
+    // SaveToProfile into the player's own profile of the list, which must exist; the file is not written.
+    void SaveGame(CProfiles& profiles, const std::string& alias);
 
 private:
     ProfileData _data;

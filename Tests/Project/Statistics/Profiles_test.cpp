@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_filesys.h"
 #include "Engine/engine_xml.h"
 #include "Support/expect_throw.h"
+#include "Support/log_watch.h"
+#include "Support/temp_dir.h"
 
 namespace
 {
@@ -269,4 +272,319 @@ TEST(Profile, StoresCopiesUnderTheirAliases)
     EXPECT_EQ(profile.GetGame("best_game").alias, "best_game");
     EXPECT_EQ(slot.alias, "current_game");
     EXPECT_EQ(profile.GetGames().size(), 1u);
+}
+
+namespace
+{
+
+std::vector<std::string> Names(const CProfiles& profiles)
+{
+    std::vector<std::string> names;
+    profiles.GetProfileNames(names);
+    return names;
+}
+
+std::string Scrambled(std::string text)
+{
+    text.push_back('\0');
+    CFileSystem::Scramble(text.data(), text.size());
+    return text;
+}
+
+// A name typed with markup characters and single-byte accented letters, as an old file may hold it.
+const std::string kOddName = "J\xE9r\xF4me <&\">";
+
+// Three players: one with hints and three slots (one in a started level), two with nothing yet.
+void FillPlayers(CProfiles& profiles)
+{
+    ASSERT_TRUE(profiles.AddProfile("anna"));
+    ASSERT_TRUE(profiles.AddProfile(kOddName));
+    ASSERT_TRUE(profiles.AddProfile("Bob"));
+    CProfile& bob = profiles.GetProfile("Bob");
+    bob.GetData() = ProfileData{777, 12345, 9, true, true, {{3, true}, {301, false}}};
+    bob.SetGame(PlayingSlot(), "current_game");
+    CGameSlot best = PlayingSlot();
+    best.play_state = upsInCity;
+    best.saved_level = CSavedLevel();
+    bob.SetGame(best, "best_game");
+    bob.SetGame(CGameSlot(), "epoch_start_3");
+    profiles.SetActive("Bob");
+}
+
+} // namespace
+
+TEST(ProfilesFile, SaveLoadSaveGivesTheSameBytesAndTheSameProfiles)
+{
+    TempDir dir;
+    CProfiles first(dir.File("Profiles.xml"));
+    FillPlayers(first);
+    ASSERT_TRUE(first.Save());
+    const std::string written = ReadFileText(first.GetPath());
+    ASSERT_FALSE(written.empty());
+    EXPECT_NE(written[0], '<') << "the file is scrambled";
+    EXPECT_EQ(written.back(), static_cast<char>(0x3B)) << "a zero byte, scrambled, ends the file";
+
+    CProfiles second(first.GetPath());
+    ASSERT_TRUE(second.Load());
+    EXPECT_EQ(second.GetActive(), "Bob");
+    EXPECT_EQ(Names(second), (std::vector<std::string>{"Bob", kOddName, "anna"}));
+    const CProfile& bob = second.GetProfile("Bob");
+    EXPECT_EQ(bob.GetData(), first.GetProfile("Bob").GetData());
+    EXPECT_EQ(bob.GetGames(), first.GetProfile("Bob").GetGames());
+    EXPECT_EQ(bob.GetGame("current_game").saved_level.stats.info.i_level, 12);
+    EXPECT_TRUE(second.GetProfile("anna").GetGames().empty());
+
+    ASSERT_TRUE(second.Save());
+    EXPECT_EQ(ReadFileText(first.GetPath()), written);
+}
+
+// Selecting, adding and removing by name and by position; the active name follows the list's rules.
+TEST(ProfileList, SelectionAndRemoval)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> names; // added in this order
+        std::function<bool(CProfiles&)> act;
+        bool result;
+        std::vector<std::string> left;
+        std::string active;
+    };
+    const std::vector<Case> cases = {
+        {"the first profile added becomes active",
+         {},
+         [](CProfiles& p) { return p.AddProfile("Ann"); },
+         true,
+         {"Ann"},
+         "Ann"},
+        {"a later one leaves the active name",
+         {"Ann"},
+         [](CProfiles& p) { return p.AddProfile("Bob"); },
+         true,
+         {"Ann", "Bob"},
+         "Ann"},
+        {"an empty name is refused",
+         {"Ann"},
+         [](CProfiles& p) { return p.AddProfile(""); },
+         false,
+         {"Ann"},
+         "Ann"},
+        {"a taken name is refused",
+         {"Ann"},
+         [](CProfiles& p) { return p.AddProfile("Ann"); },
+         false,
+         {"Ann"},
+         "Ann"},
+        {"removing the active one hands over to the last by name",
+         {"Bob", "Ann", "Cid"},
+         [](CProfiles& p) { return p.RemoveProfile("Bob"); },
+         true,
+         {"Ann", "Cid"},
+         "Cid"},
+        {"removing another leaves the active name",
+         {"Bob", "Ann"},
+         [](CProfiles& p) { return p.RemoveProfile("Ann"); },
+         true,
+         {"Bob"},
+         "Bob"},
+        {"removing the only one leaves no active name",
+         {"Ann"},
+         [](CProfiles& p) { return p.RemoveProfile("Ann"); },
+         true,
+         {},
+         ""},
+        {"an unknown name changes nothing",
+         {"Ann"},
+         [](CProfiles& p) { return p.RemoveProfile("ann"); },
+         false,
+         {"Ann"},
+         "Ann"},
+        {"an empty name removes nothing",
+         {"Ann"},
+         [](CProfiles& p) { return p.RemoveProfile(""); },
+         false,
+         {"Ann"},
+         "Ann"},
+        {"by position, upper case sorts first",
+         {"anna", "Bob"},
+         [](CProfiles& p) { return p.RemoveProfileAt(0); },
+         true,
+         {"anna"},
+         "anna"},
+        {"a position past the end removes nothing",
+         {"Ann"},
+         [](CProfiles& p) { return p.RemoveProfileAt(1); },
+         false,
+         {"Ann"},
+         "Ann"},
+        {"a negative position removes nothing",
+         {"Ann"},
+         [](CProfiles& p) { return p.RemoveProfileAt(-1); },
+         false,
+         {"Ann"},
+         "Ann"},
+        {"selecting by position",
+         {"Cid", "Ann", "Bob"},
+         [](CProfiles& p)
+         {
+             p.SetActiveAt(1);
+             return true;
+         },
+         true,
+         {"Ann", "Bob", "Cid"},
+         "Bob"},
+        {"selecting an unknown name changes nothing",
+         {"Ann", "Bob"},
+         [](CProfiles& p)
+         {
+             p.SetActive("Zed");
+             p.SetActiveAt(2);
+             return true;
+         },
+         true,
+         {"Ann", "Bob"},
+         "Ann"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CProfiles profiles("");
+        for (const std::string& name : c.names)
+            ASSERT_TRUE(profiles.AddProfile(name));
+        EXPECT_EQ(c.act(profiles), c.result);
+        EXPECT_EQ(Names(profiles), c.left);
+        EXPECT_EQ(profiles.GetActive(), c.active);
+        EXPECT_EQ(profiles.HasActive(), !c.active.empty());
+    }
+    CProfiles empty("");
+    EXPECT_THROW_TEXT(empty.GetProfile("Ann"), std::runtime_error, "verify {pos != _profiles.end()} failed");
+}
+
+// Every file loads the same plain as scrambled: the active name, the skips and the later-wins rules.
+TEST(ProfilesFile, PlainAndScrambledFilesLoadAlike)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::vector<std::string> names;
+        std::string active;
+        bool error;
+    };
+    const std::vector<Case> cases = {
+        {"no active name: the last by name",
+         R"(<Profiles><Profile name="Bob"/><Profile name="anna"/></Profiles>)",
+         {"Bob", "anna"},
+         "anna",
+         false},
+        {"an unknown active name",
+         R"(<Profiles active_user="Zed"><Profile name="Ann"/><Profile name="Bob"/>
+          </Profiles>)",
+         {"Ann", "Bob"},
+         "Bob",
+         true},
+        {"a nameless profile is skipped, a later one of a name replaces",
+         R"(<?xml version="1.0"?><Profiles active_user="Ann"><Profile w_param_1="1"/>
+          <Profile name="Ann" w_param_2="5"/><Profile name="Ann" w_param_2="7"/></Profiles>)",
+         {"Ann"},
+         "Ann",
+         false},
+    };
+    TempDir dir;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> seen;
+        for (const std::string& bytes : {c.text, Scrambled(c.text)})
+        {
+            WriteFileText(dir.File("Profiles.xml"), bytes);
+            CProfiles profiles(dir.File("Profiles.xml"));
+            LogWatch watch;
+            EXPECT_TRUE(profiles.Load());
+            EXPECT_EQ(Names(profiles), c.names);
+            EXPECT_EQ(profiles.GetActive(), c.active);
+            EXPECT_EQ(watch.Saw("Active user profile not found."), c.error);
+            if (profiles.HasProfile("Cy"))
+            {
+                EXPECT_EQ(profiles.GetProfile("Cy").GetData().w_param_2, 7);
+            }
+        }
+    }
+
+    WriteFileText(dir.File("Profiles.xml"), R"(<Players><Profile name="Ann"/></Players>)");
+    CProfiles noRoot(dir.File("Profiles.xml"));
+    EXPECT_FALSE(noRoot.Load());
+    EXPECT_FALSE(noRoot.HasProfile("Ann"));
+
+    CProfiles noFile(dir.File("missing.xml"));
+    EXPECT_FALSE(noFile.Load());
+    EXPECT_FALSE(noFile.HasActive());
+}
+
+// A file cut short is moved aside under a name that never replaces an earlier one; the game goes on empty
+// and the next save writes a good file.
+TEST(ProfilesFile, ABrokenFileIsMovedAsideAndTheGameGoesOnEmpty)
+{
+    TempDir dir;
+    CProfiles good(dir.File("Profiles.xml"));
+    FillPlayers(good);
+    ASSERT_TRUE(good.Save());
+    const std::string whole = ReadFileText(good.GetPath());
+    const std::string cut = whole.substr(0, whole.size() / 2);
+
+    // The cut file, then an empty one: the second is moved aside beside the first.
+    const std::string contents[2] = {cut, ""};
+    std::vector<std::string> moved;
+    for (int round = 0; round < 2; ++round)
+    {
+        WriteFileText(good.GetPath(), contents[round]);
+        CProfiles profiles(good.GetPath());
+        LogWatch watch;
+        EXPECT_FALSE(profiles.Load());
+        EXPECT_TRUE(Names(profiles).empty());
+        EXPECT_FALSE(profiles.HasActive());
+        EXPECT_FALSE(FileExists(good.GetPath()));
+        const std::string aside = good.GetPath() + ".bad-";
+        int warnings = 0;
+        for (const std::string& row : watch.NewRows())
+        {
+            const auto at = row.find(aside);
+            if (row.find("Warning: ") != std::string::npos && at != std::string::npos)
+            {
+                ++warnings;
+                const auto end = row.find_first_of(" ;", at);
+                moved.push_back(row.substr(at, end - at));
+            }
+        }
+        EXPECT_EQ(warnings, 1);
+        ASSERT_EQ(moved.size(), static_cast<std::size_t>(round + 1));
+        EXPECT_EQ(ReadFileText(moved.back()), contents[round]);
+
+        if (round == 1)
+        {
+            ASSERT_TRUE(profiles.AddProfile("Cid"));
+            ASSERT_TRUE(profiles.Save());
+            CProfiles again(good.GetPath());
+            EXPECT_TRUE(again.Load());
+            EXPECT_EQ(Names(again), std::vector<std::string>{"Cid"});
+        }
+    }
+    EXPECT_NE(moved[0], moved[1]);
+    EXPECT_EQ(ReadFileText(moved[0]), cut) << "the earlier copy survives";
+}
+
+// When a broken file cannot be moved (here its name has no room for the suffix), it is the player's only
+// copy: the run keeps it and writes nothing over it.
+TEST(ProfilesFile, ABrokenFileThatCannotBeMovedIsNeverWrittenOver)
+{
+    TempDir dir;
+    const std::string path = dir.File(std::string(250, 'p'));
+    WriteFileText(path, "<Profiles><Profile name=\"Ann\"");
+    CProfiles profiles(path);
+    LogWatch watch;
+    EXPECT_FALSE(profiles.Load());
+    EXPECT_TRUE(watch.Saw("Error: profiles are not saved during this run"));
+    ASSERT_TRUE(profiles.AddProfile("Bob"));
+    EXPECT_FALSE(profiles.Save());
+    EXPECT_EQ(ReadFileText(path), "<Profiles><Profile name=\"Ann\"");
 }

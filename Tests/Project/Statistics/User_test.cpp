@@ -361,3 +361,35 @@ TEST_F(UserTest, AScorePerLifeOfZeroStopsNewGameAndLoadingBeforeTheyChangeAnythi
     user.AddScore(20);
     EXPECT_EQ(user.GetSlot().lives, 4) << "the record still counts lives per 20000 points";
 }
+
+TEST_F(UserTest, SavingAndEpochRestartsReachThePlayersOwnProfileInTheList)
+{
+    CProfiles profiles("");
+    ScopedGlobal<CProfiles> profilesGuard{g_Profiles, &profiles};
+    ASSERT_TRUE(profiles.AddProfile("Ann"));
+    ASSERT_TRUE(profiles.AddProfile("Bob"));
+    user.LoadFromProfile(profiles.GetProfile("Ann"), "current_game");
+    user.NewGame();
+    user.GetSlot().score = 700;
+    user.SaveGame(profiles, "epoch_start_2");
+    EXPECT_EQ(profiles.GetProfile("Ann").GetGame("epoch_start_2").score, 700);
+    EXPECT_FALSE(profiles.GetProfile("Bob").HasGame("epoch_start_2"));
+
+    EXPECT_TRUE(user.HasEpochStart(1));
+    EXPECT_FALSE(user.HasEpochStart(2));
+    EXPECT_THROW_TEXT(user.HasEpochStart(-1), std::runtime_error,
+                      "verify {epoch_index >= 0 && epoch_index <= 6} failed");
+    user.GetSlot().score = 900;
+    user.StartAtEpoch(1);
+    EXPECT_EQ(user.GetSlot().score, 700);
+    EXPECT_EQ(user.GetSlot().alias, "current_game");
+
+    // A player whose profile was removed has nowhere to save to or restart from, but may start afresh.
+    ASSERT_TRUE(profiles.RemoveProfile("Ann"));
+    EXPECT_THROW_TEXT(user.SaveGame(profiles, "current_game"), std::runtime_error,
+                      "verify {pos != _profiles.end()} failed");
+    EXPECT_THROW_TEXT(user.HasEpochStart(1), std::runtime_error, "verify {pos != _profiles.end()} failed");
+    EXPECT_TRUE(user.HasEpochStart(0));
+    user.StartAtEpoch(0);
+    EXPECT_EQ(user.GetSlot().score, 0);
+}
