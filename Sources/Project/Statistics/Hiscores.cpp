@@ -165,11 +165,12 @@ void CHiscores::MoveAside(const std::string& path, const std::string& reason)
             path.c_str(), reason.c_str(), aside.c_str());
         return;
     }
-    _write_blocked = true;
+    // A save would overwrite only the player's own file; one in the working folder is never written.
+    const bool own = path == plat::ResolveDataPath(_path);
+    _write_blocked = _write_blocked || own;
     GetLog().Error(
-        "Error: hiscores file '%s' (%s) could not be moved aside to '%s'; the hiscores start empty "
-        "and are not saved in this run.",
-        path.c_str(), reason.c_str(), aside.c_str());
+        "Error: hiscores file '%s' (%s) could not be moved aside to '%s'; the hiscores start empty%s.",
+        path.c_str(), reason.c_str(), aside.c_str(), own ? " and are not saved in this run" : "");
 }
 
 bool CHiscores::Load()
