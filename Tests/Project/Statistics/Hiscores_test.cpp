@@ -273,6 +273,20 @@ TEST_F(HiscoresTest, BrokenFileIsMovedAsideAndNeverReplaced)
     EXPECT_TRUE(reread.Load());
 }
 
+TEST_F(HiscoresTest, BrokenFileThatCannotBeMovedIsNotOverwritten)
+{
+    // A name at the file system's limit leaves no room for the mark of a moved file, so the move fails.
+    const std::string path = _dir.File(std::string(250, 'h'));
+    WriteFileText(path, "<Hiscores>");
+    CHiscores hiscores(path);
+    LogWatch log;
+    EXPECT_FALSE(hiscores.Load());
+    EXPECT_TRUE(log.Saw("Error: hiscores file"));
+    hiscores.AddChampion(hkScore, {"A", 1});
+    EXPECT_FALSE(hiscores.Save());
+    EXPECT_EQ(ReadFileText(path), "<Hiscores>");
+}
+
 TEST_F(HiscoresTest, FailedWriteIsLoggedAndKeepsTheChanges)
 {
     CHiscores unwritable(_dir.File("missing/Hiscores.xml"));
