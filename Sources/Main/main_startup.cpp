@@ -22,6 +22,8 @@
 #include "Project/GameField/GameTimer.h"
 #include "Project/GameField/People.h"
 #include "Project/Graph/GraphObj.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
 #include "Project/Statistics/User.h"
 
 namespace
@@ -55,7 +57,8 @@ CGlobalObjects::CGlobalObjects()
       _boxes_base(g_BoxesBase, "the boxes base", kBoxesBaseFile),
       _walls_base(g_WallsBase, "the walls base", kWallsBaseFile), _game_timer(g_GameTimer, "the level timer"),
       _move_counter(g_MoveCounter, "the move counter"), _people(g_People, "the people rules"),
-      _balls_depot(g_BallsDepot, "the ball types"), _user(g_User, "the player record"),
+      _balls_depot(g_BallsDepot, "the ball types"), _hiscores(g_Hiscores, "the hiscores"),
+      _profiles(g_Profiles, "the profiles"), _user(g_User, "the player record"),
       _game_variables(g_GameVariables, "the game variables")
 {
     RegisterGameVariables();

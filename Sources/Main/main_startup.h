@@ -12,6 +12,8 @@ class CFileSystem;
 class CEffectCounter;
 class CGameCfg;
 class CGameValuesStorage;
+class CHiscores;
+class CProfiles;
 class CGraphObjBase;
 class CJoystick;
 class CKeyboard;
@@ -86,6 +88,9 @@ private:
     ulk::global_slot<CMoveCounter> _move_counter;
     ulk::global_slot<CPeople> _people;
     ulk::global_slot<BallsDepot> _balls_depot;
+    // The player's files: built empty here, read once the engine runs and saved at shut-down.
+    ulk::global_slot<CHiscores> _hiscores;
+    ulk::global_slot<CProfiles> _profiles;
     ulk::global_slot<CUser> _user;
     ulk::global_slot<CVariableRegistry> _game_variables;
 };

@@ -28,6 +28,8 @@
 #include "Platform/plat_fault.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/GameField/Balls/BallsDepot.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
 
 namespace
 {
@@ -216,6 +218,10 @@ int KelMain(int argc, char** argv)
                         {
                             // Until the application object exists: the game configuration is read
                             // before the language and every scene, and gives the panels their speed.
+                            GetLog().Info("Load profiles...");
+                            g_Profiles->Load();
+                            GetLog().Info("Load hiscores...");
+                            g_Hiscores->Load();
                             g_GameCfg->Load();
                             float panelSpeed = 0.0f;
                             g_GameCfg->GetFloat("m_panel_speed", panelSpeed);
@@ -241,6 +247,11 @@ int KelMain(int argc, char** argv)
     RunStage(6, exitCode,
              [&]
              {
+                 // The player's files are saved on every way out but a fault, before anything goes.
+                 if (g_Profiles)
+                     g_Profiles->Save();
+                 if (g_Hiscores)
+                     g_Hiscores->Save();
                  if (plainScene)
                      plainScene->Destroy();
                  if (levelScene)

@@ -29,6 +29,8 @@
 #include "Project/GameField/GameTimer.h"
 #include "Project/GameField/People.h"
 #include "Project/Graph/GraphObj.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
 #include "Project/Statistics/User.h"
 #include "Support/expect_throw.h"
 #include "Support/fake_input.h"
@@ -73,6 +75,8 @@ std::vector<std::pair<std::string, bool>> Published()
             {"g_MoveCounter", g_MoveCounter != nullptr},
             {"g_People", g_People != nullptr},
             {"g_BallsDepot", g_BallsDepot != nullptr},
+            {"g_Hiscores", g_Hiscores != nullptr},
+            {"g_Profiles", g_Profiles != nullptr},
             {"g_User", g_User != nullptr},
             {"g_GameVariables", g_GameVariables != nullptr}};
 }
