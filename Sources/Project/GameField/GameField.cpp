@@ -540,24 +540,19 @@ void CGameField::CollectGraphObjects(std::vector<std::vector<CGraphObj*>>& cells
 
 void CGameField::ShowField()
 {
-    if (_field_shown)
-        return;
-    if (g_EffectCounter && g_EffectCounter->IsRunning())
-    {
-        _BallsField.StopAllBallEffects();
-        _tiles.StopTopEffects();
-    }
-    std::vector<std::vector<CGraphObj*>> cells;
-    CollectGraphObjects(cells);
-    _appearer.StartAppear(cells);
-    _chain.Show(true);
-    _field_shown = true;
+    if (!_field_shown)
+        StartAppearer(true);
 }
 
 void CGameField::HideField()
 {
-    if (!_field_shown)
-        return;
+    if (_field_shown)
+        StartAppearer(false);
+}
+
+void CGameField::StartAppearer(bool appear)
+{
+    // Every picture starts the animation from where it rests, so running effects are finished first.
     if (g_EffectCounter && g_EffectCounter->IsRunning())
     {
         _BallsField.StopAllBallEffects();
@@ -565,9 +560,12 @@ void CGameField::HideField()
     }
     std::vector<std::vector<CGraphObj*>> cells;
     CollectGraphObjects(cells);
-    _appearer.StartDisappear(cells);
-    _chain.Show(false);
-    _field_shown = false;
+    if (appear)
+        _appearer.StartAppear(cells);
+    else
+        _appearer.StartDisappear(cells);
+    _chain.Show(appear);
+    _field_shown = appear;
 }
 
 bool CGameField::UpdateStartLevel(bool start)

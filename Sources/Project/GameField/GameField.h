@@ -171,6 +171,8 @@ private:
     // No move search results, no chain or bonus under way, nothing settling, no region, the field hidden.
     void ClearPlay();
     void Step();
+    // The field's appearing (or going away) over the pictures of every cell.
+    void StartAppearer(bool appear);
     void CollectGraphObjects(std::vector<std::vector<CGraphObj*>>& cells) const;
     // The enabled cells without a ball; false in ready when one of them is empty or a ball is not at rest.
     std::vector<int> CollectEmptyCells(bool& ready) const;
