@@ -5,6 +5,7 @@
 #include "Engine/engine_log.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Config/GameCfg.h"
+#include "Project/GameField/People.h"
 #include "Project/Statistics/Profiles.h"
 
 CUser* g_User = nullptr;
@@ -325,7 +326,8 @@ void CUser::SaveToProfile(CProfile& profile, const std::string& alias)
 {
     VERIFY_THROW(!Empty());
     VERIFY_THROW(_name == profile.GetName());
-    // The people rules will store each rule's state into the slot's people table here, before the copy.
+    if (g_People)
+        g_People->SaveTo(_slot.people);
     profile.GetData() = _data;
     profile.SetGame(_slot, alias);
     GetLog().InfoBold("Update profile \"%s\" (game slot \"%s\").", _name.c_str(), alias.c_str());

@@ -1,11 +1,13 @@
 #include "Project/Statistics/User.h"
 
+#include <map>
 #include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "Project/Config/GameCfg.h"
+#include "Project/GameField/People.h"
 #include "Project/Statistics/Profiles.h"
 #include "Support/expect_throw.h"
 #include "Support/log_watch.h"
@@ -312,6 +314,26 @@ TEST_F(UserTest, SavingStoresACopyUnderTheAliasAndKeepsThePlayersSlot)
     EXPECT_THROW_TEXT(nobody.SaveToProfile(other, "current_game"), std::runtime_error,
                       "verify {!Empty()} failed");
     EXPECT_FALSE(other.HasGame("current_game"));
+}
+
+TEST_F(UserTest, SavingStoresEveryPeopleRulesStateInTheSlot)
+{
+    const std::string path = titles.Dir().File("People.xml");
+    WriteFileText(path, "<People><Man construct_id='101' hint_id='0'><If type='IF_MAKE_CHAIN' length='3'/>"
+                        "<Then type='THEN_ADD_RESOURCE_EVERY_LEVEL' res_type='1' amount='50'/></Man></People>");
+    CPeople people(path);
+    ScopedGlobal<CPeople> usePeople(g_People, &people);
+    people.EnableRule(101);
+    people.ResetLevel(false);
+    CProfile profile("Ann");
+    user.LoadFromProfile(profile, "current_game");
+    user.NewGame();
+    people.OnChainMade(ChainInfo{.length = 3}, CLevelStats{});
+
+    user.SaveToProfile(profile, "current_game");
+    const CPeopleRuleState fired{true, 0, {}, {}, true};
+    EXPECT_EQ(profile.GetGame("current_game").people, (std::map<int, CPeopleRuleState>{{101, fired}}));
+    EXPECT_EQ(user.GetSlot().people.at(101), fired) << "the player's own slot holds it too";
 }
 
 TEST_F(UserTest, RestartingAtAnEpochTakesItsSavePointUnderTheCurrentAlias)
