@@ -491,6 +491,16 @@ void CVariableRegistry::GetFloat(const std::string& name, float& value) const
     value = Get<float>(name);
 }
 
+int CVariableRegistry::GetInt(const std::string& name) const
+{
+    return Get<int>(name);
+}
+
+float CVariableRegistry::GetFloat(const std::string& name) const
+{
+    return Get<float>(name);
+}
+
 void CVariableRegistry::GetString(const std::string& name, std::string& value) const
 {
     value = Get<std::string>(name);

@@ -128,6 +128,8 @@ public:
     // GetInt also returns the value, so a caller can read a tuning number in one expression.
     int GetInt(const std::string& name, int& value) const;
     void GetFloat(const std::string& name, float& value) const;
+    int GetInt(const std::string& name) const;
+    float GetFloat(const std::string& name) const;
     void GetString(const std::string& name, std::string& value) const;
     void GetBool(const std::string& name, bool& value) const;
     // The stored value as T; another stored type throws std::bad_any_cast.

@@ -397,6 +397,13 @@ void CSprite::SetTexture(const GraphicsDesc& desc, bool grayed)
     _ownsRenderer = true;
 }
 
+void CSprite::SetTexture(const std::string& path)
+{
+    GraphicsDesc desc;
+    desc.texture = path;
+    SetTexture(desc, false);
+}
+
 void CSprite::SetTexture(const std::shared_ptr<CTexture>& texture)
 {
     if (_ownsRenderer && _renderer && _renderer->GetTexture() == texture)

@@ -151,6 +151,8 @@ public:
     // texture already has exactly that name is kept.
     void SetTexture(const GraphicsDesc& desc, bool grayed);
     void SetTexture(const std::shared_ptr<CTexture>& texture);
+    // A renderer of the sprite's own for the texture at the path.
+    void SetTexture(const std::string& path);
     // Switches an own batch to the grey copy of its texture; false in a shared batch or when the copy
     // cannot be made.
     bool MakeGray();

@@ -50,6 +50,7 @@ public:
     void SetExitCode(int code) { _exit_code = code; }
     int GetExitCode() const { return _exit_code; }
     const std::string& GetAlias() const { return _alias; }
+    void SetNextScene(const std::string& alias) { _next_scene_alias = alias; }
     const std::string& GetNextSceneAlias() const { return _next_scene_alias; }
     int GetExitState() const { return _exit_state; }
     bool IsActive() const { return _active; }

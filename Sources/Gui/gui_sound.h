@@ -50,6 +50,7 @@ public:
     bool IsMusicPlaying(const std::string& alias) const;
     bool IsMusicFading(const std::string& alias) const;
     int GetMusicVolume(const std::string& alias) const;
+    int GetMusicVolume(const MusicTrack& track) const { return GetMusicVolume(track.alias); }
 
     // Queues a sample for the end of the frame; ignored while muted.
     void PlaySound(const std::string& alias);
