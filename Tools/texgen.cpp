@@ -123,15 +123,16 @@ std::vector<BallType> BallTypes()
 {
     // Hue and brightness both differ, and every colour has its own mark, so no two types depend on
     // telling colours apart.
+    const std::vector<Color> colors = BallColors();
     return {
-        {"red", tex::Rgb(214, 46, 46), HeartMark()},
-        {"orange", tex::Rgb(240, 132, 28), PolygonMark({0.0f, -0.92f, 0.95f, 0.78f, -0.95f, 0.78f})},
-        {"yellow", tex::Rgb(246, 214, 40), StarMark()},
-        {"green", tex::Rgb(58, 170, 62), CrossMark()},
-        {"cyan", tex::Rgb(40, 192, 214), DiamondMark()},
-        {"blue", tex::Rgb(44, 84, 214), DropMark()},
-        {"purple", tex::Rgb(142, 62, 196), MoonMark()},
-        {"pink", tex::Rgb(240, 112, 180), RingMark()},
+        {"red", colors[0], HeartMark()},
+        {"orange", colors[1], PolygonMark({0.0f, -0.92f, 0.95f, 0.78f, -0.95f, 0.78f})},
+        {"yellow", colors[2], StarMark()},
+        {"green", colors[3], CrossMark()},
+        {"cyan", colors[4], DiamondMark()},
+        {"blue", colors[5], DropMark()},
+        {"purple", colors[6], MoonMark()},
+        {"pink", colors[7], RingMark()},
     };
 }
 

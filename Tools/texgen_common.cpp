@@ -339,3 +339,9 @@ Canvas PaintCommon()
     atlas.Paint(202, y + 2, 32, 32, Apple);
     return atlas;
 }
+
+std::vector<tex::Color> BallColors()
+{
+    return {tex::Rgb(214, 46, 46),  tex::Rgb(240, 132, 28), tex::Rgb(246, 214, 40), tex::Rgb(58, 170, 62),
+            tex::Rgb(40, 192, 214), tex::Rgb(44, 84, 214),  tex::Rgb(142, 62, 196), tex::Rgb(240, 112, 180)};
+}

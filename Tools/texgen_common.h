@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "tex/tex_canvas.h"
 
 // The game field's own pictures in "Common.png", painted at the size they are drawn (a cell is 36 x 36), each
@@ -10,3 +12,7 @@
 //   row 4 at y 162: the hover light under a ball (2, 162, 38, 198), the chain link between two cells
 //   (42, 162, 114, 198), and the money, staff and food icons, 32 x 32, at (122, 164), (162, 164), (202, 164).
 tex::Canvas PaintCommon();
+
+// The eight ball colours in type order (red, orange, yellow, green, cyan, blue, purple, pink); the title
+// picture shows them too.
+std::vector<tex::Color> BallColors();

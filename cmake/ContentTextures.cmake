@@ -25,3 +25,22 @@ add_custom_command(OUTPUT ${KEL_TEXTURES}
     DEPENDS kel_texgen
     COMMENT "Painting the textures" VERBATIM)
 kel_add_generated(${KEL_TEXTURES})
+
+# The pictures of the opening sequence and the load screen, lettered in DejaVu, and the fader's square.
+add_executable(kel_logogen Tools/logogen.cpp Tools/texgen_common.cpp Tools/texgen_common.h)
+target_link_libraries(kel_logogen PRIVATE KelTex KelPlatform)
+kel_set_warnings(kel_logogen)
+
+set(KEL_LOGO_TEXTURES
+    ${KEL_GENERATED_DIR}/Textures/Splash/Vornel.png
+    ${KEL_GENERATED_DIR}/Textures/Splash/Title.png
+    ${KEL_GENERATED_DIR}/Textures/Splash/Bar.png
+    ${KEL_GENERATED_DIR}/Textures/Splash/Loading1.png
+    ${KEL_GENERATED_DIR}/Textures/Splash/Loading2.png
+    ${KEL_GENERATED_DIR}/Textures/Common/Square.tga
+)
+add_custom_command(OUTPUT ${KEL_LOGO_TEXTURES}
+    COMMAND kel_logogen ${KEL_FONT_DIR} ${KEL_GENERATED_DIR}
+    DEPENDS kel_logogen
+    COMMENT "Painting the opening pictures" VERBATIM)
+kel_add_generated(${KEL_LOGO_TEXTURES})

@@ -234,6 +234,30 @@ bool WritePng(const std::string& path, int width, int height, const std::vector<
     return stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) != 0;
 }
 
+bool WriteTga(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb)
+{
+    std::vector<std::uint8_t> bytes(18, 0);
+    bytes[2] = 2; // uncompressed true colour
+    bytes[12] = static_cast<std::uint8_t>(width);
+    bytes[13] = static_cast<std::uint8_t>(width >> 8);
+    bytes[14] = static_cast<std::uint8_t>(height);
+    bytes[15] = static_cast<std::uint8_t>(height >> 8);
+    bytes[16] = 32;
+    bytes[17] = 0x28; // eight alpha bits, rows from the top
+    for (std::uint32_t p : argb)
+    {
+        bytes.push_back(static_cast<std::uint8_t>(p));
+        bytes.push_back(static_cast<std::uint8_t>(p >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(p >> 16));
+        bytes.push_back(static_cast<std::uint8_t>(p >> 24));
+    }
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
 bool WriteDdsArgb(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb)
 {
     const std::uint32_t masks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};

@@ -74,6 +74,8 @@ float Noise(int x, int y, std::uint32_t seed);
 bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb);
 // Uncompressed 32-bit DDS with alpha, rows at a pitch of width x 4 bytes.
 bool WriteDdsArgb(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb);
+// Uncompressed 32-bit TGA with alpha, rows from the top.
+bool WriteTga(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb);
 // DXT1 DDS (opaque pictures); sides must be multiples of four.
 bool WriteDdsDxt1(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb);
 
