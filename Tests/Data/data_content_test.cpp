@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Cross/cross_fader.h"
+#include "Cross/cross_loadscreen.h"
 #include "Engine/engine_curve.h"
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_label.h"
@@ -22,6 +24,7 @@
 #include "Gui/gui_label.h"
 #include "Gui/gui_progress.h"
 #include "Gui/gui_slide.h"
+#include "Menu/menu_logo.h"
 #include "Platform/plat_gfx.h"
 #include "Project/Basis/Resource.h"
 #include "Project/Basis/Promotions.h"
@@ -36,6 +39,7 @@
 #include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
+#include "Support/manual_clock.h"
 #include "Support/scoped_global.h"
 
 namespace
@@ -327,6 +331,46 @@ TEST_F(DataTextures, EveryPackedPictureLoads)
     const std::uint32_t* p = plat::Gfx::TexturePixels(white->GetDeviceTexture());
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < white->GetWidth() * white->GetHeight(); ++i)
+        ASSERT_EQ(p[i], 0xFFFFFFFFu);
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// The opening sequence, the load screen and the fader load cleanly; the opening plays in under four seconds
+// at 60 ticks a second, and the fader's square is plain white.
+TEST_F(DataTextures, TheOpeningTheLoadScreenAndTheFaderLoadCleanly)
+{
+    InGameFolder game;
+    CTextKeeper keeper;
+    ScopedGlobal<CTextKeeper> useKeeper(g_TextKeeper, &keeper);
+    keeper.SelectLanguage(0);
+    ManualClock clock;
+    ScopedClock useClock(clock);
+    LogWatch watch;
+
+    CSplashImages splash;
+    EXPECT_EQ(splash.GetImages().size(), 2u);
+    ASSERT_NE(splash.GetBarSprite(), nullptr);
+    int ticks = 0;
+    for (std::uint32_t ms = 0; splash.IsActive() && ticks < 1000; ++ticks)
+    {
+        ms += ticks % 3 == 2 ? 16 : 17; // 50 ms every three ticks: 60 a second
+        clock.Set(1000 + ms);
+        ASSERT_TRUE(engine.BeginScene());
+        splash.Update();
+        ASSERT_TRUE(engine.EndScene());
+    }
+    EXPECT_LT(ticks, 240);
+
+    CLoadScreen screen;
+    screen.Draw();
+    EXPECT_GT(screen.GetPicture()->GetWidth(), 0.0f);
+
+    CCrossFader fader;
+    fader.Init(4);
+    TexturePtr square = textures.GetTexture("Textures\\Common\\Square.tga");
+    const std::uint32_t* p = plat::Gfx::TexturePixels(square->GetDeviceTexture());
+    ASSERT_NE(p, nullptr);
+    for (int i = 0; i < square->GetWidth() * square->GetHeight(); ++i)
         ASSERT_EQ(p[i], 0xFFFFFFFFu);
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }

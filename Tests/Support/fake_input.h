@@ -54,7 +54,7 @@ public:
     }
     bool IsReleased(EMouseButton) const override { return false; }
     bool AnyDown() const override { return left; }
-    bool AnyPressed() const override { return false; }
+    bool AnyPressed() const override { return left_pressed || right_pressed; }
     bool IsDoubleClicked(EMouseButton) const override { return false; }
     bool SetCursor(const char* name) override
     {
