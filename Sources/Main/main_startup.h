@@ -25,6 +25,7 @@ class CPeople;
 class CParticleSystem;
 class CPromotions;
 class CResourceStore;
+class CSettings;
 class CSoundKeeper;
 class CSoundManager;
 class CTextKeeper;
@@ -93,6 +94,8 @@ private:
     ulk::global_slot<CProfiles> _profiles;
     ulk::global_slot<CUser> _user;
     ulk::global_slot<CVariableRegistry> _game_variables;
+    // Last: the settings read their file on first use, once the engine and the text keeper run.
+    ulk::global_slot<CSettings> _settings;
 };
 
 // Registers the game variables through which the scenes pass parameters to each other, with their defaults.

@@ -1,11 +1,26 @@
-#include "Engine/engine_log.h"
+#include "Main/main_settings.h"
 
+#include <array>
 #include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_core.h"
+#include "Engine/engine_filesys.h"
+#include "Engine/engine_langtext.h"
+#include "Engine/engine_log.h"
+#include "Engine/engine_xml.h"
+#include "Support/expect_throw.h"
+#include "Support/fake_pump.h"
+#include "Support/log_watch.h"
+#include "Support/scoped_cwd.h"
+#include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 
 namespace
@@ -84,4 +99,276 @@ TEST(UserData, HomeIsTheFallbackAndNothingMeansTheWorkingFolder)
         EXPECT_TRUE(d.filled);
         EXPECT_EQ(d.path, "");
     }
+}
+
+namespace
+{
+
+// The user folder and the working folder of one run, with a settings object published for the run.
+class SettingsRun
+{
+public:
+    explicit SettingsRun(const std::string& userFile = "Config.xml")
+        : _cwd(work.Path()), settings(user.File(userFile)), _guard(g_Settings, &settings)
+    {
+    }
+
+    std::string UserFile() const { return user.File("Config.xml"); }
+    std::string WorkFile() const { return work.File("Config.xml"); }
+
+    TempDir user;
+    TempDir work;
+
+private:
+    ScopedWorkingDir _cwd;
+
+public:
+    CSettings settings;
+
+private:
+    ScopedGlobal<CSettings> _guard;
+};
+
+using Attributes = std::map<std::string, std::string>;
+
+// Every attribute of the file's options element.
+Attributes OptionsIn(const std::string& path)
+{
+    CXMLNode options = CXMLFile(path).SelectNode("/Config/Options");
+    EXPECT_TRUE(options.IsValid()) << path;
+    std::vector<std::string> names;
+    options.GetAttributeNames(names);
+    Attributes result;
+    for (const std::string& name : names)
+        result[name] = options.GetAttribute(name, "");
+    return result;
+}
+
+// The record's ten values in field order, so a whole record compares in one line.
+std::array<int, 10> Fields(const SettingsData& d)
+{
+    return {d.snd_vol,     d.mus_vol,      d.gamma,    d.windowed, d.language,
+            d.sensitivity, d.swap_buttons, d.show_fps, d.keys,     d.no_logo};
+}
+
+const Attributes kFirstStart = {{"snd_vol", "75"},    {"mus_vol", "50"}, {"gamma", "0"},
+                                {"windowed", "0"},    {"language", "0"}, {"sensitivity", "15"},
+                                {"swap_buttons", "0"}};
+
+} // namespace
+
+TEST(Settings, FirstStartWritesTheConstructionValuesAndTheNextGetReadsThem)
+{
+    SettingsRun run;
+    LogWatch log;
+    CSettings::Get();
+    EXPECT_TRUE(log.Saw("Unable to load game settings, create default."));
+    EXPECT_FALSE(run.settings.IsLoaded());
+    EXPECT_EQ(OptionsIn(run.UserFile()), kFirstStart);
+    EXPECT_EQ(CXMLFile(run.UserFile()).SelectNodes("/Config/*").GetCount(), 1);
+
+    CSettings& again = CSettings::Get();
+    EXPECT_EQ(&again, &run.settings);
+    EXPECT_TRUE(again.IsLoaded());
+    EXPECT_EQ(Fields(again), Fields(SettingsData()));
+    EXPECT_EQ(log.Count("Unable to load game settings"), 1);
+}
+
+TEST(Settings, ReadValuesAndWhatARewriteKeeps)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        std::array<int, 10> read;
+        Attributes rewritten; // after the sample volume is set to 60 and the options saved
+        const char* kept;     // a node the rewrite leaves alone
+    };
+    const Case cases[] = {
+        {"an empty options element gives the missing-value defaults",
+         "<Config><Options/></Config>",
+         {100, 100, 0, 0, 0, 13, 0, 0, 0, 0},
+         {{"snd_vol", "60"},
+          {"mus_vol", "100"},
+          {"gamma", "0"},
+          {"windowed", "0"},
+          {"language", "0"},
+          {"sensitivity", "13"},
+          {"swap_buttons", "0"}},
+         nullptr},
+        {"no options element keeps the construction values and the rewrite adds it",
+         "<Config><Other x='1'/></Config>",
+         {75, 50, 0, 0, 0, 15, 0, 0, 0, 0},
+         {{"snd_vol", "60"},
+          {"mus_vol", "50"},
+          {"gamma", "0"},
+          {"windowed", "0"},
+          {"language", "0"},
+          {"sensitivity", "15"},
+          {"swap_buttons", "0"}},
+         "/Config/Other[@x='1']"},
+        {"hand-set switches are read and survive the rewrite",
+         "<Config><Options snd_vol='20' mus_vol='30' gamma='2' windowed='1' language='1' sensitivity='4' "
+         "swap_buttons='1' show_fps='1' keys='1' no_logo='1'/><Extra a='b'/></Config>",
+         {20, 30, 2, 1, 1, 4, 1, 1, 1, 1},
+         {{"snd_vol", "60"},
+          {"mus_vol", "30"},
+          {"gamma", "2"},
+          {"windowed", "1"},
+          {"language", "1"},
+          {"sensitivity", "4"},
+          {"swap_buttons", "1"},
+          {"show_fps", "1"},
+          {"keys", "1"},
+          {"no_logo", "1"}},
+         "/Config/Extra[@a='b']"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SettingsRun run;
+        WriteFileText(run.UserFile(), c.file);
+        CSettings& settings = CSettings::Get();
+        EXPECT_TRUE(settings.IsLoaded());
+        EXPECT_EQ(Fields(settings), c.read);
+
+        SettingsData edited = settings;
+        edited.snd_vol = 60;
+        static_cast<SettingsData&>(settings) = edited;
+        settings.SaveOptions();
+        EXPECT_EQ(OptionsIn(run.UserFile()), c.rewritten);
+        if (c.kept)
+        {
+            EXPECT_TRUE(CXMLFile(run.UserFile()).SelectNode(c.kept).IsValid());
+        }
+    }
+}
+
+TEST(Settings, AFileOnlyInTheWorkingFolderIsReadButTheUserFileWrittenLaterLacksTheSwitches)
+{
+    SettingsRun run;
+    WriteFileText(run.WorkFile(), "<Config><Options snd_vol='33' keys='1' no_logo='1'/></Config>");
+    CSettings& settings = CSettings::Get();
+    EXPECT_TRUE(settings.IsLoaded());
+    EXPECT_TRUE(settings.keys);
+    EXPECT_TRUE(settings.no_logo);
+    EXPECT_EQ(settings.snd_vol, 33);
+    EXPECT_FALSE(FileExists(run.UserFile())) << "read, not copied";
+
+    LogWatch log;
+    settings.SaveOptions();
+    EXPECT_TRUE(log.Saw("No game settings file, create new."));
+    Attributes expected = kFirstStart;
+    expected["snd_vol"] = "33";
+    expected["mus_vol"] = "100";
+    expected["sensitivity"] = "13";
+    EXPECT_EQ(OptionsIn(run.UserFile()), expected);
+
+    CSettings next(run.UserFile());
+    next.Load();
+    EXPECT_FALSE(next.keys) << "the next start reads the user file";
+    EXPECT_EQ(next.snd_vol, 33);
+}
+
+TEST(Settings, ABrokenFileIsMovedAsideAndTheDefaultsWritten)
+{
+    const char kBroken[] = "<Config><Options snd_vol='5'";
+    for (const bool inWorkingFolder : {false, true})
+    {
+        SCOPED_TRACE(inWorkingFolder ? "working folder" : "user folder");
+        SettingsRun run;
+        const std::string broken = inWorkingFolder ? run.WorkFile() : run.UserFile();
+        const TempDir& folder = inWorkingFolder ? run.work : run.user;
+        WriteFileText(broken, kBroken);
+
+        LogWatch log;
+        EXPECT_NO_THROW(CSettings::Get());
+        std::string moved;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            if (entry.path().filename().string().rfind("Config.xml.bad-", 0) == 0)
+                moved = entry.path().filename().string();
+        ASSERT_FALSE(moved.empty());
+        EXPECT_EQ(ReadFileText(folder.File(moved)), kBroken);
+        bool named = false;
+        for (const std::string& row : log.Problems())
+            named = named || (row.rfind("Warning: ", 0) == 0 &&
+                              row.find(inWorkingFolder ? "Config.xml" : broken) != std::string::npos &&
+                              row.find(moved) != std::string::npos);
+        EXPECT_TRUE(named) << "a warning names the file and where it went";
+
+        EXPECT_EQ(OptionsIn(run.UserFile()), kFirstStart);
+        if (inWorkingFolder)
+        {
+            EXPECT_FALSE(FileExists(broken));
+        }
+        EXPECT_EQ(CSettings::Get().snd_vol, 75);
+        EXPECT_TRUE(run.settings.IsLoaded());
+    }
+}
+
+TEST(Settings, AFileThatCannotBeWrittenThrowsTheSaveError)
+{
+    {
+        SettingsRun run("missing/Config.xml");
+        LogWatch log;
+        EXPECT_THROW_TEXT(CSettings::Get(), std::runtime_error, "\"Unable to save game settings!\"");
+        EXPECT_TRUE(log.Saw("Error: \"Unable to save game settings!\""));
+
+        // Read from the working folder, the options still have nowhere to go.
+        WriteFileText(run.WorkFile(), "<Config><Options/></Config>");
+        CSettings::Get();
+        EXPECT_THROW_TEXT(run.settings.SaveOptions(), std::runtime_error,
+                          "\"Unable to save game settings!\"");
+    }
+    EXPECT_THROW(CSettings::Instance(), std::runtime_error) << "no settings published";
+}
+
+TEST(Settings, SetLanguageShowsTheLanguageAndStoresTheIndexAsGiven)
+{
+    struct Case
+    {
+        int index;
+        unsigned shown;
+    };
+    for (const Case c : {Case{1, 1u}, Case{7, 0u}})
+    {
+        SCOPED_TRACE(c.index);
+        SettingsRun run;
+        std::filesystem::create_directories(run.work.File("Settings"));
+        WriteFileText(run.work.File("Settings/Languages.xml"),
+                      "<Languages><Language name='English' fonts_file='Fonts.xml' labels_file='Labels.xml'/>"
+                      "<Language name='Other' fonts_file='Fonts.xml' labels_file='Labels.xml'/></Languages>");
+        WriteFileText(run.work.File("Settings/Fonts.xml"), "<Fonts/>");
+        WriteFileText(run.work.File("Settings/Labels.xml"), "<labels/>");
+        CTextKeeper keeper;
+        ScopedGlobal<CTextKeeper> text(g_TextKeeper, &keeper);
+        WriteFileText(run.UserFile(), "<Config><Options keys='1'/></Config>");
+
+        SetLanguage(c.index);
+        EXPECT_EQ(keeper.GetSelectedLanguage(), c.shown);
+        EXPECT_EQ(run.settings.language, c.index);
+        Attributes file = OptionsIn(run.UserFile());
+        EXPECT_EQ(file["language"], std::to_string(c.index));
+        EXPECT_EQ(file["keys"], "1");
+    }
+}
+
+TEST(Settings, TheEnginesWindowModeIsStoredWhenItChanges)
+{
+    SettingsRun run;
+    ManualClock clock;
+    FakePump pump{clock};
+    ScopedPump pumpGuard(pump);
+    CEngineCore engine;
+    ScopedGlobal<IEngineCore> published(g_Engine, &engine);
+    ASSERT_TRUE(engine.InitHeadless());
+    engine.SetCallback(ecModeChanged, &OnDisplayModeChanged);
+    for (const char* windowed : {"0", "1"})
+    {
+        SCOPED_TRACE(windowed);
+        ASSERT_TRUE(engine.ToggleFullscreen());
+        EXPECT_EQ(OptionsIn(run.UserFile())["windowed"], windowed);
+        EXPECT_EQ(run.settings.windowed, windowed[0] == '1');
+    }
+    engine.SetCallback(ecModeChanged, nullptr);
 }

@@ -20,6 +20,7 @@
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_sound.h"
+#include "Main/main_settings.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
 #include "Project/Config/GameCfg.h"
@@ -78,7 +79,8 @@ std::vector<std::pair<std::string, bool>> Published()
             {"g_Hiscores", g_Hiscores != nullptr},
             {"g_Profiles", g_Profiles != nullptr},
             {"g_User", g_User != nullptr},
-            {"g_GameVariables", g_GameVariables != nullptr}};
+            {"g_GameVariables", g_GameVariables != nullptr},
+            {"g_Settings", g_Settings != nullptr}};
 }
 
 void ExpectAll(bool set)
