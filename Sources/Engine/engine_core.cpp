@@ -10,6 +10,7 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_sound.h"
+#include "Platform/plat_clock.h"
 #include "Platform/plat_report.h"
 #include "Platform/plat_system.h"
 
@@ -249,6 +250,13 @@ bool CEngineCore::EndScene()
         _gfx->AddToScreen(std::min(_device._gammaLevel * 10, 255));
     _gfx->Present();
     _sceneOpen = false;
+    if (_startCounter != 0)
+    {
+        const std::uint64_t ticks = plat::GetPerfCounter() - _startCounter;
+        GetLog().Info("First frame presented %llu ms after the start.",
+                      static_cast<unsigned long long>(ticks * 1000 / plat::GetPerfFrequency()));
+        _startCounter = 0;
+    }
     if (g_Keyboard && g_Keyboard->IsPressed(kcReturn) &&
         (g_Keyboard->IsDown(kcLeftAlt) || g_Keyboard->IsDown(kcRightAlt)))
         ToggleFullscreen();

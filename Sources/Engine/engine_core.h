@@ -225,6 +225,9 @@ public:
     // Writes the current picture as the next numbered TGA file of the user data folder; the file's path,
     // or empty when nothing was written.
     std::string TakeScreenshot();
+    // The high-resolution counter at the program's start: the first presented frame logs the milliseconds
+    // since then.
+    void SetStartCounter(std::uint64_t counter) { _startCounter = counter; }
 
 private:
     bool FinishInit();
@@ -238,6 +241,7 @@ private:
     unsigned _quadCapacity = 0;
     bool _sceneOpen = false;
     int _frameCount = 0;
+    std::uint64_t _startCounter = 0;
     std::map<EEngineCallback, EngineCallback> _callbacks;
     float _frameTime = 0.0f;
     plat::Texture* _texture = nullptr;

@@ -56,13 +56,23 @@ static std::string LogFilePath()
     }
 }
 
+namespace
+{
+bool g_logAppends = false;
+}
+
+void SetLogAppendMode(bool append)
+{
+    g_logAppends = append;
+}
+
 CLog& GetLog()
 {
-    static CLog log(LogFilePath());
+    static CLog log(LogFilePath(), g_logAppends);
     return log;
 }
 
-CLog::CLog(const std::string& path) : _path(path)
+CLog::CLog(const std::string& path, bool append) : _path(path), _append(append)
 {
     if (_path.empty())
     {
@@ -70,6 +80,8 @@ CLog::CLog(const std::string& path) : _path(path)
         _disabled = true;
         return;
     }
+    if (append)
+        return;
     if (FILE* f = std::fopen(_path.c_str(), "wt"))
         std::fclose(f);
     Append("<Title>Log File</Title>");
@@ -79,8 +91,11 @@ CLog::CLog(const std::string& path) : _path(path)
 
 CLog::~CLog()
 {
-    Append("<Title>Log File</Title>");
-    Append("</Body> </Html>");
+    if (!_append)
+    {
+        Append("<Title>Log File</Title>");
+        Append("</Body> </Html>");
+    }
     _disabled = true;
 }
 

@@ -43,8 +43,9 @@ UserDataDir& GetUserDataDir();
 class CLog : ulk::noncopyable
 {
 public:
-    // Builds a log that writes to the given file, emptying it and writing the header.
-    explicit CLog(const std::string& path);
+    // Builds a log that writes to the given file, emptying it and writing the header; one that appends
+    // adds its rows to the file as it stands.
+    explicit CLog(const std::string& path, bool append = false);
     // Writes the footer and switches the log off.
     ~CLog();
 
@@ -81,10 +82,14 @@ private:
 
     std::string _path;
     bool _disabled = false;
+    bool _append = false;
 };
 
 // The process-wide log, built on first use from the user data folder.
 CLog& GetLog();
+// Before the first GetLog: the log adds to the file as it stands, without header or footer (a second copy
+// of the game must not empty the running copy's log).
+void SetLogAppendMode(bool append);
 
 // Check macros: VERIFY logs a failed condition and goes on; VERIFY_THROW logs it and throws;
 // ERROR_THROW logs an error text (written with its quotation marks) and throws that text.

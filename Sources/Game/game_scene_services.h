@@ -34,6 +34,16 @@ enum EGameCrossState
     crsGameToRelax = 12,
 };
 
+// What the level play scene asks of the application when it hands over: written with the next scene's alias.
+enum EGameExitState
+{
+    gesRelax = 1,     // a look at the city, the level held
+    gesShop = 2,      // the city's shop after a level
+    gesNextLevel = 3, // the application moves to the next level first
+    gesMenu = 4,
+    gesLivesOut = 5,
+};
+
 // Plays the short effects of a level by alias (a ball, lock, box, wall or tile layer breaking, a bonus
 // acting) at a point of the screen. The level play scene owns one while a level is loaded.
 class IExplosionManager

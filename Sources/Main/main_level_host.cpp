@@ -57,7 +57,7 @@ std::string SampleLevelPath(int number)
     return path;
 }
 
-CLevelHostScene::CLevelHostScene() : AScene("Level") {}
+CLevelHostScene::CLevelHostScene() : AScene("Game") {}
 
 CLevelHostScene::~CLevelHostScene()
 {
@@ -92,9 +92,11 @@ void CLevelHostScene::StartLevel()
         _field.DestroyLevel();
         _level_loaded = false;
     }
-    std::string path = SampleLevelPath(1);
+    std::string path;
     if (g_GameVariables && g_GameVariables->IsRegistered("cur_level_file"))
         g_GameVariables->GetString("cur_level_file", path);
+    if (path.empty())
+        path = SampleLevelPath(1);
     // A level that counts moves instead of time is a bonus level.
     {
         CXMLFile file(path);
@@ -269,11 +271,6 @@ void CLevelHostScene::OnKeyDown(int virtualKey)
     else if (virtualKey == vkG)
     {
         RaiseBonusCredits();
-    }
-    else if (virtualKey == vkF2)
-    {
-        _next_scene_alias = "Plain";
-        SetExitCode(seNextScene);
     }
 }
 

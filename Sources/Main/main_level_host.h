@@ -14,11 +14,11 @@ class CPyro2;
 // field and does each tick what the level play scene will do. It plays the level file the game variable
 // "cur_level_file" names, from its start sequence (the field grows in, the time bar fills) through play to
 // a time-out (the field shrinks away and the same level starts again). The time bar is the "TimerDialog" of
-// "DialogsGame.xml"; a bonus level shows its moves left as text. Keys 1 to 8 play the sample levels, F2
-// shows the demonstration screen. Keys Q to I use the bonuses 1 to 8 (not on a bonus level), the right
-// button takes back a waiting one and G raises every bonus resource a grade. A won level runs its end
-// sequence and the next sample level starts. Explosions are the particle effects of their names. Publishes
-// itself as g_GameScene between Init and Destroy.
+// "DialogsGame.xml"; a bonus level shows its moves left as text. Keys 1 to 8 play the sample levels. Keys Q
+// to I use the bonuses 1 to 8 (not on a bonus level), the right button takes back a waiting one and G raises
+// every bonus resource a grade. A won level runs its end sequence and the next sample level starts.
+// Explosions are the particle effects of their names. Publishes itself as g_GameScene between Init and
+// Destroy.
 class CLevelHostScene : public AScene, public IGameScene, public IExplosionManager
 {
 public:

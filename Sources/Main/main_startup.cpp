@@ -69,6 +69,15 @@ CGlobalObjects::~CGlobalObjects() = default;
 
 void RegisterGameVariables()
 {
-    // The level the level scene plays.
-    g_GameVariables->RegisterString("cur_level_file", "Settings\\Levels\\Level01.xml");
+    // Test mode and where it starts: set from the command line.
+    g_GameVariables->RegisterBool("test_mode", false);
+    g_GameVariables->RegisterInt("init_level", 0);
+    g_GameVariables->RegisterInt("init_bonus_level", -1);
+    g_GameVariables->RegisterInt("init_episode", -999);
+    // The level to play and whether it is the episode's last, published by the application.
+    g_GameVariables->RegisterString("cur_level_file", "");
+    g_GameVariables->RegisterBool("is_last_level", false);
+    // Who called the city and how it opens (3: the relax view, anything else: the shop).
+    g_GameVariables->RegisterString("city_caller_scene", "");
+    g_GameVariables->RegisterInt("city_start_state", 0);
 }

@@ -15,6 +15,9 @@ namespace
 {
 
 volatile std::sig_atomic_t g_stage = 0;
+// Where the game was running: a string literal, and whether that is the scene loop.
+const char* volatile g_place = "WinMain";
+volatile std::sig_atomic_t g_inSceneLoop = 0;
 
 // Copies made at installation, read by the handler only.
 constexpr size_t kTextMax = 1024;
@@ -54,7 +57,6 @@ public:
     }
     void Hex(std::uintptr_t value)
     {
-        Text("0x");
         bool started = false;
         for (int shift = static_cast<int>(sizeof(value) * 8) - 4; shift >= 0; shift -= 4)
         {
@@ -120,19 +122,39 @@ void OnFault(int signal, siginfo_t* info, void* context)
         int fd = open(g_logPath, O_WRONLY | O_APPEND | O_CREAT, 0644);
         if (fd >= 0)
         {
+            // The rows the crash report writes for an exception, with the signal's name added.
             Line line;
             line.Text(g_rowStart);
-            line.Text("Error: the game crashed in stage ");
-            line.Number(stage);
-            line.Text(": ");
+            line.Text("Crush with exception raised: ");
             line.Text(FaultMessage(record.code));
-            line.Text(" (");
-            line.Text(SignalName(signal));
-            line.Text(")");
             if (record.code == kFaultAccessViolation)
             {
-                line.Text(record.write ? ", write to " : ", access to ");
+                line.Text(" at ");
+                line.Hex(record.address);
+                line.Text(record.write ? ": Bad write on " : ": Bad read on ");
                 line.Hex(record.accessed);
+            }
+            else
+            {
+                line.Text(" (code ");
+                line.Hex(record.code);
+                line.Text(") at ");
+                line.Hex(record.address);
+            }
+            line.Text(" (");
+            line.Text(g_place);
+            line.Text(", ");
+            line.Text(SignalName(signal));
+            line.Text(")");
+            line.Text(g_rowEnd);
+            line.Text(g_rowStart);
+            if (g_inSceneLoop)
+                line.Text("Exit game: application crushed by program bug.");
+            else
+            {
+                line.Text("Application crushed on stage ");
+                line.Number(stage);
+                line.Text(".");
             }
             line.Text(g_rowEnd);
             line.WriteTo(fd);
@@ -193,6 +215,12 @@ void SetFaultStage(int stage)
 int GetFaultStage()
 {
     return g_stage;
+}
+
+void SetFaultPlace(const char* place, bool inSceneLoop)
+{
+    g_place = place;
+    g_inSceneLoop = inSceneLoop ? 1 : 0;
 }
 
 void InstallFaultHandlers(const std::string& logPath, const std::string& rowStart, const std::string& rowEnd)

@@ -37,9 +37,14 @@ const char* FaultMessage(std::uint32_t code);
 void SetFaultStage(int stage);
 int GetFaultStage();
 
-// Installs the handlers for SIGSEGV, SIGFPE, SIGILL and SIGBUS on an alternate stack. A fault appends
-// rowStart, a description of the fault and the stage, and rowEnd to the file at logPath (empty: nothing is
-// written), then exits with the stage number (128 + the signal before the first stage). Everything the
+// Where the game is running, named in the crash row: a string that lives for the whole run ("WinMain", or
+// the scene loop's name with inSceneLoop set, whose fault row ends the game rather than a stage).
+void SetFaultPlace(const char* place, bool inSceneLoop);
+
+// Installs the handlers for SIGSEGV, SIGFPE, SIGILL and SIGBUS on an alternate stack. A fault appends two
+// rows, each between rowStart and rowEnd, to the file at logPath (empty: nothing is written): the fault
+// with its place, then the stage that crashed (or the scene loop's end); then it exits with the stage
+// number (128 + the signal before the first stage). Everything the
 // handler needs is copied here, so it allocates nothing.
 void InstallFaultHandlers(const std::string& logPath, const std::string& rowStart, const std::string& rowEnd);
 

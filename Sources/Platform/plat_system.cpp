@@ -12,6 +12,8 @@
 #include <sstream>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -286,6 +288,36 @@ bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size
     if (!ok)
         std::remove(temp.c_str());
     return ok;
+}
+
+} // namespace plat
+
+namespace plat
+{
+
+InstanceLock::Result InstanceLock::Acquire(const std::string& path)
+{
+    Release();
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return kUnavailable;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        if (errno == EINTR)
+            continue;
+        const bool held = errno == EWOULDBLOCK;
+        close(fd);
+        return held ? kRefused : kUnavailable;
+    }
+    _fd = fd;
+    return kAcquired;
+}
+
+void InstanceLock::Release()
+{
+    if (_fd >= 0)
+        close(_fd);
+    _fd = -1;
 }
 
 } // namespace plat

@@ -74,3 +74,33 @@ namespace plat
 bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size);
 
 } // namespace plat
+
+namespace plat
+{
+
+// Keeps a second copy of the game from running: an exclusive advisory lock on a file in the user folder,
+// held until Release or the end of the process. The file is never removed, so a crashed copy never blocks
+// the next start: the system drops the lock with the process.
+class InstanceLock
+{
+public:
+    enum Result
+    {
+        kAcquired,
+        kRefused,    // another copy holds the lock
+        kUnavailable // the lock file could not be opened; the game runs without the guard
+    };
+
+    InstanceLock() = default;
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+    ~InstanceLock() { Release(); }
+
+    Result Acquire(const std::string& path);
+    void Release();
+
+private:
+    int _fd = -1;
+};
+
+} // namespace plat

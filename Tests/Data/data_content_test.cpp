@@ -25,6 +25,7 @@
 #include "Gui/gui_progress.h"
 #include "Gui/gui_slide.h"
 #include "Menu/menu_logo.h"
+#include "Main/main_appgame.h"
 #include "Platform/plat_gfx.h"
 #include "Project/Basis/Resource.h"
 #include "Project/Basis/Promotions.h"
@@ -505,5 +506,25 @@ TEST(DataContent, PeopleRulesLoadCleanlyOnePerPricedConstruction)
     for (int condition : {2, 3, 4, 6, 8, 11})
         EXPECT_EQ(conditions.count(condition), 1u) << condition;
     EXPECT_EQ(actions, (std::set<int>{THEN_ADD_RESOURCE_EVERY_LEVEL, THEN_CHANGE_BALL_WEIGHT}));
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+TEST(DataContent, TheEpisodeNamesLevelFilesThatLoad)
+{
+    InGameFolder game;
+    LogWatch watch;
+    CAppGame app;
+    ASSERT_TRUE(app.CountEpisodes());
+    EXPECT_EQ(CXMLFile(kEpisodesFile).SelectNodes("//Episodes/Episode").GetCount(), 1)
+        << "the game has one episode";
+    EpisodeInfo episode;
+    ASSERT_TRUE(app.LoadEpisode(0, episode));
+    for (const std::vector<EpisodeLevel>* list : {&episode.levels, &episode.bonus_levels})
+        for (const EpisodeLevel& level : *list)
+        {
+            SCOPED_TRACE(level.file);
+            CXMLFile file(level.file);
+            EXPECT_TRUE(file.SelectNode("//Level/Config").IsValid());
+        }
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }

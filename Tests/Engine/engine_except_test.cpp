@@ -59,9 +59,21 @@ TEST(FaultDeathTest, FaultWritesACrashRowAndExitsWithTheStage)
             std::raise(SIGSEGV);
         },
         testing::ExitedWithCode(3), "");
-    EXPECT_EQ(ReadFileText(path),
-              "<row>Error: the game crashed in stage 3: Access violation (SIGSEGV), access "
-              "to 0x0</row>\n");
+    EXPECT_EQ(ReadFileText(path), "<row>Crush with exception raised: Access violation at 0: Bad read on 0 "
+                                  "(WinMain, SIGSEGV)</row>\n<row>Application crushed on stage 3.</row>\n");
+    EXPECT_EXIT(
+        {
+            plat::InstallFaultHandlers(path, "", "\n");
+            plat::SetFaultStage(4);
+            plat::SetFaultPlace("CAppGame::RunGame", true);
+            std::raise(SIGFPE);
+        },
+        testing::ExitedWithCode(4), "");
+    EXPECT_NE(
+        ReadFileText(path).find("Crush with exception raised: Win32 exception (code C0000090) at 0 "
+                                "(CAppGame::RunGame, SIGFPE)\nExit game: application crushed by program "
+                                "bug.\n"),
+        std::string::npos);
     EXPECT_EXIT(
         {
             plat::InstallFaultHandlers(path, "", "\n");
@@ -84,7 +96,8 @@ TEST(FaultDeathTest, InstalledTranslatorWritesIntoTheLog)
         testing::ExitedWithCode(4), "");
     std::string text = ReadFileText(log);
     EXPECT_NE(
-        text.find("Color = RED Face = Verdana>Error: the game crashed in stage 4: Win32 exception (SIGILL)"
-                  "</Font></td></tr></Table>\n"),
+        text.find(
+            "Color = RED Face = Verdana>Crush with exception raised: Win32 exception (code C000001D) at 0 "
+            "(WinMain, SIGILL)</Font></td></tr></Table>\n"),
         std::string::npos);
 }

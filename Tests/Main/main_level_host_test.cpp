@@ -105,11 +105,6 @@ TEST_F(LevelHostTest, NumberKeysPlayTheSampleLevelsAndABonusLevelCountsMoves)
     host.OnKeyDown(vkG);
     EXPECT_EQ(credits.GetGrade(10), grade + 1);
     EXPECT_TRUE(credits.IsEnabled(10));
-
-    // Leaving for the demonstration screen asks for the next scene.
-    host.OnKeyDown(vkF2);
-    EXPECT_EQ(host.GetExitCode(), seNextScene);
-    EXPECT_EQ(host.GetNextSceneAlias(), "Plain");
 }
 
 TEST(LevelHost, AWonLevelIsFollowedByTheNextSampleLevel)

@@ -33,3 +33,20 @@ TEST(System, LocalTimeIsPlausible)
     EXPECT_GE(t.millisecond, 0);
     EXPECT_LE(t.millisecond, 999);
 }
+
+TEST(System, OneCopyHoldsTheInstanceLockUntilItLetsGo)
+{
+    TempDir dir;
+    const std::string path = dir.File("Kelmirane.lock");
+    plat::InstanceLock first;
+    ASSERT_EQ(first.Acquire(path), plat::InstanceLock::kAcquired);
+    // A second copy is another process: flock locks belong to the open file, so a second open refuses too.
+    plat::InstanceLock second;
+    EXPECT_EQ(second.Acquire(path), plat::InstanceLock::kRefused);
+    first.Release();
+    EXPECT_EQ(second.Acquire(path), plat::InstanceLock::kAcquired);
+    EXPECT_TRUE(plat::FileExists(path)) << "the lock file is never removed";
+
+    plat::InstanceLock nowhere;
+    EXPECT_EQ(nowhere.Acquire(dir.File("missing/folder/Kelmirane.lock")), plat::InstanceLock::kUnavailable);
+}

@@ -1,0 +1,412 @@
+#include "Main/main_appgame.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+#include "Engine/engine_core.h"
+#include "Engine/engine_helpers.h"
+#include "Engine/engine_input.h"
+#include "Engine/engine_langtext.h"
+#include "Engine/engine_log.h"
+#include "Engine/engine_sound.h"
+#include "Engine/engine_xml.h"
+#include "Game/game_scene_services.h"
+#include "Gui/gui_scene.h"
+#include "Gui/gui_slide.h"
+#include "Menu/menu_logo.h"
+#include "Main/main_level_host.h"
+#include "Main/main_settings.h"
+#include "Main/main_win_main.h"
+#include "Project/Config/GameCfg.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
+#include "Project/Statistics/User.h"
+
+namespace
+{
+
+bool TestMode()
+{
+    bool test_mode = false;
+    if (g_GameVariables && g_GameVariables->IsRegistered("test_mode"))
+        g_GameVariables->GetBool("test_mode", test_mode);
+    return test_mode;
+}
+
+EAppExitCode ExitCodeOf(int scene_exit)
+{
+    switch (scene_exit)
+    {
+    case seError:
+        return aecFailed;
+    case seQuit:
+        return aecShutdown;
+    case seWindowClosed:
+        return aecUserBreak;
+    }
+    return aecStrange;
+}
+
+} // namespace
+
+CAppGame::CAppGame() = default;
+
+CAppGame::~CAppGame() = default;
+
+bool CAppGame::Init()
+{
+    CSettings& settings = CSettings::Get();
+    g_GameCfg->Load();
+    SetLanguage(settings.language);
+    g_Mouse->SetSwapButtons(settings.swap_buttons);
+    g_Mouse->SetSensitivity(std::clamp(settings.sensitivity, 1, 20));
+    if (ISoundKeeper* sound = g_Engine->GetSoundKeeper())
+    {
+        sound->SetVolumes(settings.mus_vol, settings.snd_vol);
+        sound->LoadAllMusic();
+    }
+    g_Engine->SetGamma(settings.gamma);
+    g_PanelSpeed = static_cast<int>(g_GameCfg->GetFloat("m_panel_speed"));
+
+    GetLog().Info(" ");
+    GetLog().MessageBold(llSystem, "Enter game: %s (version %s)", "Kelmirane",
+                         g_TextKeeper->GetLabel("VersionNumber").text.c_str());
+    GetLog().Info(" ");
+
+    GetLog().Info("Load profiles...");
+    g_Profiles->Load();
+    if (g_Profiles->HasActive())
+        g_User->LoadFromProfile(g_Profiles->GetProfile(g_Profiles->GetActive()), "current_game");
+    if (!CountEpisodes())
+        ERROR_THROW("Failed to load levels data!");
+    GetLog().Info("Load hiscores...");
+    g_Hiscores->Load();
+
+    _logo_scene = CreateLogoScene();
+    if (!_logo_scene || !_logo_scene->Init())
+        ERROR_THROW("Failed to init logo scene!");
+    // The menu and the epoch selector join here as they come; until then their aliases name no scene.
+    _level_host = std::make_unique<CLevelHostScene>();
+    _game_scene = _level_host.get();
+    if (!_game_scene->Init())
+        ERROR_THROW("Failed to init game scene!");
+
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    return true;
+}
+
+bool CAppGame::Run()
+{
+    if (!_logo_scene)
+        return false;
+    const int result = _logo_scene->Run();
+    // The logo's next alias is not read: the loop always starts where RunGame says.
+    _exit_code = result == seNextScene ? RunGame() : ExitCodeOf(result);
+    return false;
+}
+
+EAppExitCode CAppGame::RunGame()
+{
+    try
+    {
+        std::string wanted = kMenuSceneAlias;
+        if (TestMode())
+        {
+            if (!InitGameState())
+                return aecFailed;
+            wanted = _game_scene ? _game_scene->GetAlias() : std::string();
+        }
+        _exit_code = aecRunning;
+        for (;;)
+        {
+            // The scenes that exist, in the order their aliases are compared.
+            AScene* scene = nullptr;
+            for (AScene* candidate : {_game_scene, _city_scene, _menu_scene, _selector_scene})
+                if (candidate && candidate->GetAlias() == wanted)
+                {
+                    scene = candidate;
+                    break;
+                }
+            if (!scene)
+            {
+                GetLog().ErrorBold("App loop: unknown scene alias %s encountered.", wanted.c_str());
+                return aecFailed;
+            }
+            if (scene == _menu_scene)
+                _is_game_playing = false;
+
+            const int result = scene->Run();
+            if (result != seNextScene)
+                return ExitCodeOf(result);
+
+            wanted = scene->GetNextSceneAlias();
+            const int state = scene->GetExitState();
+            if (scene == _game_scene)
+            {
+                if (state == gesShop && TestMode())
+                    return aecShutdown;
+                if (state == gesNextLevel && !Advance())
+                    return aecFailed;
+                else if (state == gesMenu || state == gesLivesOut)
+                    _is_game_playing = false;
+            }
+        }
+    }
+    catch (...)
+    {
+        ReportCrash("CAppGame::RunGame", 0);
+        return aecCrashed;
+    }
+}
+
+bool CAppGame::Advance()
+{
+    GoNextLevel();
+    // A next episode that cannot be loaded leaves no level to play: the loop must not replay a stale one.
+    return _is_game_playing || g_User->GetSlot().game_state == ugsComplete;
+}
+
+bool CAppGame::Shutdown()
+{
+    GetLog().Info("%s", "");
+    switch (_exit_code)
+    {
+    case aecStrange:
+    case aecRunning:
+        GetLog().ErrorBold("Exit game: shutdown in strange way.");
+        break;
+    case aecShutdown:
+        GetLog().MessageBold(llSystem, "Exit game: shutdown normally.");
+        break;
+    case aecUserBreak:
+        GetLog().MessageBold(llSystem, "Exit game: shutdown by user break.");
+        break;
+    case aecFailed:
+        GetLog().ErrorBold("Exit game: application failed.");
+        break;
+    case aecCrashed:
+        GetLog().ErrorBold("Exit game: application crushed by program bug.");
+        break;
+    }
+    if ((_exit_code == aecShutdown || _exit_code == aecUserBreak) && !TestMode())
+    {
+        GetLog().Info(" ");
+        // The menu may have deleted the playing player's profile: then there is nothing to store the game
+        // in, but the rest of the profiles are still written.
+        if (g_User && g_Profiles && !g_User->Empty() && g_Profiles->HasProfile(g_User->GetName()))
+            g_User->SaveGame(*g_Profiles, "current_game");
+        if (g_Profiles)
+            g_Profiles->Save();
+    }
+    // The hiscores are written on every way out but a fault, and only when a table changed.
+    if (g_Hiscores)
+        g_Hiscores->Save();
+    return true;
+}
+
+void CAppGame::ReleaseScenes()
+{
+    for (AScene* scene : {_city_scene, _game_scene, _selector_scene, _menu_scene})
+        if (scene)
+            scene->Destroy();
+    _level_host.reset();
+    _game_scene = nullptr;
+    _logo_scene.reset();
+}
+
+bool CAppGame::CountEpisodes()
+{
+    CXMLFile file(kEpisodesFile);
+    CXMLNodeList nodes = file.SelectNodes("//Episodes/Episode");
+    if (!nodes.IsValid())
+        return false;
+    _episode_count = nodes.GetCount();
+    if (_episode_count > 0)
+        return true;
+    GetLog().ErrorAt(__LINE__, __FILE__, "No episodes found!");
+    return false;
+}
+
+bool CAppGame::LoadEpisode(int episode, EpisodeInfo& out)
+{
+    GetLog().Info("Loading episode #%d...", episode);
+    CXMLFile file(kEpisodesFile);
+    CXMLNodeList nodes = file.SelectNodes("//Episodes/Episode");
+    if (!nodes.IsValid() || episode < 0 || episode >= nodes.GetCount())
+    {
+        GetLog().Error("Error: data for episode %d not found.", episode);
+        return false;
+    }
+    CXMLNode node = nodes.GetItem(episode);
+    out.name = node.GetAttribute("name", "ERROR");
+    const long level_count = node.GetAttributeInt("level_count", 0);
+    const long bonus_level_count = node.GetAttributeInt("bonus_level_count", 0);
+
+    const auto read = [episode](const CXMLNodeList& list, std::vector<EpisodeLevel>& levels)
+    {
+        for (int i = 0; i < list.GetCount(); ++i)
+        {
+            CXMLNode level = list.GetItem(i);
+            levels.push_back(
+                EpisodeLevel{episode, level.GetAttributeInt("number", 0), level.GetAttribute("file", "")});
+        }
+    };
+
+    out.levels.clear();
+    CXMLNodeList levels = node.SelectNodes("Level");
+    const long found = levels.IsValid() ? static_cast<long>(levels.GetCount()) : 0;
+    if (found != level_count)
+    {
+        GetLog().Error("Error: must be %ld levels in episode, found %ld", level_count, found);
+        return false;
+    }
+    if (found == 0)
+    {
+        GetLog().Error("Error: game can't run without levels.");
+        return false;
+    }
+    read(levels, out.levels);
+    out.level_count = static_cast<int>(out.levels.size());
+
+    out.bonus_levels.clear();
+    CXMLNodeList bonuses = node.SelectNodes("Bonus");
+    const long bonus_found = bonuses.IsValid() ? static_cast<long>(bonuses.GetCount()) : 0;
+    if (bonus_found != bonus_level_count)
+    {
+        GetLog().Error("Error: must be %ld bonus levels in episode, found %ld", bonus_level_count,
+                       bonus_found);
+        return false;
+    }
+    if (bonus_found == 0)
+    {
+        GetLog().Error("Error: game can't run without bonus levels.");
+        return false;
+    }
+    read(bonuses, out.bonus_levels);
+    out.bonus_level_count = static_cast<int>(out.bonus_levels.size());
+    return true;
+}
+
+void CAppGame::SetLevelVariables()
+{
+    VERIFY(_is_game_playing);
+    if (!_is_game_playing)
+        return;
+    CGameSlot& slot = g_User->GetSlot();
+    const bool regular = slot.IsRegularLevel() || slot.play_state == upsInCity;
+    const std::vector<EpisodeLevel>& list = regular ? _episode.levels : _episode.bonus_levels;
+    const int index = regular ? slot.level : slot.bonus_level;
+    // A position outside the episode (a test-mode level the episode lacks, a bonus state before any bonus
+    // level) cannot be played: the game stops rather than play a stale level.
+    if (index < 0 || index >= static_cast<int>(list.size()))
+    {
+        GetLog().Error("Error: %s level %d is not in episode #%d.", regular ? "regular" : "bonus", index,
+                       slot.episode);
+        _is_game_playing = false;
+        return;
+    }
+    g_GameVariables->SetString("cur_level_file", list[static_cast<std::size_t>(index)].file);
+    g_GameVariables->SetBool("is_last_level", static_cast<unsigned>(slot.level + 1) >=
+                                                  static_cast<unsigned>(_episode.level_count));
+}
+
+void CAppGame::GoNextLevel()
+{
+    VERIFY(_is_game_playing);
+    if (!_is_game_playing)
+        return;
+    VERIFY_THROW(g_User->GetPlayState() == upsNextLevel || g_User->GetPlayState() == upsNextBonus);
+    GetLog().Info("%s", "");
+    GetLog().InfoBold("Go next level...");
+    CGameSlot& slot = g_User->GetSlot();
+    slot.saved_level.Clear();
+    if (slot.play_state == upsNextBonus)
+    {
+        if (slot.bonus_level + 1 < _episode.bonus_level_count)
+            ++slot.bonus_level;
+        slot.play_state = upsBonusReady;
+    }
+    else
+    {
+        if (slot.level + 1 < _episode.level_count)
+            ++slot.level;
+        else if (slot.episode + 1 >= _game_episode_count)
+        {
+            slot.game_state = ugsComplete;
+            slot.play_state = upsNone;
+            _is_game_playing = false;
+            return;
+        }
+        else
+        {
+            ++slot.episode;
+            if (!LoadEpisode(slot.episode, _episode))
+            {
+                GetLog().Error("Error: can't load episode #%d", slot.episode);
+                _is_game_playing = false;
+                return;
+            }
+            slot.level = 0;
+        }
+        slot.play_state = upsLevelReady;
+    }
+    SetLevelVariables();
+}
+
+bool CAppGame::InitGameState()
+{
+    GetLog().Info("Init game state...");
+    CGameSlot& slot = g_User->GetSlot();
+    slot.episode = g_GameVariables->GetInt("init_episode");
+    slot.level = g_GameVariables->GetInt("init_level");
+    slot.bonus_level = g_GameVariables->GetInt("init_bonus_level");
+    slot.game_state = ugsPlaying;
+    slot.play_state = upsLevelReady;
+    slot.saved_level.Clear();
+    _game_episode_count = _episode_count;
+    if (!LoadEpisode(slot.episode, _episode))
+        return false;
+    _is_game_playing = true;
+    SetLevelVariables();
+    if (!_is_game_playing)
+        return false;
+    GetLog().Info("%s", "");
+    GetLog().InfoBold("Starting GAME...");
+    return true;
+}
+
+bool CAppGame::InitGameData()
+{
+    GetLog().Info("%s", "");
+    GetLog().InfoBold("Initialize game data...");
+    _game_episode_count = _episode_count;
+    CGameSlot& slot = g_User->GetSlot();
+    if (!LoadEpisode(slot.episode, _episode))
+        return false;
+    _is_game_playing = true;
+    if (slot.game_state == ugsNew)
+    {
+        slot.game_state = ugsPlaying;
+        slot.play_state = upsNextLevel;
+        GoNextLevel();
+    }
+    else if (slot.play_state == upsNextLevel || slot.play_state == upsNextBonus)
+        GoNextLevel();
+    SetLevelVariables();
+    if (!_is_game_playing)
+        return false;
+    GetLog().InfoBold("Game data initialized.");
+    return true;
+}
+
+void NotifyProfileChanged(CUser& user)
+{
+    // The scenes that hear of a new player join here as they come.
+    (void)user;
+}
+
+void NotifyGameChanged(CUser& user)
+{
+    (void)user;
+}

@@ -1,0 +1,464 @@
+#include "Main/main_appgame.h"
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/engine_core.h"
+#include "Engine/engine_except.h"
+#include "Engine/engine_helpers.h"
+#include "Game/game_scene_services.h"
+#include "Gui/gui_scene.h"
+#include "Main/main_startup.h"
+#include "Main/main_win_main.h"
+#include "Platform/plat_system.h"
+#include "Project/Config/GameCfg.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
+#include "Project/Statistics/User.h"
+#include "Support/fake_pump.h"
+#include "Support/log_watch.h"
+#include "Support/scoped_cwd.h"
+#include "Support/scoped_global.h"
+#include "Support/temp_dir.h"
+#include "Support/titles_folder.h"
+
+struct AppGameProbe
+{
+    static void SetScenes(CAppGame& app, AScene* game, AScene* city, AScene* menu, AScene* selector)
+    {
+        app._game_scene = game;
+        app._city_scene = city;
+        app._menu_scene = menu;
+        app._selector_scene = selector;
+    }
+    static void SetExitCode(CAppGame& app, EAppExitCode code) { app._exit_code = code; }
+    static void SetEpisodeCount(CAppGame& app, int count) { app._episode_count = count; }
+};
+
+namespace
+{
+
+// Two episodes: the first with three levels and two bonus levels, the second with one level and three bonus
+// levels.
+const char* const kEpisodes = R"(<Episodes>
+  <Episode name="One" level_count="3" bonus_level_count="2">
+    <Level number="1" file="L1"/><Level number="2" file="L2"/><Level number="3" file="L3"/>
+    <Bonus number="1" file="B1"/><Bonus number="2" file="B2"/>
+  </Episode>
+  <Episode name="Two" level_count="1" bonus_level_count="3">
+    <Level number="1" file="M1"/><Bonus number="1" file="C1"/><Bonus number="2" file="C2"/><Bonus file="C3"/>
+  </Episode>
+</Episodes>)";
+
+// A scene whose every run ends as the test scripted it, at once on entering.
+class ScriptedScene : public AScene
+{
+public:
+    struct Exit
+    {
+        int code = seNextScene;
+        std::string next;
+        int state = 0;
+        std::function<void()> action; // runs on entering, before the scene ends
+    };
+
+    explicit ScriptedScene(const std::string& alias) : AScene(alias) {}
+
+    bool Init() override { return true; }
+    void OnFrame() override {}
+    void OnEnter() override
+    {
+        ++runs;
+        if (exits.empty())
+        {
+            ADD_FAILURE() << GetAlias() << " ran once too often";
+            SetExitCode(seError);
+            return;
+        }
+        Exit exit = exits.front();
+        exits.pop_front();
+        if (exit.action)
+            exit.action();
+        SetNextScene(exit.next);
+        _exit_state = exit.state;
+        SetExitCode(exit.code);
+    }
+    void Destroy() override { destroyed = true; }
+
+    std::deque<Exit> exits;
+    int runs = 0;
+    bool destroyed = false;
+};
+
+// The application over a folder with the episodes file, a player record and the game variables.
+class AppGameTest : public testing::Test
+{
+protected:
+    AppGameTest()
+    {
+        plat::MakeDirectory(titles.Dir().File("Settings"));
+        WriteFileText(titles.Dir().File("Settings/Episodes.xml"), kEpisodes);
+        RegisterGameVariables();
+    }
+    void SetUp() override { ASSERT_TRUE(engine.InitHeadless()); }
+
+    const CGameSlot& Slot() const { return user.GetSlot(); }
+    std::string LevelFile() const { return variables.Get<std::string>("cur_level_file"); }
+    bool LastLevel() const { return variables.Get<bool>("is_last_level"); }
+    void UseScenes() { AppGameProbe::SetScenes(app, &game, &city, &menu, &selector); }
+
+    TitlesFolder titles;
+    CGameCfg cfg;
+    ScopedGlobal<CGameCfg> cfgGuard{g_GameCfg, &cfg};
+    CUser user;
+    ScopedGlobal<CUser> userGuard{g_User, &user};
+    CVariableRegistry variables;
+    ScopedGlobal<CVariableRegistry> variablesGuard{g_GameVariables, &variables};
+    ManualClock clock{1000};
+    ScopedClock clockGuard{clock};
+    FakePump pump{clock};
+    ScopedPump pumpGuard{pump};
+    CEngineCore engine;
+    ScopedGlobal<IEngineCore> engineGuard{g_Engine, &engine};
+    ScriptedScene game{"Game"}, city{"City"}, menu{"Menu"}, selector{"Selector"};
+    CAppGame app;
+};
+
+} // namespace
+
+TEST_F(AppGameTest, EpisodeEntriesAreCheckedAgainstTheirCounts)
+{
+    struct Case
+    {
+        const char* episode;
+        const char* error; // empty: the episode loads
+    };
+    const Case cases[] = {
+        {R"(<Episode level_count="3" bonus_level_count="1"><Level/><Level/><Bonus/></Episode>)",
+         "Error: must be 3 levels in episode, found 2"},
+        {R"(<Episode bonus_level_count="1"><Bonus/></Episode>)", "Error: game can't run without levels."},
+        {R"(<Episode level_count="1" bonus_level_count="2"><Level/><Bonus/></Episode>)",
+         "Error: must be 2 bonus levels in episode, found 1"},
+        {R"(<Episode level_count="1"><Level/></Episode>)", "Error: game can't run without bonus levels."},
+        {R"(<Episode level_count="1" bonus_level_count="1"><Level file="a"/><Bonus file="b"/></Episode>)",
+         ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.episode);
+        WriteFileText(titles.Dir().File("Settings/Episodes.xml"),
+                      std::string("<Episodes>") + c.episode + "</Episodes>");
+        LogWatch watch;
+        EpisodeInfo info;
+        EXPECT_EQ(app.LoadEpisode(0, info), c.error[0] == 0);
+        if (c.error[0])
+            EXPECT_TRUE(watch.Saw(c.error));
+        else
+            EXPECT_EQ(info.name, "ERROR") << "a nameless episode";
+    }
+    LogWatch watch;
+    EpisodeInfo info;
+    EXPECT_FALSE(app.LoadEpisode(1, info));
+    EXPECT_FALSE(app.LoadEpisode(-999, info));
+    EXPECT_TRUE(watch.Saw("Error: data for episode -999 not found."));
+
+    WriteFileText(titles.Dir().File("Settings/Episodes.xml"), "<Episodes/>");
+    EXPECT_FALSE(app.CountEpisodes());
+    EXPECT_TRUE(watch.Saw("No episodes found!"));
+}
+
+TEST_F(AppGameTest, AGameWalksThroughLevelsBonusLevelsAndEpisodesToItsEnd)
+{
+    ASSERT_TRUE(app.CountEpisodes());
+    CProfile profile("Ann");
+    user.LoadFromProfile(profile, "current_game");
+    user.NewGame();
+    ASSERT_TRUE(app.InitGameData());
+    EXPECT_EQ(Slot().game_state, ugsPlaying);
+    EXPECT_EQ(Slot().play_state, upsLevelReady);
+    EXPECT_EQ(LevelFile(), "L1");
+    EXPECT_FALSE(LastLevel());
+
+    // play state to set, then the level file published and whether it is the episode's last
+    struct Step
+    {
+        int play_state;
+        const char* file;
+        bool last;
+        int episode;
+    };
+    const Step steps[] = {
+        {upsNextBonus, "B1", false, 0}, {upsNextLevel, "L2", false, 0}, {upsNextBonus, "B2", false, 0},
+        {upsNextBonus, "B2", false, 0}, {upsNextLevel, "L3", true, 0},  {upsNextBonus, "B2", true, 0},
+        {upsNextLevel, "M1", true, 1},  {upsNextBonus, "C3", true, 1},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.file);
+        user.GetSlot().play_state = step.play_state;
+        user.GetSlot().saved_level.has_level = true;
+        app.GoNextLevel();
+        EXPECT_EQ(LevelFile(), step.file);
+        EXPECT_EQ(LastLevel(), step.last);
+        EXPECT_EQ(Slot().episode, step.episode);
+        EXPECT_FALSE(Slot().saved_level.has_level);
+    }
+
+    // After the last level of the last episode the game is complete and nothing new is published.
+    user.GetSlot().play_state = upsNextLevel;
+    app.GoNextLevel();
+    EXPECT_EQ(Slot().game_state, ugsComplete);
+    EXPECT_EQ(Slot().play_state, upsNone);
+    EXPECT_FALSE(app.IsGamePlaying());
+    EXPECT_EQ(LevelFile(), "C3");
+
+    // A wrong play state is a program error.
+    ASSERT_TRUE(app.InitGameData());
+    user.GetSlot().play_state = upsLevelPlaying;
+    EXPECT_THROW(app.GoNextLevel(), std::runtime_error);
+}
+
+TEST_F(AppGameTest, TestModeStartsAtTheCommandLinesLevelAndRefusesOneTheEpisodeLacks)
+{
+    ASSERT_TRUE(app.CountEpisodes());
+    struct Case
+    {
+        int episode;
+        int level;
+        bool starts;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, 2, true, "L3"}, {1, 0, true, "M1"}, {0, 3, false, ""}, {-999, 0, false, ""}, {2, 0, false, ""}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.episode << "/" << c.level);
+        variables.SetString("cur_level_file", "");
+        variables.SetInt("init_episode", c.episode);
+        variables.SetInt("init_level", c.level);
+        variables.SetInt("init_bonus_level", 0);
+        LogWatch watch;
+        EXPECT_EQ(app.InitGameState(), c.starts);
+        EXPECT_EQ(LevelFile(), c.file);
+        EXPECT_EQ(watch.Saw("Starting GAME..."), c.starts);
+        if (c.starts)
+        {
+            EXPECT_EQ(Slot().play_state, upsLevelReady);
+        }
+    }
+}
+
+TEST(CommandLine, TheDeveloperSwitchOpensTestModeWithUpToTwoNumbers)
+{
+    CVariableRegistry variables;
+    ScopedGlobal<CVariableRegistry> guard(g_GameVariables, &variables);
+    struct Case
+    {
+        bool keys;
+        const char* line;
+        bool test_mode;
+        int episode;
+        int level;
+    };
+    const Case cases[] = {
+        {false, "2 5", false, -999, 0}, {true, "", false, -999, 0},   {true, "2 5", true, 2, 5},
+        {true, "2", true, 2, 0},        {true, "abc", true, -999, 0}, {true, "2 5 9", true, 2, 5},
+        {true, "1 x 3", true, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        variables = CVariableRegistry();
+        RegisterGameVariables();
+        const bool keys = g_KeysEnabled;
+        g_KeysEnabled = c.keys;
+        ApplyCommandLine(c.line);
+        g_KeysEnabled = keys;
+        EXPECT_EQ(variables.Get<bool>("test_mode"), c.test_mode);
+        EXPECT_EQ(variables.Get<int>("init_episode"), c.episode);
+        EXPECT_EQ(variables.Get<int>("init_level"), c.level);
+        EXPECT_EQ(variables.Get<int>("init_bonus_level"), c.test_mode ? 0 : -1);
+    }
+}
+
+TEST(CrashReport, EachKindOfExceptionGetsItsRow)
+{
+    plat::FaultRecord write{plat::kFaultAccessViolation, 0x1234, true, 0xBEEF};
+    plat::FaultRecord divide{plat::kFaultIntDivide, 0x42, false, 0};
+    struct Case
+    {
+        std::function<void()> raise;
+        int stage;
+        const char* row;
+    };
+    const Case cases[] = {
+        {[&] { throw access_violation(write); }, 3,
+         "Crush with exception raised: Access violation at 1234: Bad write on BEEF (WinMain)"},
+        {[&] { throw win32_exception(divide); }, 4,
+         "Crush with exception raised: Division by zero (code C0000094) at 42 (WinMain)"},
+        {[] { throw std::runtime_error("no file"); }, 1, "Crush with exception raised: no file (WinMain)"},
+        {[] { throw 7; }, 5, "Crush with unknown exception raised (WinMain)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.row);
+        LogWatch watch;
+        int result = -1;
+        try
+        {
+            c.raise();
+        }
+        catch (...)
+        {
+            result = ReportCrash("WinMain", c.stage);
+        }
+        EXPECT_EQ(result, c.stage);
+        EXPECT_TRUE(watch.Saw(c.row));
+        EXPECT_TRUE(watch.Saw("Application crushed on stage " + std::to_string(c.stage) + "."));
+    }
+    LogWatch watch;
+    try
+    {
+        throw std::runtime_error("in a scene");
+    }
+    catch (...)
+    {
+        EXPECT_EQ(ReportCrash("CAppGame::RunGame", 0), 0);
+    }
+    EXPECT_FALSE(watch.Saw("Application crushed on stage")) << "the loop's own handler names no stage";
+}
+
+TEST_F(AppGameTest, TheLoopRoutesByAliasAndExitState)
+{
+    ASSERT_TRUE(app.CountEpisodes());
+    UseScenes();
+    variables.SetBool("test_mode", true);
+    variables.SetInt("init_episode", 0);
+    variables.SetInt("init_level", 0);
+    const auto next_level = [&] { user.GetSlot().play_state = upsNextLevel; };
+    std::vector<std::string> published;
+    const auto note = [&] { published.push_back(LevelFile()); };
+
+    // Test mode starts at the game; the next level, a visit to the city and back, then the shop ends it.
+    game.exits = {{seNextScene, "Game", gesNextLevel, next_level},
+                  {seNextScene, "City", gesRelax, note},
+                  {seNextScene, "Game", 0, {}},
+                  {seNextScene, "City", gesShop, note}};
+    city.exits = {{seNextScene, "Game", 0, {}}};
+    EXPECT_EQ(app.RunGame(), aecShutdown);
+    EXPECT_EQ(published, (std::vector<std::string>{"L2", "L2"}));
+    EXPECT_EQ(city.runs, 1);
+
+    // The other ends of the loop.
+    struct Case
+    {
+        ScriptedScene::Exit exit;
+        EAppExitCode code;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{seQuit, "", 0, {}}, aecShutdown, ""},
+        {{seWindowClosed, "", 0, {}}, aecUserBreak, ""},
+        {{seError, "", 0, {}}, aecFailed, ""},
+        {{7, "", 0, {}}, aecStrange, ""},
+        {{seNextScene, "Nowhere", 0, {}}, aecFailed, "App loop: unknown scene alias Nowhere encountered."},
+        {{seNextScene, "", 0, {}}, aecFailed, "App loop: unknown scene alias  encountered."},
+        {{seNextScene, "", 0, [] { throw std::runtime_error("broken scene"); }},
+         aecCrashed,
+         "Crush with exception raised: broken scene (CAppGame::RunGame)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        game.exits = {c.exit};
+        LogWatch watch;
+        EXPECT_EQ(app.RunGame(), c.code);
+        if (c.line[0])
+        {
+            EXPECT_TRUE(watch.Saw(c.line));
+        }
+    }
+
+    // Outside test mode the loop starts at the menu, which ends the running game.
+    variables.SetBool("test_mode", false);
+    ASSERT_TRUE(app.InitGameState());
+    menu.exits = {{seNextScene, "Game", 0, [&] { EXPECT_FALSE(app.IsGamePlaying()); }}};
+    game.exits = {{seNextScene, "City", gesShop, {}}};
+    city.exits = {{seQuit, "", 0, {}}};
+    EXPECT_EQ(app.RunGame(), aecShutdown) << "the shop ends only a test game";
+}
+
+TEST_F(AppGameTest, ANextEpisodeThatCannotLoadEndsTheLoopInsteadOfReplayingALevel)
+{
+    ASSERT_TRUE(app.CountEpisodes());
+    AppGameProbe::SetEpisodeCount(app, 3); // a third episode the file lacks
+    UseScenes();
+    variables.SetBool("test_mode", true);
+    variables.SetInt("init_episode", 1);
+    variables.SetInt("init_level", 0);
+    game.exits = {{seNextScene, "Game", gesNextLevel, [&] { user.GetSlot().play_state = upsNextLevel; }}};
+    LogWatch watch;
+    EXPECT_EQ(app.RunGame(), aecFailed);
+    EXPECT_TRUE(watch.Saw("Error: can't load episode #2"));
+    EXPECT_EQ(game.runs, 1);
+}
+
+TEST_F(AppGameTest, ShutdownSavesThePlayersGameOnlyAfterANormalEnd)
+{
+    TempDir dir;
+    CProfiles profiles(dir.File("Profiles.xml"));
+    ScopedGlobal<CProfiles> profilesGuard(g_Profiles, &profiles);
+    CHiscores hiscores(dir.File("Hiscores.xml"));
+    ScopedGlobal<CHiscores> hiscoresGuard(g_Hiscores, &hiscores);
+    struct Case
+    {
+        EAppExitCode code;
+        bool test_mode;
+        bool player_deleted;
+        const char* line;
+        bool game_saved;
+        bool file_written;
+    };
+    const Case cases[] = {
+        {aecShutdown, false, false, "Exit game: shutdown normally.", true, true},
+        {aecUserBreak, false, false, "Exit game: shutdown by user break.", true, true},
+        {aecUserBreak, false, true, "Exit game: shutdown by user break.", false, true},
+        {aecShutdown, true, false, "Exit game: shutdown normally.", false, false},
+        {aecFailed, false, false, "Exit game: application failed.", false, false},
+        {aecCrashed, false, false, "Exit game: application crushed by program bug.", false, false},
+        {aecRunning, false, false, "Exit game: shutdown in strange way.", false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        std::remove(profiles.GetPath().c_str());
+        profiles = CProfiles(dir.File("Profiles.xml"));
+        profiles.AddProfile("Ann");
+        profiles.AddProfile("Bob");
+        user.LoadFromProfile(profiles.GetProfile("Ann"), "current_game");
+        user.NewGame();
+        if (c.player_deleted)
+            profiles.RemoveProfile("Ann");
+        variables.SetBool("test_mode", c.test_mode);
+        AppGameProbe::SetExitCode(app, c.code);
+        LogWatch watch;
+        EXPECT_TRUE(app.Shutdown());
+        EXPECT_TRUE(watch.Saw(c.line));
+        EXPECT_EQ(profiles.HasProfile("Ann") && profiles.GetProfile("Ann").HasGame("current_game"),
+                  c.game_saved);
+        EXPECT_EQ(plat::FileExists(profiles.GetPath()), c.file_written);
+    }
+}
+
+TEST_F(AppGameTest, ReleasingDestroysEveryScene)
+{
+    UseScenes();
+    app.ReleaseScenes();
+    for (const ScriptedScene* scene : {&game, &city, &menu, &selector})
+        EXPECT_TRUE(scene->destroyed) << scene->GetAlias();
+}
