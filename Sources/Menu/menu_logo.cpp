@@ -7,6 +7,7 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_sprite.h"
 #include "Engine/engine_xml.h"
+#include "Main/main_settings.h"
 #include "Platform/plat_clock.h"
 
 const char kMenuSceneAlias[] = "Menu";
@@ -21,10 +22,10 @@ std::string SplashPath()
     return std::string("Settings\\") + kSplashFile;
 }
 
-// The player's switch that leaves the opening sequence out.
+// The switch in "Config.xml" that leaves the opening sequence out.
 bool LogoDisabledBySettings()
 {
-    return false;
+    return g_Settings && CSettings::Get().no_logo;
 }
 
 bool InTestMode()

@@ -7,6 +7,7 @@
 
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_sprite.h"
+#include "Main/main_settings.h"
 #include "Support/fake_input.h"
 #include "Support/game_folder.h"
 #include "Support/plain_texture.h"
@@ -191,9 +192,19 @@ TEST_F(SceneLogoTest, AClickSkipsOnlyOnceTheBarIsDone)
     EXPECT_TRUE(noBarPicture.IsRunning());
 }
 
-TEST_F(SceneLogoTest, TestModeAndAnEmptyFileSkipTheSequence)
+TEST_F(SceneLogoTest, NoLogoTestModeAndAnEmptyFileSkipTheSequence)
 {
     Write(Splash(5, 5, 2000, false));
+    WriteFileText(dir.File("Config.xml"), "<Config><Options no_logo='1'/></Config>");
+    {
+        CSettings settings(dir.File("Config.xml"));
+        ScopedGlobal<CSettings> useSettings(g_Settings, &settings);
+        LogWatch log;
+        EXPECT_FALSE(Enter());
+        EXPECT_EQ(scene.GetExitCode(), seNextScene);
+        EXPECT_FALSE(log.Saw("Start Logo..."));
+    }
+    scene.SetExitCode(seRunning);
     variables.SetBool("test_mode", true);
     {
         LogWatch log;
