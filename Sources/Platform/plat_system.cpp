@@ -271,6 +271,8 @@ std::string ResolveDataPath(const std::string& path)
     return resolved;
 }
 
+void (*g_BeforeAtomicRename)(const std::string& temp) = nullptr;
+
 bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size)
 {
     if (path.empty())
@@ -283,6 +285,8 @@ bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size
     ok = std::fflush(f) == 0 && ok;
     ok = fsync(fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
+    if (ok && g_BeforeAtomicRename)
+        g_BeforeAtomicRename(temp);
     if (ok)
         ok = std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok)

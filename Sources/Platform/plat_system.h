@@ -73,6 +73,10 @@ namespace plat
 // temporary file in the same folder, which then replaces the old file.
 bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size);
 
+// Null in the game. A test sets it to stop a writer at the one moment a crash can fall between: the
+// temporary file (its path given) is written and synced, the old file not yet replaced.
+extern void (*g_BeforeAtomicRename)(const std::string& temp);
+
 } // namespace plat
 
 namespace plat

@@ -13,6 +13,7 @@
 #include "Project/Statistics/User.h"
 #include "Support/expect_throw.h"
 #include "Support/fake_game_scene.h"
+#include "Support/game_field_level.h"
 #include "Support/game_folder.h"
 #include "Support/log_watch.h"
 #include "Support/scoped_global.h"
@@ -357,4 +358,38 @@ TEST_F(PeopleTest, LoadingChecksEachRuleAndSkipsUnknownTypesWithAWarning)
     EXPECT_NE(problems[0].find("construct_id=\"1\""), std::string::npos) << problems[0];
     EXPECT_NE(problems[1].find("construct_id=\"2\""), std::string::npos) << problems[1];
     EXPECT_FALSE(people.IsActive()) << "the rules wait for a level";
+}
+
+// The field tells the rules it finds through g_People of every chain the player drags: a chain of three
+// leaves a rule that waits for four alone, the chain of four fires it and its hint waits for the scene.
+TEST_F(GameFieldPlay, ADraggedChainFiresThePeopleRuleItMeetsAndQueuesItsHint)
+{
+    WriteFileText(dir.File("People.xml"),
+                  "<People><Man construct_id='101' hint_id='300'>"
+                  "<If type='IF_MAKE_CHAIN' length='4'/>"
+                  "<Then type='THEN_ADD_RESOURCE_EVERY_LEVEL' res_type='1' amount='50'/>"
+                  "</Man></People>");
+    people.Load(dir.File("People.xml"));
+    people.EnableRule(101);
+    ASSERT_EQ(g_People, &people);
+    TestLevel chains;
+    chains.rows = {"11135", "57357", "35735", "77771"};
+    chains.puzzles = {{4, 1}};
+    Play(chains);
+
+    Drag({{0, 0}, {1, 0}, {2, 0}});
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(field.GetStatistics().stats.n_chains, 1);
+    EXPECT_FALSE(people.HasQueuedHints());
+    EXPECT_FALSE(people.FindRule(101)->fired);
+
+    Drag({{0, 3}, {1, 3}, {2, 3}, {3, 3}});
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(field.GetStatistics().stats.n_chains, 2);
+    EXPECT_TRUE(people.FindRule(101)->fired);
+    ASSERT_TRUE(people.HasQueuedHints());
+    EXPECT_EQ(people.TakeQueuedHint(), 300);
+    EXPECT_FALSE(people.HasQueuedHints()) << "the rule fires once";
+    EXPECT_EQ(user.GetSlot().constructions.count(101), 1u)
+        << "its construction is booked in the player's game";
 }

@@ -6,9 +6,14 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Engine/engine_filesys.h"
+#include "Platform/plat_system.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Statistics/Profiles.h"
 #include "Support/expect_throw.h"
@@ -295,6 +300,82 @@ TEST_F(HiscoresTest, FailedWriteIsLoggedAndKeepsTheChanges)
     EXPECT_FALSE(unwritable.Save());
     EXPECT_TRUE(log.Saw("could not be written"));
     EXPECT_FALSE(unwritable.IsSaved());
+}
+
+void StopHere(const std::string&)
+{
+    raise(SIGSTOP);
+}
+
+// A game killed while it saves the hiscores leaves the old file or the new one, never a mix: the child
+// process is stopped just before the rename or just after the save and killed there.
+TEST_F(HiscoresTest, AWriterKilledDuringTheSaveLeavesAWholeFile)
+{
+    struct Case
+    {
+        const char* what;
+        bool old_file;
+        bool before_rename;
+    };
+    const std::vector<Case> cases = {
+        {"killed before the rename: the old file", true, true},
+        {"killed after the save: the new file", true, false},
+        {"killed before the rename of a first save: no file", false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(_path);
+        CHiscores before(_path);
+        before.AddChampion(hkScore, {"Old", 100});
+        if (c.old_file)
+        {
+            ASSERT_TRUE(before.Save());
+        }
+        const std::string old_bytes = c.old_file ? ReadFileText(_path) : std::string();
+
+        const pid_t child = fork();
+        ASSERT_NE(child, -1);
+        if (child == 0)
+        {
+            if (c.before_rename)
+                plat::g_BeforeAtomicRename = StopHere;
+            before.AddChampion(hkScore, {"New", 200});
+            before.Save();
+            raise(SIGSTOP);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(WIFSTOPPED(status));
+        kill(child, SIGKILL);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        CHiscores after(_path);
+        if (!c.old_file && c.before_rename)
+        {
+            EXPECT_FALSE(std::filesystem::exists(_path));
+            EXPECT_FALSE(after.Load());
+        }
+        else if (c.before_rename)
+        {
+            EXPECT_EQ(ReadFileText(_path), old_bytes);
+            ASSERT_TRUE(after.Load());
+            EXPECT_EQ(after.GetChampions()._results, (Table{{"Old", 100}}));
+        }
+        else
+        {
+            ASSERT_TRUE(after.Load());
+            EXPECT_EQ(after.GetChampions()._results, (Table{{"New", 200}, {"Old", 100}}));
+        }
+        // The next save goes over whatever temporary the killed one left.
+        after.AddChampion(hkScore, {"Next", 300});
+        ASSERT_TRUE(after.Save());
+        CHiscores next(_path);
+        ASSERT_TRUE(next.Load());
+        EXPECT_EQ(next.GetChampions(), after.GetChampions());
+    }
 }
 
 } // namespace
