@@ -18,6 +18,7 @@
 #include "Main/main_level_host.h"
 #include "Main/main_settings.h"
 #include "Main/main_win_main.h"
+#include "Platform/plat_fault.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Statistics/Hiscores.h"
 #include "Project/Statistics/Profiles.h"
@@ -108,6 +109,12 @@ bool CAppGame::Run()
 
 EAppExitCode CAppGame::RunGame()
 {
+    // A fault inside the loop is reported as the loop's crash.
+    struct FaultPlace
+    {
+        FaultPlace() { plat::SetFaultPlace("CAppGame::RunGame", true); }
+        ~FaultPlace() { plat::SetFaultPlace("WinMain", false); }
+    } place;
     try
     {
         std::string wanted = kMenuSceneAlias;
