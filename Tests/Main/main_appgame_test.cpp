@@ -1,5 +1,6 @@
 #include "Main/main_appgame.h"
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "Engine/engine_core.h"
 #include "Engine/engine_except.h"
 #include "Engine/engine_helpers.h"
+#include "Engine/engine_log.h"
 #include "Game/game_scene_services.h"
 #include "Gui/gui_scene.h"
 #include "Main/main_startup.h"
@@ -461,4 +463,21 @@ TEST_F(AppGameTest, ReleasingDestroysEveryScene)
     app.ReleaseScenes();
     for (const ScriptedScene* scene : {&game, &city, &menu, &selector})
         EXPECT_TRUE(scene->destroyed) << scene->GetAlias();
+}
+
+TEST(SingleInstanceDeathTest, ASecondCopyStopsBeforeAnythingStartsAndKeepsTheLog)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child must see this process's log
+    plat::InstanceLock running;
+    ASSERT_EQ(running.Acquire(GetUserDataDir().path + "Kelmirane.lock"), plat::InstanceLock::kAcquired);
+    GetLog().Info("a row of the running copy");
+    char name[] = "kelmirane";
+    char* argv[] = {name, nullptr};
+    EXPECT_EXIT(std::exit(KelMain(1, argv)), testing::ExitedWithCode(0), "");
+    const std::string log = ReadFileText(GetLog().GetPath());
+    const std::size_t row = log.find("a row of the running copy");
+    const std::size_t refused = log.find("Error: application has already run!");
+    ASSERT_NE(row, std::string::npos);
+    EXPECT_NE(refused, std::string::npos);
+    EXPECT_GT(refused, row);
 }
