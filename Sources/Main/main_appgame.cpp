@@ -15,7 +15,7 @@
 #include "Gui/gui_scene.h"
 #include "Gui/gui_slide.h"
 #include "Menu/menu_logo.h"
-#include "Main/main_level_host.h"
+#include "Game/game_game.h"
 #include "Main/main_settings.h"
 #include "Main/main_win_main.h"
 #include "Platform/plat_fault.h"
@@ -88,9 +88,8 @@ bool CAppGame::Init()
     if (!_logo_scene || !_logo_scene->Init())
         ERROR_THROW("Failed to init logo scene!");
     // The menu and the epoch selector join here as they come; until then their aliases name no scene.
-    _level_host = std::make_unique<CLevelHostScene>();
-    _game_scene = _level_host.get();
-    if (!_game_scene->Init())
+    _game_scene = GetGameScene();
+    if (!_game_scene || !_game_scene->Init())
         ERROR_THROW("Failed to init game scene!");
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
@@ -217,8 +216,6 @@ void CAppGame::ReleaseScenes()
     for (AScene* scene : {_city_scene, _game_scene, _selector_scene, _menu_scene})
         if (scene)
             scene->Destroy();
-    _level_host.reset();
-    _game_scene = nullptr;
     _logo_scene.reset();
 }
 
@@ -409,11 +406,13 @@ bool CAppGame::InitGameData()
 
 void NotifyProfileChanged(CUser& user)
 {
-    // The scenes that hear of a new player join here as they come.
-    (void)user;
+    // The menu, the selector and the city join here as they come.
+    if (CGameScene* game = GetGameScene())
+        game->OnProfileChanged(user);
 }
 
 void NotifyGameChanged(CUser& user)
 {
-    (void)user;
+    if (CGameScene* game = GetGameScene())
+        game->OnGameChanged(user);
 }

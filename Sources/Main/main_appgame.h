@@ -87,8 +87,6 @@ private:
     AScene* _game_scene = nullptr;
     AScene* _city_scene = nullptr;
     AScene* _selector_scene = nullptr;
-    // Stand-in until the level play scene exists: the level host plays the "Game" alias.
-    std::unique_ptr<AScene> _level_host;
 };
 
 // A new player or a new game was loaded into the player record: every scene hears of it.

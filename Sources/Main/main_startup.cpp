@@ -13,6 +13,7 @@
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_sound.h"
+#include "Game/game_game.h"
 #include "Main/main_settings.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
@@ -60,6 +61,7 @@ CGlobalObjects::CGlobalObjects()
       _move_counter(g_MoveCounter, "the move counter"), _people(g_People, "the people rules"),
       _balls_depot(g_BallsDepot, "the ball types"), _hiscores(g_Hiscores, "the hiscores"),
       _profiles(g_Profiles, "the profiles"), _user(g_User, "the player record"),
+      _game_scene(g_GameScene, "the level play scene"),
       _game_variables(g_GameVariables, "the game variables"), _settings(g_Settings, "the settings")
 {
     RegisterGameVariables();

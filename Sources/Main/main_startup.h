@@ -12,6 +12,8 @@ class CFileSystem;
 class CEffectCounter;
 class CGameCfg;
 class CGameValuesStorage;
+class CGameScene;
+class IGameScene;
 class CHiscores;
 class CProfiles;
 class CGraphObjBase;
@@ -93,6 +95,8 @@ private:
     ulk::global_slot<CHiscores> _hiscores;
     ulk::global_slot<CProfiles> _profiles;
     ulk::global_slot<CUser> _user;
+    // The scenes, built empty; the application initialises them once the engine runs.
+    ulk::global_slot<CGameScene, IGameScene> _game_scene;
     ulk::global_slot<CVariableRegistry> _game_variables;
     // Last: the settings read their file on first use, once the engine and the text keeper run.
     ulk::global_slot<CSettings> _settings;

@@ -79,6 +79,7 @@ std::vector<std::pair<std::string, bool>> Published()
             {"g_Hiscores", g_Hiscores != nullptr},
             {"g_Profiles", g_Profiles != nullptr},
             {"g_User", g_User != nullptr},
+            {"g_GameScene", g_GameScene != nullptr},
             {"g_GameVariables", g_GameVariables != nullptr},
             {"g_Settings", g_Settings != nullptr}};
 }

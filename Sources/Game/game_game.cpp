@@ -1,0 +1,1156 @@
+#include "Game/game_game.h"
+
+#include <algorithm>
+
+#include "Engine/engine_core.h"
+#include "Engine/engine_helpers.h"
+#include "Engine/engine_input.h"
+#include "Engine/engine_keys.h"
+#include "Engine/engine_log.h"
+#include "Engine/engine_sound.h"
+#include "Engine/engine_xml.h"
+#include "Gui/gui_random.h"
+#include "Main/main_appgame.h"
+#include "Project/Basis/Promotions.h"
+#include "Project/Basis/Resource.h"
+#include "Project/GameField/GameTimer.h"
+#include "Project/GameField/People.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
+#include "Project/Statistics/User.h"
+
+namespace
+{
+
+const char* const kCityAlias = "City";
+const char* const kMenuAlias = "Menu";
+const char* const kSelectorAlias = "Selector";
+
+constexpr int kCounterSteps = 50;
+
+const char* CrossStateName(int id)
+{
+    switch (id)
+    {
+    case crsStartLevel:
+        return "crsStartLevel";
+    case crsDie:
+        return "crsDie";
+    case crsLivesOut:
+        return "crsLivesOut";
+    case crsFinishLevel:
+        return "crsFinishLevel";
+    case crsPauseToMenu:
+        return "crsPauseToMenu";
+    case crsFinishToShop:
+        return "crsFinishToShop";
+    case crsGameToRelax:
+        return "crsGameToRelax";
+    }
+    return "";
+}
+
+void LogCrossState(int id)
+{
+    GetLog().Info("Start cross-state: %s", CrossStateName(id));
+}
+
+void ResetMouse()
+{
+    if (g_Mouse)
+        g_Mouse->ResetButtons();
+}
+
+CGameSlot& Slot()
+{
+    return g_User->GetSlot();
+}
+
+void PlaySample(const std::string& alias)
+{
+    if (ISoundKeeper* keeper = g_Engine ? g_Engine->GetSoundKeeper() : nullptr)
+        keeper->PlaySample(alias);
+}
+
+} // namespace
+
+CGameScene::CGameScene() : AScene(kGameSceneAlias) {}
+
+CGameScene::~CGameScene()
+{
+    if (g_GameScene == this)
+        g_GameScene = nullptr;
+}
+
+bool CGameScene::Init()
+{
+    // The start-up publishes the scene; a scene built on its own (a tool, a test) publishes itself here.
+    if (!g_GameScene)
+        g_GameScene = this;
+    GetLog().Info(" ");
+    GetLog().InfoBold("Initializing GAME...");
+    GetLog().Info("Creating interface panels...");
+    CXMLFile file(kDialogsGameFile);
+    const auto load = [&](const char* name, CBaseDialog& dialog, const char* path)
+    {
+        GetLog().Info("%s", name);
+        if (!dialog.Load(file.SelectNode(path)))
+            ERROR_THROW("Failed to load a level dialog!");
+    };
+    load("game top panel...", _top_panel, "//Dialogs/GameTopDialog");
+    load("bonus game top panel...", _bonus_top_panel, "//Dialogs/GameBonusTopDialog");
+    load("timer panel...", _timer_panel, "//Dialogs/TimerDialog");
+    load("mover panel...", _mover_panel, "//Dialogs/MoverDialog");
+    LoadLaterResources(); // the bonus panel, "//Dialogs/BonusesDialog"
+    load("pause dialog...", _pause_dialog, "//Dialogs");
+    load("level complete dialog...", _statistics_dialog, "//Dialogs/LevelCompleteDialog");
+    load("bonus level complete dialog...", _bonus_complete_dialog, "//Dialogs/BonusLevelCompleteDialog");
+    load("game over dialog...", _game_over_dialog, "//Dialogs/GameOverDialog");
+    load("help dialog...", _help_dialog, "//Dialogs/HelpDialog");
+    load("promotion dialog...", _promotion_dialog, "//Dialogs/PromotionDialog");
+    load("bonus resources dialog...", _bonus_resources_dialog, "//Dialogs/GetResourcesDialog");
+    LendSharedDialogs(true);
+
+    GetLog().Info("Init game timer...");
+    if (g_GameTimer)
+        g_GameTimer->BindControls(_timer_panel);
+    GetLog().Info("Init game mover...");
+    if (g_MoveCounter)
+        g_MoveCounter->SetPanel(&_mover_panel);
+    GetLog().Info("Creating background container...");
+    GetLog().Info("Init game field...");
+    _field.Init();
+    GetLog().Info("Init misc resources...");
+    _gain_sample = "lives_up";
+    _loss_sample = "lives_down";
+    if (ISoundKeeper* keeper = g_Engine ? g_Engine->GetSoundKeeper() : nullptr)
+    {
+        keeper->LoadSample(_gain_sample);
+        keeper->LoadSample(_loss_sample);
+    }
+    _main_fader.Init(4);
+    _menu_fader.Init(4);
+    if (_level_held)
+        DestroyLevel();
+    if (g_User)
+        OnGameChanged(*g_User);
+    GetLog().InfoBold("GAME initialized.");
+    return true;
+}
+
+void CGameScene::Destroy()
+{
+    GetLog().Info(" ");
+    GetLog().InfoBold("Destroying GAME...");
+    if (_level_loaded)
+        DestroyLevel();
+    GetLog().Info("Destroying background...");
+    GetLog().Info("Destroying game field...");
+    GetLog().Info("Destroying interface panels...");
+    const auto clear = [](const char* name, CBaseDialog& dialog)
+    {
+        GetLog().Info("%s", name);
+        dialog.ClearControls();
+    };
+    clear("game top panel...", _top_panel);
+    clear("bonus game top panel...", _bonus_top_panel);
+    clear("timer panel...", _timer_panel);
+    clear("mover panel...", _mover_panel);
+    ReleaseLaterResources(); // "bonuses panel..."
+    clear("pause dialog...", _pause_dialog);
+    clear("level complete dialog...", _statistics_dialog);
+    clear("bonus level complete dialog...", _bonus_complete_dialog);
+    clear("game over dialog...", _game_over_dialog);
+    clear("help dialog...", _help_dialog);
+    clear("promotion dialog...", _promotion_dialog);
+    clear("bonus resources dialog...", _bonus_resources_dialog);
+    LendSharedDialogs(false);
+    if (g_MoveCounter)
+        g_MoveCounter->SetPanel(nullptr);
+    GetLog().InfoBold("GAME destroyed.");
+}
+
+void CGameScene::OnEnter()
+{
+    GetLog().Info(" ");
+    GetLog().InfoBold("Entering GAME loop...");
+    if (!_level_held)
+        InitLevel();
+    _level_held = false;
+    if (CSprite* square = _main_fader.GetSquare())
+        square->SetAlpha(255);
+    if (CSprite* square = _menu_fader.GetSquare())
+        square->SetAlpha(0);
+    StartLevelMusic();
+    _next_scene_alias.clear();
+    _exit_code = seRunning;
+    _exit_state = 0;
+    SetMode(gmEnter);
+    StartCrossState(crsStartLevel);
+}
+
+void CGameScene::OnLeave()
+{
+    CGameSlot& slot = Slot();
+    if (slot.HasStartedLevel())
+        _field.SaveState(slot.saved_level);
+    else
+        slot.saved_level.Clear();
+    if (!_level_held)
+        DestroyLevel();
+    FadeOutMusic();
+    GetLog().InfoBold("Leaving GAME loop.");
+}
+
+bool CGameScene::InitLevel()
+{
+    const CGameSlot& slot = Slot();
+    _bonus_level = slot.IsBonusLevel();
+    GetLog().InfoBold("Initializing %s %d in episode %d...", _bonus_level ? "bonus level" : "level",
+                      _bonus_level ? slot.bonus_level : slot.level, slot.episode);
+    GetLog().Info("Creating explosion manager...");
+    ResetMouse();
+    GetLog().Info("Initializing game field...");
+    _field.StartLevel(g_GameVariables->Get<std::string>("cur_level_file"), _bonus_level);
+    LoadBackground();
+    ChooseLevelMusic();
+    GetLog().InfoBold("Level initialized.");
+    _level_loaded = true;
+    return true;
+}
+
+void CGameScene::DestroyLevel()
+{
+    if (!_level_loaded)
+        return;
+    GetLog().InfoBold("Destroying level...");
+    GetLog().Info("Complex background ...");
+    GetLog().Info("Explosion manager ...");
+    GetLog().Info("Game field ...");
+    _field.DestroyLevel();
+    GetLog().InfoBold("Level destroyed.");
+    _level_loaded = false;
+    _level_held = false;
+}
+
+void CGameScene::OnProfileChanged(CUser& user)
+{
+    (void)user;
+    DestroyLevel();
+}
+
+void CGameScene::OnGameChanged(CUser& user)
+{
+    DestroyLevel();
+    const auto set = [](CValueAnimator& counter, int value)
+    {
+        counter.Reset(static_cast<float>(value), static_cast<float>(value), kCounterSteps);
+        counter.Step(); // lands at once: nothing rolls
+    };
+    set(_score_counter, user.GetSlot().score);
+    set(_money_counter, user.GetCollected(1));
+    set(_staff_counter, user.GetCollected(2));
+    set(_food_counter, user.GetCollected(3));
+    user.ClearPending();
+    if (g_BonusCredits)
+        g_BonusCredits->LoadFrom(user.GetSlot().bonus);
+    if (g_Resources)
+        g_Resources->LoadFrom(user.GetSlot().collect);
+    if (g_People)
+        g_People->RestoreFrom(user.GetSlot().people);
+}
+
+void CGameScene::StartCrossState(int id)
+{
+    if (_cross_state != 0 || id == 0)
+        return;
+    if (_mode != gmCross)
+        _previous_mode = _mode;
+    _mode = gmCross;
+    _cross_state = id;
+    if (g_Mouse)
+    {
+        g_Mouse->ShowCursor(true);
+        g_Mouse->SetCursor("default");
+    }
+    RunCrossState(id, true);
+}
+
+void CGameScene::SetMode(EGameMode mode)
+{
+    if (mode == 0 || mode == _mode)
+        return;
+    if (_mode != gmCross)
+        _previous_mode = _mode;
+    _mode = mode;
+    _cross_state = 0;
+}
+
+void CGameScene::RunCrossState(int id, bool start)
+{
+    switch (id)
+    {
+    case ssDefault:
+        return CrsDefault(start);
+    case ssHelp:
+        return CrsHelp(start);
+    case ssPaused:
+        return CrsPaused(start);
+    case ssHint:
+        return CrsHint(start);
+    case crsStartLevel:
+        return CrsStartLevel(start);
+    case crsDie:
+        return CrsDie(start);
+    case crsLivesOut:
+        return CrsLivesOut(start);
+    case crsFinishLevel:
+        return CrsFinishLevel(start);
+    case crsFinishBonusLevel:
+        return CrsFinishBonusLevel(start);
+    case crsPauseToMenu:
+        return CrsPauseToMenu(start);
+    case crsFinishToShop:
+        return CrsFinishToShop(start);
+    case crsGameToRelax:
+        return CrsGameToRelax(start);
+    }
+}
+
+void CGameScene::OnFrame()
+{
+    if (_mode != gmPause && _mode != gmHint && _mode != gmHelp)
+        UpdateCounters();
+    UpdateHints();
+    CheckTimeOut();
+    UpdateMusic();
+    UpdateBackground();
+    UpdateField();
+    if (_bonus_level)
+        _mover_panel.Tick();
+    else
+        _timer_panel.Tick();
+    if (_bonus_level)
+    {
+        if (_bonus_top_panel.Tick() && _bonus_top_panel.GetResult() != 0)
+        {
+            const int result = _bonus_top_panel.GetResult();
+            _bonus_top_panel.SetResult(0);
+            ActOnTopPanel(result);
+        }
+    }
+    else
+        TickTopPanel();
+    DrawLaterEffects(); // the explosions
+    _field.GetBonusHolder().DrawActive();
+    if ((_mode == gmHint || _cross_state == ssHint) && !UpdateHintDialog())
+        StartCrossState(ssDefault);
+    _main_fader.Render();
+    TickPauseDialog();
+    TickHelpDialog();
+    if (_cross_state != 0 && _cross_state != ssHint)
+        RunCrossState(_cross_state, false);
+    _menu_fader.Render();
+    if (g_SoundManager)
+        g_SoundManager->Update();
+}
+
+void CGameScene::CheckTimeOut()
+{
+    if (_bonus_level || !_level_loaded || !g_GameTimer)
+        return;
+    g_GameTimer->Update();
+    if (_mode != gmPlay || g_GameTimer->GetCurrent() > g_GameTimer->GetMin())
+        return;
+    if (!_field.IsBusy())
+        StartCrossState(crsDie);
+    g_GameTimer->Pause(true);
+    g_GameTimer->SetWarning(0);
+}
+
+void CGameScene::UpdateField()
+{
+    if (!_level_loaded)
+        return;
+    if (!_field_appearing)
+        _field.Update();
+    if (_mode != gmPlay)
+        return;
+    ApplyCounterIncrements(false);
+    const int granted = g_User->GetLivesGranted();
+    g_User->ClearLivesGranted();
+    OnLivesDelta(granted);
+    if (_mode == gmPlay)
+    {
+        CBaseDialog& panel = _bonus_level ? static_cast<CBaseDialog&>(_bonus_top_panel) : _top_panel;
+        panel.EnableInput(!_field.IsBonusWaiting());
+    }
+}
+
+void CGameScene::TickTopPanel()
+{
+    if (_top_panel.Tick() && _top_panel.GetResult() != 0)
+    {
+        const int result = _top_panel.GetResult();
+        _top_panel.SetResult(0);
+        ActOnTopPanel(result);
+    }
+    bool danger = false;
+    if (g_GameTimer && g_GameTimer->IsWarningOn())
+    {
+        const CAnimatedSprite* image = g_GameTimer->GetDangerImage();
+        danger = !image || image->IsAnimating();
+    }
+    _top_panel.SetDanger(_mode == gmPlay && danger);
+}
+
+void CGameScene::ActOnTopPanel(int result)
+{
+    if (result == 4)
+        StartCrossState(ssPaused);
+    else if (result == 5)
+        StartCrossState(crsGameToRelax);
+}
+
+void CGameScene::TickPauseDialog()
+{
+    if (!_pause_dialog.Tick() || _pause_dialog.GetResult() == 0)
+        return;
+    const int result = _pause_dialog.GetResult();
+    _pause_dialog.SetResult(0);
+    if (result == 1)
+        StartCrossState(crsPauseToMenu);
+    else if (result == 2)
+        StartCrossState(ssDefault);
+    else if (result == 4)
+        StartCrossState(ssHelp);
+}
+
+void CGameScene::TickHelpDialog()
+{
+    if (!_help_dialog.Tick() || _help_dialog.GetResult() == 0)
+        return;
+    const int result = _help_dialog.GetResult();
+    _help_dialog.SetResult(0);
+    if (result == 2)
+        StartCrossState(ssDefault);
+}
+
+void CGameScene::OnKeyDown(int virtualKey)
+{
+    const int key = virtualKey & 0xFFFF;
+    if (_mode == gmPause)
+        _pause_dialog.OnKeyDown(key);
+    else if (_mode == gmHelp)
+        _help_dialog.OnKeyDown(key);
+    if (OnLaterKey(key))
+        return;
+    if (key == vkReturn)
+    {
+        if (_mode == gmHint)
+            ShowHintNow(0);
+    }
+    else if (key == vkEscape)
+    {
+        if (_mode == gmPlay)
+            StartCrossState(ssPaused);
+        else if (_mode == gmPause)
+        {
+            if (_pause_dialog.CanEscape())
+                StartCrossState(ssDefault);
+        }
+        else if (_mode == gmHint || _mode == gmHelp)
+            StartCrossState(ssDefault);
+    }
+    else if (key == vkF1)
+    {
+        if (_mode == gmPlay || _mode == gmPause || _mode == gmHint)
+            StartCrossState(ssHelp);
+        else if (_mode == gmHelp)
+            StartCrossState(ssDefault);
+    }
+}
+
+void CGameScene::OnActivate(bool active)
+{
+    AScene::OnActivate(active);
+    if (_level_loaded)
+        _field.SetPaused(!_active);
+}
+
+void CGameScene::AfterFrame()
+{
+    if (_level_loaded)
+        _field.HandleInput();
+}
+
+void CGameScene::ShowLevelPanels()
+{
+    if (_bonus_level)
+    {
+        _bonus_top_panel.Open();
+        _mover_panel.Open();
+    }
+    else
+    {
+        _top_panel.Open();
+        _timer_panel.Open();
+    }
+}
+
+void CGameScene::HideLevelPanels()
+{
+    if (_bonus_level)
+    {
+        _bonus_top_panel.Hide();
+        _mover_panel.Hide();
+    }
+    else
+    {
+        _top_panel.Hide();
+        _timer_panel.Hide();
+    }
+}
+
+void CGameScene::DisableLevelPanels()
+{
+    if (_bonus_level)
+    {
+        _bonus_top_panel.EnableInput(false);
+        _mover_panel.EnableInput(false);
+    }
+    else
+    {
+        _top_panel.EnableInput(false);
+        _timer_panel.EnableInput(false);
+    }
+}
+
+bool CGameScene::IsFieldBusyForHints() const
+{
+    return _field.IsSelectingChain() || _field.IsBonusWaiting() || _field.IsBusy();
+}
+
+void CGameScene::UpdateCounters()
+{
+    _score_counter.Step();
+    _money_counter.Step();
+    _staff_counter.Step();
+    _food_counter.Step();
+}
+
+void CGameScene::ApplyCounterIncrements(bool snap)
+{
+    if (!g_User)
+        return;
+    const int increments[4] = {g_User->GetPendingScore(), g_User->GetPendingMoney(), g_User->GetPendingStaff(),
+                               g_User->GetPendingFood()};
+    g_User->ClearPending();
+    CValueAnimator* counters[4] = {&_score_counter, &_money_counter, &_staff_counter, &_food_counter};
+    for (int i = 0; i < 4; ++i)
+    {
+        CValueAnimator& counter = *counters[i];
+        if (increments[i] != 0)
+            counter.Reset(counter.GetCurrent(), counter.GetTarget() + static_cast<float>(increments[i]),
+                          kCounterSteps);
+        if (snap)
+        {
+            counter.Reset(counter.GetTarget(), counter.GetTarget(), kCounterSteps);
+            counter.Step();
+        }
+    }
+}
+
+void CGameScene::OnLivesDelta(int n)
+{
+    _field.OnLivesChanged(n);
+    for (; n > 0; --n)
+    {
+        PlaySample(_gain_sample);
+        if (_bonus_level)
+            _bonus_top_panel.AddLife();
+        else
+            _top_panel.AddLife();
+    }
+    for (; n < 0; ++n)
+        PlaySample(_loss_sample);
+}
+
+void CGameScene::SaveGame(bool write_file)
+{
+    if (!g_User || !g_Profiles)
+        return;
+    // A player without a profile (a test game, a fresh machine) has nowhere to keep the game.
+    if (!g_User->Empty() && g_Profiles->HasProfile(g_User->GetName()))
+        g_User->SaveGame(*g_Profiles, "current_game");
+    else
+        GetLog().Info("No profile to store the game of \"%s\" in.", g_User->GetName().c_str());
+    if (!write_file)
+        return;
+    g_Profiles->Save();
+    // The level's results reach the disk with the game, not only at the end of the run.
+    if (g_Hiscores)
+        g_Hiscores->Save();
+}
+
+void CGameScene::GrantLevelRewards()
+{
+    CLevelStatistics& result = _field.GetStatistics();
+    // The people rules' rewards in the extra table were credited when the level ended; the table only feeds
+    // the statistics now.
+    if (result.stats.bonus_res_type >= 1 && result.stats.bonus_res_type <= 3 && g_Resources)
+        g_Resources->Add(result.stats.bonus_res_type, result.stats.bonus_res_amount);
+    for (int i = 0; i < 3; ++i)
+        if (result.prize_amounts[static_cast<std::size_t>(i)] != 0 && g_Resources)
+            g_Resources->Add(result.prize_types[static_cast<std::size_t>(i)],
+                             result.prize_amounts[static_cast<std::size_t>(i)] *
+                                 result.prize_multipliers[static_cast<std::size_t>(i)]);
+    ApplyCounterIncrements(false);
+}
+
+void CGameScene::ChooseBonusResources()
+{
+    CLevelStatistics& result = _field.GetStatistics();
+    const std::vector<int> types = g_Resources ? g_Resources->GetEnabledTypes() : std::vector<int>();
+    const int amount = g_Promotions ? g_Promotions->GetPrizeAmount(g_User->GetTitleIndex()) : 0;
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        // Without an enabled resource type there is nothing to give.
+        if (types.empty())
+        {
+            result.prize_amounts[i] = 0;
+            continue;
+        }
+        result.prize_types[i] = types[static_cast<std::size_t>(RandomInt(0, static_cast<int>(types.size()) - 1))];
+        result.prize_amounts[i] = amount;
+    }
+}
+
+int CGameScene::RerollBonusResource(int line)
+{
+    CLevelStatistics& result = _field.GetStatistics();
+    const std::vector<int> types = g_Resources ? g_Resources->GetEnabledTypes() : std::vector<int>();
+    const std::size_t index = static_cast<std::size_t>(std::clamp(line, 0, 2));
+    if (!types.empty())
+        result.prize_types[index] =
+            types[static_cast<std::size_t>(RandomInt(0, static_cast<int>(types.size()) - 1))];
+    return result.prize_types[index];
+}
+
+void CGameScene::ApplyBonusResourceDuplicates()
+{
+    CLevelStatistics& result = _field.GetStatistics();
+    auto& t = result.prize_types;
+    auto& m = result.prize_multipliers;
+    if (t[0] == t[1] && t[1] == t[2])
+        m = {3, 3, 3};
+    else if (t[0] == t[1])
+        m[0] = m[1] = 2;
+    else if (t[1] == t[2])
+        m[1] = m[2] = 2;
+    else if (t[0] == t[2])
+        m[0] = m[2] = 2;
+    const int enabled = g_Resources ? static_cast<int>(g_Resources->GetEnabledTypes().size()) : 0;
+    for (int& multiplier : m)
+        if (multiplier >= enabled)
+            multiplier = enabled;
+}
+
+// --- The play cross-states ---
+
+void CGameScene::CrsDefault(bool start)
+{
+    int& step = _step[ssDefault];
+    if (start)
+    {
+        GetLog().Info("Changing game state: ssDefault");
+        if (g_Mouse)
+        {
+            g_Mouse->ShowCursor(true);
+            g_Mouse->ResetButtons();
+        }
+        _main_fader.FadeInTo(0);
+        _help_dialog.Hide();
+        _pause_dialog.Hide();
+        ShowLevelPanels();
+        _field.ShowField();
+        step = 1;
+        return;
+    }
+    const bool panels = _bonus_level ? _bonus_top_panel.IsShown() && _mover_panel.IsShown()
+                                     : _top_panel.IsShown() && _timer_panel.IsShown();
+    if (!_help_dialog.IsVisible() && !_pause_dialog.IsVisible() && panels && _main_fader.IsIdle() &&
+        _field.GetAppearMode() == 0)
+    {
+        SetMode(gmPlay);
+        step = 0;
+    }
+}
+
+void CGameScene::CrsPaused(bool start)
+{
+    int& step = _step[ssPaused];
+    if (start)
+    {
+        if (_previous_mode != gmPlay)
+            return SetMode(_previous_mode);
+        if (_field.IsBusy())
+            return SetMode(gmPlay);
+        GetLog().Info("Changing game state: ssPaused");
+        _field.Stop();
+        ResetMouse();
+        _main_fader.FadeOutTo(164);
+        HideLevelPanels();
+        _field.HideField();
+        _pause_dialog.Open();
+        step = 1;
+        return;
+    }
+    if (_field.GetAppearMode() == 0 && _pause_dialog.IsShown())
+    {
+        SetMode(gmPause);
+        step = 0;
+    }
+}
+
+void CGameScene::CrsHelp(bool start)
+{
+    int& step = _step[ssHelp];
+    if (start)
+    {
+        if ((_previous_mode != gmPlay && _previous_mode != gmPause) || _field.IsBusy())
+            return SetMode(_previous_mode);
+        GetLog().Info("Changing game state: ssHelp");
+        _field.Stop();
+        ResetMouse();
+        _main_fader.FadeOutTo(164);
+        DisableLevelPanels();
+        _field.HideField();
+        _pause_dialog.Hide();
+        _help_dialog.Open();
+        step = 1;
+        return;
+    }
+    if (_field.GetAppearMode() == 0 && _help_dialog.IsShown())
+    {
+        SetMode(gmHelp);
+        step = 0;
+    }
+}
+
+void CGameScene::CrsHint(bool start)
+{
+    if (!start)
+        return;
+    if (_previous_mode != gmPlay)
+        return SetMode(_previous_mode);
+    if (IsFieldBusyForHints())
+        return SetMode(gmPlay);
+    GetLog().Info("Changing game state: ssHint");
+    ResetMouse();
+    DisableLevelPanels();
+    SetMode(gmHint);
+}
+
+void CGameScene::CrsPauseToMenu(bool start)
+{
+    int& step = _step[crsPauseToMenu];
+    if (start)
+    {
+        if (_previous_mode != gmPause)
+            return SetMode(_previous_mode);
+        LogCrossState(crsPauseToMenu);
+        _menu_fader.FadeOutTo(255);
+        _pause_dialog.Hide();
+        step = 1;
+        return;
+    }
+    if (_menu_fader.IsIdle())
+    {
+        _pause_dialog.HideNow();
+        _cross_state = 0;
+        _next_scene_alias = kMenuAlias;
+        SetExitCode(seNextScene);
+        _exit_state = gesMenu;
+        step = 0;
+    }
+}
+
+void CGameScene::CrsGameToRelax(bool start)
+{
+    int& step = _step[crsGameToRelax];
+    if (start)
+    {
+        if (_previous_mode != gmPlay)
+            return SetMode(_previous_mode);
+        LogCrossState(crsGameToRelax);
+        _field.HideField();
+        HideLevelPanels();
+        _main_fader.FadeOutTo(255);
+        step = 1;
+        return;
+    }
+    if (_field.GetAppearMode() == 0 && _main_fader.IsIdle())
+    {
+        _cross_state = 0;
+        _level_held = true;
+        g_GameVariables->SetInt("city_start_state", 3);
+        g_GameVariables->SetString("city_caller_scene", GetAlias());
+        _next_scene_alias = kCityAlias;
+        SetExitCode(seNextScene);
+        _exit_state = gesRelax;
+        step = 0;
+    }
+}
+
+// --- The start and end of a level ---
+
+void CGameScene::CrsStartLevel(bool start)
+{
+    int& step = _step[crsStartLevel];
+    if (start)
+    {
+        LogCrossState(crsStartLevel);
+        ResetMouse();
+        _main_fader.FadeInTo(0);
+        ShowLevelPanels();
+        _field.UpdateStartLevel(true);
+        _field_appearing = true;
+        step = 1;
+        return;
+    }
+    if (step == 1)
+    {
+        if (_main_fader.IsIdle())
+        {
+            _field_appearing = false;
+            step = 2;
+        }
+        return;
+    }
+    if (_field.UpdateStartLevel(false))
+        return;
+    StartLevelHints();
+    CGameSlot& slot = Slot();
+    if (slot.play_state == upsLevelReady)
+        slot.play_state = upsLevelPlaying;
+    else if (slot.play_state == upsBonusReady)
+        slot.play_state = upsBonusPlaying;
+    _cross_state = 0;
+    step = 0;
+    if (slot.play_state == upsLevelPlaying || slot.play_state == upsBonusPlaying)
+        StartCrossState(ssDefault);
+    else if (slot.play_state == upsLevelComplete)
+        StartCrossState(crsFinishLevel);
+    else if (slot.play_state == upsBonusComplete)
+        StartCrossState(crsFinishBonusLevel);
+}
+
+void CGameScene::CrsDie(bool start)
+{
+    int& step = _step[crsDie];
+    CGameSlot& slot = Slot();
+    if (start)
+    {
+        LogCrossState(crsDie);
+        ResetMouse();
+        bool lives_left = false;
+        if (slot.lives != 0)
+        {
+            --slot.lives;
+            const int n = g_User->GetLivesGranted() - 1;
+            g_User->ClearLivesGranted();
+            OnLivesDelta(n);
+            lives_left = slot.lives > 0;
+        }
+        if (!lives_left)
+        {
+            _cross_state = 0;
+            StartCrossState(crsLivesOut);
+            return;
+        }
+        _field.UpdateLeaveLevel(true);
+        slot.play_state = _bonus_level ? upsBonusReady : upsLevelReady;
+        DisableLevelPanels();
+        step = 1;
+        return;
+    }
+    if (step == 1)
+    {
+        if (_field.UpdateLeaveLevel(false))
+            return;
+        _caption.SetHoldFrames(100);
+        _caption.SetText(slot.lives > 1 ? "LivesLeft" : "LastLive");
+        _caption.SetParam(slot.lives);
+        _caption.Start();
+        step = 2;
+        return;
+    }
+    if (_caption.Draw())
+        return;
+    _field.ReloadLevel();
+    _cross_state = 0;
+    step = 0;
+    StartCrossState(crsStartLevel);
+}
+
+void CGameScene::CrsLivesOut(bool start)
+{
+    int& step = _step[crsLivesOut];
+    if (start)
+    {
+        LogCrossState(crsLivesOut);
+        ResetMouse();
+        _field.UpdateLeaveLevel(true);
+        step = 1;
+        return;
+    }
+    if (step == 1)
+    {
+        if (_field.UpdateLeaveLevel(false))
+            return;
+        _main_fader.FadeOutTo(164);
+        HideLevelPanels();
+        _game_over_dialog.Fill(_field.GetStatistics());
+        _game_over_dialog.Open();
+        step = 2;
+        return;
+    }
+    if (step == 2)
+    {
+        if (_game_over_dialog.Tick())
+            return;
+        const int result = _game_over_dialog.GetResult();
+        _game_over_dialog.SetResult(0);
+        if (result == 1)
+        {
+            _main_fader.FadeOutTo(255);
+            step = 3;
+        }
+        return;
+    }
+    if (!_main_fader.IsIdle())
+        return;
+    _game_over_dialog.HideNow();
+    g_User->StartAtEpoch(Slot().epoch);
+    if (Slot().epoch > 0)
+    {
+        Slot().game_state = ugsPlaying;
+        Slot().play_state = upsInCity;
+        g_GameVariables->SetString("city_caller_scene", GetAlias());
+        g_GameVariables->SetInt("city_start_state", 4);
+    }
+    NotifyGameChanged(*g_User);
+    SaveGame(false);
+    PrepareSelectorRestart();
+    _cross_state = 0;
+    _next_scene_alias = kSelectorAlias;
+    SetExitCode(seNextScene);
+    _exit_state = gesLivesOut;
+    step = 0;
+}
+
+void CGameScene::CrsFinishLevel(bool start)
+{
+    int& step = _step[crsFinishLevel];
+    CLevelStatistics& result = _field.GetStatistics();
+    if (start)
+    {
+        LogCrossState(crsFinishLevel);
+        Slot().play_state = upsLevelComplete;
+        DisableLevelPanels();
+        _field.UpdateFinishLevel(true);
+        step = 1;
+        return;
+    }
+    switch (step)
+    {
+    case 1:
+        if (UpdateHintDialog())
+            return;
+        if (g_People && g_People->HasQueuedHints())
+            ShowHintNow(g_People->TakeQueuedHint());
+        else
+            step = 2;
+        return;
+    case 2:
+    {
+        if (_field.UpdateFinishLevel(false))
+            return;
+        HideLevelPanels();
+        _main_fader.FadeOutTo(164);
+        if (g_Hiscores)
+        {
+            g_Hiscores->AddLevelResult(result.stats);
+            g_Hiscores->AddChampion(hkScore, HiscoreResult{g_User->GetName(), Slot().score});
+            HiscoreResult best;
+            if (g_Hiscores->GetBest(hkScore, Slot().episode, Slot().level, best))
+            {
+                result.best_score_name = best.name;
+                result.best_score = best.value;
+            }
+            if (g_Hiscores->GetBest(hkTime, Slot().episode, Slot().level, best))
+            {
+                result.best_time_name = best.name;
+                result.best_time = best.value;
+            }
+        }
+        _statistics_dialog.Fill(result);
+        _statistics_dialog.Open();
+        step = 3;
+        return;
+    }
+    case 3:
+        if (!_statistics_dialog.Tick())
+            ERROR_THROW("Cross logic fault");
+        if (_statistics_dialog.GetResult() != 0)
+        {
+            const int answer = _statistics_dialog.GetResult();
+            _statistics_dialog.SetResult(0);
+            if (answer == 1)
+            {
+                _statistics_dialog.Hide();
+                step = 4;
+            }
+        }
+        return;
+    case 4:
+        if (_statistics_dialog.Tick())
+            return;
+        if (g_User->CheckPromotion())
+        {
+            _promotion_dialog.Open();
+            LimitMusicVolume(33);
+            _promotion_stopwatch.Restart(3000);
+            if (g_SoundManager)
+                g_SoundManager->PlaySound("promotion");
+            step = 5;
+        }
+        else
+        {
+            _main_fader.FadeOutTo(255);
+            step = 7;
+        }
+        return;
+    case 5:
+    {
+        if (_promotion_stopwatch.IsExpired())
+            RaiseMusicVolume(100);
+        if (_promotion_dialog.Tick())
+            return;
+        const int answer = _promotion_dialog.GetResult();
+        _promotion_dialog.SetResult(0);
+        RaiseMusicVolume(100);
+        if (answer == 1)
+        {
+            _main_fader.FadeOutTo(255);
+            step = 8;
+        }
+        else if (answer == 4)
+        {
+            _main_fader.FadeOutTo(255);
+            step = 6;
+        }
+        else if (answer == 5)
+        {
+            _main_fader.FadeOutTo(164);
+            ChooseBonusResources();
+            _bonus_resources_dialog.Prepare(result);
+            _bonus_resources_dialog.Open();
+            step = 7;
+        }
+        return;
+    }
+    case 6:
+        if (!_main_fader.IsIdle())
+            return;
+        Slot().title = g_User->GetTitleIndex();
+        Slot().play_state = upsNextBonus;
+        GrantLevelRewards();
+        SaveGame(true);
+        _cross_state = 0;
+        _next_scene_alias = GetAlias();
+        SetExitCode(seNextScene);
+        _exit_state = gesNextLevel;
+        step = 0;
+        return;
+    case 7:
+        if (_bonus_resources_dialog.Tick())
+            return;
+        step = 8;
+        return;
+    case 8:
+        if (!_main_fader.IsIdle())
+            return;
+        Slot().title = g_User->GetTitleIndex();
+        Slot().play_state = upsInCity;
+        GrantLevelRewards();
+        SaveGame(true);
+        _cross_state = 0;
+        step = 0;
+        StartCrossState(crsFinishToShop);
+        return;
+    }
+}
+
+void CGameScene::CrsFinishBonusLevel(bool start)
+{
+    int& step = _step[crsFinishBonusLevel];
+    if (start)
+    {
+        Slot().play_state = upsBonusComplete;
+        DisableLevelPanels();
+        _field.UpdateFinishLevel(true);
+        step = 1;
+        return;
+    }
+    if (step == 1)
+    {
+        if (_field.UpdateFinishLevel(false))
+            return;
+        HideLevelPanels();
+        _main_fader.FadeOutTo(164);
+        _bonus_complete_dialog.Fill(_field.GetStatistics());
+        _bonus_complete_dialog.Open();
+        step = 2;
+        return;
+    }
+    if (step == 2)
+    {
+        if (_bonus_complete_dialog.Tick())
+            return;
+        _main_fader.FadeOutTo(255);
+        step = 3;
+        return;
+    }
+    if (!_main_fader.IsIdle())
+        return;
+    SaveGame(true);
+    _cross_state = 0;
+    step = 0;
+    StartCrossState(crsFinishToShop);
+}
+
+void CGameScene::CrsFinishToShop(bool start)
+{
+    if (!start)
+        return;
+    LogCrossState(crsFinishToShop);
+    bool last_level = false;
+    g_GameVariables->GetBool("is_last_level", last_level);
+    if (AllEpochsBuilt() && !last_level)
+    {
+        Slot().play_state = upsNextLevel;
+        _cross_state = 0;
+        _next_scene_alias = GetAlias();
+        SetExitCode(seNextScene);
+        _exit_state = gesNextLevel;
+        return;
+    }
+    Slot().play_state = upsInCity;
+    g_GameVariables->SetInt("city_start_state", 4);
+    g_GameVariables->SetString("city_caller_scene", GetAlias());
+    _next_scene_alias = kCityAlias;
+    SetExitCode(seNextScene);
+    _exit_state = gesShop;
+}

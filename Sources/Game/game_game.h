@@ -1,0 +1,183 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "Cross/cross_fader.h"
+#include "Engine/engine_time.h"
+#include "Game/game_dialogs.h"
+#include "Game/game_panels.h"
+#include "Game/game_results.h"
+#include "Game/game_scene_services.h"
+#include "Gui/gui_scene.h"
+#include "Gui/gui_score.h"
+#include "Gui/gui_sound.h"
+#include "Project/GameField/GameField.h"
+
+class CUser;
+
+inline const char* const kGameSceneAlias = "Game";
+inline const char* const kDialogsGameFile = "Settings\\DialogsGame.xml";
+
+// The scene in which one level is played, under the alias "Game". It owns the game field and every panel
+// and dialog a level shows, two faders, the caption of a lost life and the four rolling counters. Each tick
+// it drives the field, ticks the panels and dialogs, reads their results and runs the level's state machine:
+// cross-states that start once and then run each tick until they set the next mode or end the scene. Built
+// empty by the start-up sequence and published as g_GameScene; initialised once by the application, run any
+// number of times, destroyed at shut-down.
+class CGameScene : public AScene, public IGameScene
+{
+public:
+    CGameScene();
+    ~CGameScene() override;
+
+    bool Init() override;
+    void Destroy() override;
+    void OnEnter() override;
+    void OnLeave() override;
+    void AfterFrame() override;
+    void OnKeyDown(int virtualKey) override;
+    void OnFrame() override;
+    void OnActivate(bool active) override;
+
+    // The scene services the game model asks for.
+    EGameMode GetMode() const override { return _mode; }
+    int GetCrossState() const override { return _cross_state; }
+    void StartCrossState(int id) override;
+    void LimitMusicVolume(int volume) override;
+    void RaiseMusicVolume(int volume) override;
+    void RefreshBallTypes() override { _field.RefreshBallTypes(); }
+    void Explode(const std::string& alias, float x, float y) override;
+    IExplosionManager* GetExplosionManager() override { return _explosions; }
+    void RequestHint(int hint_id) override;
+    FloatPoint GetBonusButtonPos(int bonus_res_type) override;
+    void PlayBonusResourceEffect() override;
+
+    void SetMode(EGameMode mode);
+    void OnProfileChanged(CUser& user);
+    void OnGameChanged(CUser& user);
+
+    void ShowLevelPanels();
+    void HideLevelPanels();
+    void DisableLevelPanels();
+
+    // The counters and lives.
+    void UpdateCounters();
+    void ApplyCounterIncrements(bool snap);
+    void OnLivesDelta(int n);
+
+    // The rewards of a won level and the bonus resources of a promotion.
+    void GrantLevelRewards();
+    void ChooseBonusResources();
+    int RerollBonusResource(int line);
+    void ApplyBonusResourceDuplicates();
+
+    CGameField& GetField() { return _field; }
+    const CGameField& GetField() const { return _field; }
+    CGameTopPanel& GetTopPanel() { return _top_panel; }
+    CTimerPanel& GetTimerPanel() { return _timer_panel; }
+    CMoverPanel& GetMoverPanel() { return _mover_panel; }
+    const CValueAnimator& GetScoreCounter() const { return _score_counter; }
+    const CValueAnimator& GetMoneyCounter() const { return _money_counter; }
+    const CValueAnimator& GetStaffCounter() const { return _staff_counter; }
+    const CValueAnimator& GetFoodCounter() const { return _food_counter; }
+    bool IsBonusLevel() const { return _bonus_level; }
+    bool IsLevelLoaded() const { return _level_loaded; }
+    bool IsLevelHeld() const { return _level_held; }
+
+private:
+    friend struct GameSceneProbe;
+
+    bool InitLevel();
+    void DestroyLevel();
+
+    void RunCrossState(int id, bool start);
+    void UpdateField();
+    void CheckTimeOut();
+    void TickTopPanel();
+    void TickPauseDialog();
+    void TickHelpDialog();
+    void ActOnTopPanel(int result);
+    bool IsFieldBusyForHints() const;
+    // Stores the player's game when the player has a profile to store it in.
+    void SaveGame(bool write_file);
+
+    // The play cross-states.
+    void CrsDefault(bool start);
+    void CrsPaused(bool start);
+    void CrsHelp(bool start);
+    void CrsHint(bool start);
+    void CrsPauseToMenu(bool start);
+    void CrsGameToRelax(bool start);
+    // The start and end of a level.
+    void CrsStartLevel(bool start);
+    void CrsDie(bool start);
+    void CrsLivesOut(bool start);
+    void CrsFinishLevel(bool start);
+    void CrsFinishBonusLevel(bool start);
+    void CrsFinishToShop(bool start);
+
+    // What the next scenes bring: each waits here, in game_game_later.cpp.
+    void UpdateHints();
+    void StartLevelHints();
+    bool UpdateHintDialog();
+    void ShowHintNow(int hint_id);
+    void ChooseLevelMusic();
+    void StartLevelMusic();
+    void UpdateMusic();
+    void FadeOutMusic();
+    void LoadBackground();
+    void UpdateBackground();
+    void LoadLaterResources();
+    void ReleaseLaterResources();
+    bool OnLaterKey(int virtualKey);
+    void DrawLaterEffects();
+    bool AllEpochsBuilt() const;
+    void LendSharedDialogs(bool lend);
+    void PrepareSelectorRestart();
+
+    EGameMode _mode = gmNone;
+    int _cross_state = 0;
+    EGameMode _previous_mode = gmNone;
+    CGameField _field;
+    CGameTopPanel _top_panel;
+    CGameBonusTopPanel _bonus_top_panel;
+    CTimerPanel _timer_panel;
+    CMoverPanel _mover_panel;
+    CPauseDialog _pause_dialog;
+    CGameHelpDialog _help_dialog;
+    CStatisticsDialog _statistics_dialog;
+    CBonusLevelCompleteDialog _bonus_complete_dialog;
+    CGameOverDialog _game_over_dialog;
+    CPromotionDialog _promotion_dialog;
+    CBonusResourcesDialog _bonus_resources_dialog;
+    CCrossFader _main_fader;
+    CCrossFader _menu_fader;
+    CCaptionLabel _caption;
+    IExplosionManager* _explosions = nullptr;
+    CValueAnimator _score_counter;
+    CValueAnimator _money_counter;
+    CValueAnimator _staff_counter;
+    CValueAnimator _food_counter;
+    MusicTrack _level_music;
+    MusicTrack _nature_music;
+    CStopwatch _nature_stopwatch;
+    bool _nature_on = false;
+    CStopwatch _promotion_stopwatch;
+    std::string _gain_sample;
+    std::string _loss_sample;
+    bool _level_held = false;
+    bool _field_appearing = false;
+    bool _level_loaded = false;
+    bool _bonus_level = false;
+    // Each cross-state's sub-step: 0 while it does not run.
+    int _step[16] = {};
+    // Stand-in until the explosion manager exists: explosions are the particle effects of their names.
+    std::unique_ptr<IExplosionManager> _explosion_stand_in;
+};
+
+// The level play scene when the published scene services are it.
+inline CGameScene* GetGameScene()
+{
+    return dynamic_cast<CGameScene*>(g_GameScene);
+}
