@@ -217,7 +217,10 @@ int StrToInt(const std::string& text)
 
 int StrToInt(const char* text)
 {
-    return ParamValue(text).GetInt();
+    // Read in place: the player files convert every attribute they hold through here.
+    if (!text)
+        return 0;
+    return std::strchr(text, 'x') ? ReadHex(text) : ReadDecimal(text);
 }
 
 float StrToFloat(const std::string& text)

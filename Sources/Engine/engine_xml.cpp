@@ -77,6 +77,19 @@ CXMLNode CXMLFile::CreateNode(const std::string& name)
     return CXMLNode(_impl->doc, node);
 }
 
+CXMLNode CXMLFile::AppendNode(const CXMLNode& parent, const char* name)
+{
+    if (!parent.IsValid() || parent._doc != _impl->doc)
+        return CXMLNode();
+    plat::XmlNodePtr node = XmlDocument::AppendElement(parent._node, name);
+    if (!node)
+    {
+        GetLog().Error("Error: creating node %s", name);
+        throw std::runtime_error("creating node error!");
+    }
+    return CXMLNode(_impl->doc, node);
+}
+
 bool CXMLFile::AddAttribute(const CXMLNode& node, const std::string& name, const std::string& value)
 {
     if (!node.IsValid() || node._doc != _impl->doc)
@@ -99,8 +112,8 @@ bool CXMLFile::Save(const std::string& path) const
 
 bool CXMLFile::GetXML(std::vector<char>& text) const
 {
-    std::string xml = _impl->doc->ToText();
-    text.assign(xml.begin(), xml.end());
+    text.clear();
+    _impl->doc->AppendText(text);
     text.push_back('\0');
     return true;
 }
@@ -132,12 +145,14 @@ std::string CXMLNode::GetAttribute(const std::string& name, const std::string& d
 
 int CXMLNode::GetAttributeInt(const std::string& name, int def) const
 {
-    return StrToInt(GetAttribute(name, IntToStr(def)));
+    const char* value = IsValid() ? XmlDocument::AttributeValue(_node, name.c_str()) : nullptr;
+    return value ? StrToInt(value) : def;
 }
 
 bool CXMLNode::GetAttributeBool(const std::string& name, bool def) const
 {
-    return StrToInt(GetAttribute(name, def ? "1" : "0")) != 0;
+    const char* value = IsValid() ? XmlDocument::AttributeValue(_node, name.c_str()) : nullptr;
+    return value ? StrToInt(value) != 0 : def;
 }
 
 float CXMLNode::GetAttributeFloat(const std::string& name, float def) const

@@ -29,6 +29,9 @@ public:
     bool CreateRoot(const std::string& name);
     // A new element, not yet in the tree; throws "creating node error!".
     CXMLNode CreateNode(const std::string& name);
+    // A new element made the last child of a node of this document in one step, as CreateNode and
+    // AppendChild would; an invalid node when the parent is not one; throws "creating node error!".
+    CXMLNode AppendNode(const CXMLNode& parent, const char* name);
     // Adds an attribute to a node of this document.
     bool AddAttribute(const CXMLNode& node, const std::string& name, const std::string& value);
     // Saves to the path, or to the file the document came from when the path is empty.

@@ -92,7 +92,25 @@ bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    // A player file is large enough that growing the buffer byte by byte costs a frame; a file whose size
+    // cannot be told is still read to its end.
+    const std::streamoff size = in.seekg(0, std::ios::end) ? static_cast<std::streamoff>(in.tellg()) : -1;
+    if (size >= 0 && in.seekg(0, std::ios::beg))
+    {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+        if (in.bad())
+            return false;
+        in.clear();
+    }
+    else
+    {
+        in.clear();
+        bytes.clear();
+    }
+    // Whatever arrived past the size told (a file still growing) is kept as before.
+    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 #include <unordered_set>
 
 #include <pugixml.hpp>
@@ -148,6 +147,63 @@ void CollectText(pugi::xml_node node, std::string& out)
     }
 }
 
+// The printed text goes straight to the end of a buffer, without a stream in between.
+template <typename Buffer> class AppendWriter : public pugi::xml_writer
+{
+public:
+    explicit AppendWriter(Buffer& out) : _out(out) {}
+    void write(const void* data, std::size_t size) override
+    {
+        const char* bytes = static_cast<const char*>(data);
+        _out.insert(_out.end(), bytes, bytes + size);
+    }
+
+private:
+    Buffer& _out;
+};
+
+bool IsNameChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Whether a query only steps down by element names ("Cell", "People/Man"): such a query is walked
+// directly, since compiling it for every saved level costs more than the walk itself.
+bool IsChildPath(const std::string& query)
+{
+    if (query.empty() || query.front() == '/' || query.back() == '/')
+        return false;
+    for (std::size_t i = 0; i < query.size(); ++i)
+    {
+        if (query[i] == '/')
+        {
+            if (query[i - 1] == '/')
+                return false;
+        }
+        else if (!IsNameChar(query[i]) ||
+                 ((i == 0 || query[i - 1] == '/') && query[i] >= '0' && query[i] <= '9'))
+            return false;
+    }
+    return true;
+}
+
+// The elements a child path reaches, in document order.
+void WalkChildPath(pugi::xml_node context, const char* step, std::vector<pugi::xml_node>& found)
+{
+    const char* end = std::strchr(step, '/');
+    const std::size_t length = end ? static_cast<std::size_t>(end - step) : std::strlen(step);
+    for (pugi::xml_node child = context.first_child(); child; child = child.next_sibling())
+    {
+        if (child.type() != pugi::node_element || std::strncmp(child.name(), step, length) != 0 ||
+            child.name()[length] != '\0')
+            continue;
+        if (end)
+            WalkChildPath(child, end + 1, found);
+        else
+            found.push_back(child);
+    }
+}
+
 } // namespace
 
 struct XmlDocument::Impl
@@ -167,7 +223,7 @@ struct XmlDocument::Impl
         return detached.count(top.internal_object()) == 0;
     }
 
-    void Print(std::ostream& out) const
+    void Print(pugi::xml_writer& out) const
     {
         for (pugi::xml_node child : doc.children())
         {
@@ -216,6 +272,14 @@ bool XmlDocument::AppendDeclaration()
     return decl && decl.append_attribute("version").set_value("1.0");
 }
 
+XmlNodePtr XmlDocument::AppendElement(XmlNodePtr parent, const char* name)
+{
+    pugi::xml_node p = N(parent);
+    if (p.type() != pugi::node_element && p.type() != pugi::node_document)
+        return nullptr;
+    return P(p.append_child(name));
+}
+
 XmlNodePtr XmlDocument::CreateElement(const std::string& name)
 {
     pugi::xml_node node = _impl->doc.append_child(name.c_str());
@@ -254,6 +318,21 @@ std::vector<XmlNodePtr> XmlDocument::Select(XmlNodePtr context, const std::strin
     pugi::xml_node ctx = N(context);
     if (!ctx)
         return nodes;
+    if (IsChildPath(query))
+    {
+        std::vector<pugi::xml_node> found;
+        WalkChildPath(ctx, query.c_str(), found);
+        for (pugi::xml_node n : found)
+        {
+            if (_impl->IsAttached(n))
+            {
+                nodes.push_back(P(n));
+                if (single)
+                    break;
+            }
+        }
+        return nodes;
+    }
     try
     {
         pugi::xpath_node_set set = ctx.select_nodes(query.c_str());
@@ -278,9 +357,16 @@ std::vector<XmlNodePtr> XmlDocument::Select(XmlNodePtr context, const std::strin
 
 std::string XmlDocument::ToText() const
 {
-    std::ostringstream out;
-    _impl->Print(out);
-    return out.str();
+    std::string text;
+    AppendWriter<std::string> writer(text);
+    _impl->Print(writer);
+    return text;
+}
+
+void XmlDocument::AppendText(std::vector<char>& out) const
+{
+    AppendWriter<std::vector<char>> writer(out);
+    _impl->Print(writer);
 }
 
 bool XmlDocument::SaveFile(const std::string& path) const
@@ -317,6 +403,12 @@ bool XmlDocument::SetAttribute(XmlNodePtr node, const std::string& name, const s
     if (!a)
         a = n.append_attribute(name.c_str());
     return a && a.set_value(value.c_str());
+}
+
+const char* XmlDocument::AttributeValue(XmlNodePtr node, const char* name)
+{
+    pugi::xml_attribute a = N(node).attribute(name);
+    return a ? a.value() : nullptr;
 }
 
 std::vector<std::string> XmlDocument::AttributeNames(XmlNodePtr node)

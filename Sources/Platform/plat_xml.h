@@ -39,6 +39,8 @@ public:
     XmlNodePtr Root() const;
     bool AppendDeclaration();
     XmlNodePtr CreateElement(const std::string& name);
+    // A new element made the last child of `parent` in one step; null when it cannot have one.
+    static XmlNodePtr AppendElement(XmlNodePtr parent, const char* name);
     bool AppendChild(XmlNodePtr parent, XmlNodePtr child);
 
     // Nodes matching an XPath query from a context node (elements only). A bad query gives nothing and
@@ -47,12 +49,16 @@ public:
                                    std::string& error) const;
 
     std::string ToText() const;
+    // The document's text added to the end of `out`.
+    void AppendText(std::vector<char>& out) const;
     bool SaveFile(const std::string& path) const;
 
     static bool IsElement(XmlNodePtr node);
     static std::string Name(XmlNodePtr node);
     // False when the attribute is absent.
     static bool GetAttribute(XmlNodePtr node, const std::string& name, std::string& value);
+    // The attribute's text inside the document, null when it is absent; it lives until the node changes.
+    static const char* AttributeValue(XmlNodePtr node, const char* name);
     static bool SetAttribute(XmlNodePtr node, const std::string& name, const std::string& value);
     static std::vector<std::string> AttributeNames(XmlNodePtr node);
     // All text below the node, in document order.

@@ -223,3 +223,71 @@ TEST(Xml, AttributesAndChildrenCanBeListedAndRemoved)
     EXPECT_TRUE(r.SetTextInt(42));
     EXPECT_EQ(r.GetTextInt(), 42);
 }
+
+// A plain path of element names is walked directly; it must pick what the same path as a general query
+// picks ("./" sends it through the query), in the same order, and never an element still detached.
+TEST(Xml, NamePathsSelectWhatTheQuerySelects)
+{
+    CXMLFile file = Parse("<r><a n=\"1\"><b n=\"2\"/>text<c n=\"3\"/><b n=\"4\"/></a><b n=\"5\"/>"
+                          "<ab n=\"6\"/><a n=\"7\"><b n=\"8\"><b n=\"9\"/></b></a><!-- b --></r>");
+    CXMLNode r = file.SelectNode("//r");
+    CXMLNode loose = file.CreateNode("b");
+    loose.SetAttribute("n", "10");
+    auto numbers = [](const CXMLNodeList& list)
+    {
+        std::string n;
+        for (int i = 0; i < list.GetCount(); ++i)
+            n += list[i].GetAttribute("n", "?") + " ";
+        return n;
+    };
+    for (const char* path : {"a", "b", "a/b", "a/b/b", "a/c", "ab", "x", "a/x/b", "A"})
+    {
+        SCOPED_TRACE(path);
+        const std::string query = std::string("./") + path;
+        EXPECT_EQ(numbers(r.SelectNodes(path)), numbers(r.SelectNodes(query)));
+        EXPECT_EQ(r.SelectNode(path).GetAttribute("n", "none"),
+                  r.SelectNode(query).GetAttribute("n", "none"));
+    }
+    EXPECT_EQ(numbers(r.SelectNodes("a/b")), "2 4 8 ");
+    EXPECT_EQ(file.SelectNodes("b").GetCount(), 0) << "the detached element is in no selection";
+    EXPECT_EQ(loose.SelectNodes("b").GetCount(), 0);
+}
+
+// Building in place gives the very text that creating and then appending gives.
+TEST(Xml, AppendNodeWritesWhatCreateAndAppendWrite)
+{
+    auto build = [](bool inPlace)
+    {
+        CXMLFile doc;
+        EXPECT_TRUE(doc.CreateRoot("Profiles"));
+        CXMLNode root = doc.SelectNode("/Profiles");
+        root.SetAttribute("active_user", "J\xE9r\xF4me <&\">");
+        for (const char* name : {"Profile", "Game", "Profile"})
+        {
+            CXMLNode node = inPlace ? doc.AppendNode(root, name) : doc.CreateNode(name);
+            if (!inPlace)
+                root.AppendChild(node);
+            node.SetAttributeInt("n", 3);
+            CXMLNode empty = inPlace ? doc.AppendNode(node, "Statistics") : doc.CreateNode("Statistics");
+            if (!inPlace)
+                node.AppendChild(empty);
+        }
+        std::vector<char> text;
+        doc.GetXML(text);
+        return std::string(text.begin(), text.end());
+    };
+    EXPECT_EQ(build(true), build(false));
+    EXPECT_EQ(build(true), std::string("<?xml version=\"1.0\"?>\n"
+                                       "<Profiles active_user=\"J\xE9r\xF4me &lt;&amp;&quot;>\">\n"
+                                       "\t<Profile n=\"3\">\n\t\t<Statistics />\n\t</Profile>\n"
+                                       "\t<Game n=\"3\">\n\t\t<Statistics />\n\t</Game>\n"
+                                       "\t<Profile n=\"3\">\n\t\t<Statistics />\n\t</Profile>\n"
+                                       "</Profiles>\n") +
+                               '\0');
+    CXMLFile other;
+    other.CreateRoot("Other");
+    CXMLFile doc;
+    doc.CreateRoot("Mine");
+    EXPECT_FALSE(doc.AppendNode(other.SelectNode("/Other"), "X").IsValid()) << "another document's node";
+    EXPECT_FALSE(doc.AppendNode(CXMLNode(), "X").IsValid());
+}

@@ -38,9 +38,7 @@ namespace
 
 CXMLNode AddChild(CXMLFile& doc, CXMLNode& parent, const char* name)
 {
-    CXMLNode child = doc.CreateNode(name);
-    parent.AppendChild(child);
-    return child;
+    return doc.AppendNode(parent, name);
 }
 
 // The file keeps cell coordinates as whole numbers, cut toward zero; one past what an int holds stays at
