@@ -71,10 +71,10 @@ bool CLevelHostScene::Init()
     _effects = std::make_shared<CPyro2>();
     _field.Init();
     CXMLFile file("Settings\\DialogsGame.xml");
-    if (!_timer_dialog.Load(file.SelectNode("//Dialogs/TimerDialog")))
+    if (!_timer_panel.Load(file.SelectNode("//Dialogs/TimerDialog")))
         return false;
     if (g_GameTimer)
-        g_GameTimer->BindControls(_timer_dialog);
+        g_GameTimer->BindControls(_timer_panel);
     if (g_MoveCounter)
         g_MoveCounter->SetPanel(nullptr);
     return true;
@@ -105,9 +105,9 @@ void CLevelHostScene::StartLevel()
     _field.StartLevel(path, _bonus_level);
     _level_loaded = true;
     if (_bonus_level)
-        _timer_dialog.HideNow();
+        _timer_panel.HideNow();
     else
-        _timer_dialog.OpenNow();
+        _timer_panel.OpenNow();
     _mode = gmNone;
     _cross_state = 0;
     StartCrossState(crsStartLevel);
@@ -210,8 +210,8 @@ void CLevelHostScene::OnFrame()
         _field.Update();
     _effects->Render();
     _field.GetBonusHolder().DrawActive();
-    if (_timer_dialog.Tick())
-        _timer_dialog.SetResult(0);
+    if (_timer_panel.Tick())
+        _timer_panel.SetResult(0);
     if (_bonus_level && g_MoveCounter && g_TextKeeper)
         g_TextKeeper->DrawText(static_cast<float>(g_Engine->GetScreenWidth()) / 2, 20, "Moves_left",
                                ParamValue(g_MoveCounter->GetMovesLeft()));
@@ -303,11 +303,7 @@ void CLevelHostScene::Start(const std::string& alias, float x, float y)
 
 void CLevelHostScene::PlayBonusResourceEffect()
 {
-    if (g_GameTimer && g_GameTimer->IsBound())
-    {
-        const FloatPoint at = g_GameTimer->GetBarPosition();
-        Start("Sparkle", at.x, at.y);
-    }
+    _timer_panel.PlayBonusResourceEffect();
 }
 
 void CLevelHostScene::Destroy()
@@ -317,7 +313,7 @@ void CLevelHostScene::Destroy()
     _level_loaded = false;
     if (g_GameTimer)
         g_GameTimer->Unbind();
-    _timer_dialog.ClearControls();
+    _timer_panel.ClearControls();
     _field.Destroy();
     _effects.reset();
     if (g_GameScene == this)

@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
+#include "Game/game_panels.h"
 #include "Game/game_scene_services.h"
 #include "Gui/gui_scene.h"
-#include "Gui/gui_slide.h"
 #include "Project/GameField/GameField.h"
 
 class CPyro2;
@@ -13,7 +13,7 @@ class CPyro2;
 // Stand-in until the level play scene exists, and to be removed with it: a plain screen that owns a game
 // field and does each tick what the level play scene will do. It plays the level file the game variable
 // "cur_level_file" names, from its start sequence (the field grows in, the time bar fills) through play to
-// a time-out (the field shrinks away and the same level starts again). The time bar is the "TimerDialog" of
+// a time-out (the field shrinks away and the same level starts again). The time bar is the time panel of
 // "DialogsGame.xml"; a bonus level shows its moves left as text. Keys 1 to 8 play the sample levels. Keys Q
 // to I use the bonuses 1 to 8 (not on a bonus level), the right button takes back a waiting one and G raises
 // every bonus resource a grade. A won level runs its end sequence and the next sample level starts.
@@ -48,7 +48,7 @@ public:
         (void)bonus_res_type;
         return FloatPoint(0, 0);
     }
-    // A burst at the end of the time bar, where the time tally turns into bonus resource.
+    // The time panel's effect, where the time tally turns into bonus resource.
     void PlayBonusResourceEffect() override;
 
     // Starts the particle effect of the alias's name.
@@ -69,7 +69,7 @@ private:
     void RaiseBonusCredits();
 
     CGameField _field;
-    CSlideableBaseDialog _timer_dialog;
+    CTimerPanel _timer_panel;
     std::shared_ptr<CPyro2> _effects;
     EGameMode _mode = gmNone;
     int _cross_state = 0;
