@@ -50,6 +50,18 @@ public:
     }
     // A burst at the end of the time bar, where the time tally turns into bonus resource.
     void PlayBonusResourceEffect() override;
+    // The host rolls no counters and has no top panel.
+    float GetCounterValue(int counter) const override
+    {
+        (void)counter;
+        return 0.0f;
+    }
+    bool GetTopPanelBlink(int type) const override
+    {
+        (void)type;
+        return false;
+    }
+    const CGameField& GetField() const override { return _field; }
 
     // Starts the particle effect of the alias's name.
     void Start(const std::string& alias, float x, float y) override;
