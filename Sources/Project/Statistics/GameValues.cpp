@@ -1,8 +1,8 @@
 #include "Project/Statistics/GameValues.h"
 
-#include <cmath>
 #include <string>
 
+#include "Engine/engine_helpers.h"
 #include "Game/game_scene_services.h"
 #include "Project/Basis/Resource.h"
 #include "Project/GameField/GameField.h"
@@ -14,16 +14,7 @@ namespace
 // A counter's rolling figure cut toward zero, as the panels show whole numbers.
 int CounterFigure(int counter)
 {
-    if (!g_GameScene)
-        return 0;
-    const float figure = g_GameScene->GetCounterValue(counter);
-    if (std::isnan(figure))
-        return 0;
-    if (figure >= 2147483520.0f)
-        return 2147483520;
-    if (figure <= -2147483520.0f)
-        return -2147483520;
-    return static_cast<int>(figure);
+    return g_GameScene ? ParamValue(g_GameScene->GetCounterValue(counter)).GetInt() : 0;
 }
 
 bool TopPanelBlink(int type)
