@@ -4,6 +4,8 @@
 
 #include "Engine/engine_types.h"
 
+class CGameField;
+
 // What the level play scene is doing this frame. The game field steps and takes the mouse only in gmPlay.
 enum EGameMode
 {
@@ -32,6 +34,16 @@ enum EGameCrossState
     crsPauseToMenu = 10,
     crsFinishToShop = 11,
     crsGameToRelax = 12,
+};
+
+// The level's four rolling counters, by the numbers the scene's counter queries take: the score, then the
+// city resources by their resource types.
+enum EGameCounter
+{
+    gcScore = 0,
+    gcMoney = 1,
+    gcStaff = 2,
+    gcFood = 3,
 };
 
 // What the level play scene asks of the application when it hands over: written with the next scene's alias.
@@ -84,6 +96,12 @@ public:
     virtual FloatPoint GetBonusButtonPos(int bonus_res_type) = 0;
     // The timer panel's bonus-resource effect and sound, when a won level's time tally starts.
     virtual void PlayBonusResourceEffect() = 0;
+    // The figure a counter (EGameCounter) shows now, rolling toward the player's total; 0 for another number.
+    virtual float GetCounterValue(int counter) const = 0;
+    // The top panel's blink state of a city resource (1 money, 2 staff, 3 food); false for any other type.
+    virtual bool GetTopPanelBlink(int type) const = 0;
+    // The game field the scene embeds.
+    virtual const CGameField& GetField() const = 0;
 };
 
 // The scene playing a level, null while none exists.

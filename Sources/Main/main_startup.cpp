@@ -24,6 +24,7 @@
 #include "Project/GameField/GameTimer.h"
 #include "Project/GameField/People.h"
 #include "Project/Graph/GraphObj.h"
+#include "Project/Statistics/GameValues.h"
 #include "Project/Statistics/Hiscores.h"
 #include "Project/Statistics/Profiles.h"
 #include "Project/Statistics/User.h"
@@ -47,8 +48,8 @@ CGlobalObjects::CGlobalObjects()
       _textures(g_TextureCacher, "the texture cache"), _text_keeper(g_TextKeeper, "the text keeper"),
       _control_kinds(g_ControlKinds, "the control kinds"), _animations(g_AniCacher, "the animation cache"),
       _sound_keeper(g_SoundKeeper, "the sound keeper"), _game_values(g_GameValuesStorage, "the game values"),
-      _sound_manager(g_SoundManager, "the sound manager"), _resources(g_Resources, "the resource store"),
-      _bonus_credits(g_BonusCredits, "the bonus credit store"),
+      _game_value_set(CreateGameValues()), _sound_manager(g_SoundManager, "the sound manager"),
+      _resources(g_Resources, "the resource store"), _bonus_credits(g_BonusCredits, "the bonus credit store"),
       _construction_prices(g_ConstructionPrices, "the construction prices"),
       _promotions(g_Promotions, "the promotions"), _game_cfg(g_GameCfg, "the game configuration"),
       _level_cfg(g_LevelCfg, "the level configuration"),

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "Engine/ulk.h"
 
+class AGameValue;
 class BallsDepot;
 class CAniCacher;
 class CBonusCreditStore;
@@ -68,6 +72,9 @@ private:
     ulk::global_slot<CAniCacher> _animations;
     ulk::global_slot<CSoundKeeper, ISoundKeeper> _sound_keeper;
     ulk::global_slot<CGameValuesStorage> _game_values;
+    // The values register themselves in the store, so they come right after it and go before it. They read
+    // the game model only when an indicator renders, never while they are built.
+    std::vector<std::unique_ptr<AGameValue>> _game_value_set;
     ulk::global_slot<CSoundManager> _sound_manager;
     // The game model: the player's stores, the construction prices and the title ladder; the configurations
     // with their defaults (the game configuration is read later, before the language), the effect counter,

@@ -59,6 +59,9 @@ std::vector<std::pair<std::string, bool>> Published()
             {"g_AniCacher", g_AniCacher != nullptr},
             {"g_SoundKeeper", g_SoundKeeper != nullptr},
             {"g_GameValuesStorage", g_GameValuesStorage != nullptr},
+            // The values have no global of their own: they live while the store knows the first and the last.
+            {"the game values", g_GameValuesStorage != nullptr && g_GameValuesStorage->Get("VAL_SCORE") &&
+                                    g_GameValuesStorage->Get("VAL_UPG_BONUS_MIXER")},
             {"g_SoundManager", g_SoundManager != nullptr},
             {"g_Resources", g_Resources != nullptr},
             {"g_BonusCredits", g_BonusCredits != nullptr},

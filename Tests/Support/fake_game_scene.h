@@ -1,14 +1,17 @@
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "Game/game_scene_services.h"
+#include "Project/GameField/GameField.h"
 #include "Support/scoped_global.h"
 
 // A level play scene that writes down what the game model asked of it, published as the scene for the
 // fake's life. Its mode and running cross-state are set by the test; StartCrossState takes the scene into
 // gmCross as the real one does. Explosions go to the fake's own explosion manager, which records them too.
+// The counters, the top panel's blinks and the field (never loaded) are the test's to set.
 class FakeGameScene : public IGameScene, public IExplosionManager
 {
 public:
@@ -44,6 +47,15 @@ public:
         return FloatPoint(100.0f + 10.0f * static_cast<float>(bonus_res_type), 550.0f);
     }
     void PlayBonusResourceEffect() override { ++bonus_resource_effects; }
+    float GetCounterValue(int counter) const override
+    {
+        return counter >= 0 && counter < 4 ? counters[static_cast<std::size_t>(counter)] : 0.0f;
+    }
+    bool GetTopPanelBlink(int type) const override
+    {
+        return type >= 1 && type <= 3 && blinks[static_cast<std::size_t>(type)];
+    }
+    const CGameField& GetField() const override { return field; }
 
     void Start(const std::string& alias, float x, float y) override { started.push_back({alias, x, y}); }
 
@@ -56,6 +68,9 @@ public:
     std::vector<Started> started;
     int refreshes = 0;
     int bonus_resource_effects = 0;
+    std::array<float, 4> counters = {}; // by EGameCounter
+    std::array<bool, 4> blinks = {};    // by city resource type, 1 to 3
+    CGameField field;
 
 private:
     ScopedGlobal<IGameScene> _use{g_GameScene, this};
