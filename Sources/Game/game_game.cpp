@@ -9,6 +9,8 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
+#include "Engine/engine_sprite.h"
+#include "Gui/gui_label.h"
 #include "Gui/gui_random.h"
 #include "Main/main_appgame.h"
 #include "Project/Basis/Promotions.h"
@@ -177,9 +179,9 @@ void CGameScene::OnEnter()
     if (!_level_held)
         InitLevel();
     _level_held = false;
-    if (CSprite* square = _main_fader.GetSquare())
+    if (const std::shared_ptr<CSprite>& square = _main_fader.GetSquare())
         square->SetAlpha(255);
-    if (CSprite* square = _menu_fader.GetSquare())
+    if (const std::shared_ptr<CSprite>& square = _menu_fader.GetSquare())
         square->SetAlpha(0);
     StartLevelMusic();
     _next_scene_alias.clear();
@@ -398,7 +400,7 @@ void CGameScene::TickTopPanel()
     bool danger = false;
     if (g_GameTimer && g_GameTimer->IsWarningOn())
     {
-        const CAnimatedSprite* image = g_GameTimer->GetDangerImage();
+        const CMenuImage* image = g_GameTimer->GetDangerImage();
         danger = !image || image->IsAnimating();
     }
     _top_panel.SetDanger(_mode == gmPlay && danger);
@@ -529,6 +531,22 @@ void CGameScene::DisableLevelPanels()
 bool CGameScene::IsFieldBusyForHints() const
 {
     return _field.IsSelectingChain() || _field.IsBonusWaiting() || _field.IsBusy();
+}
+
+float CGameScene::GetCounterValue(int counter) const
+{
+    switch (counter)
+    {
+    case gcScore:
+        return _score_counter.GetCurrent();
+    case gcMoney:
+        return _money_counter.GetCurrent();
+    case gcStaff:
+        return _staff_counter.GetCurrent();
+    case gcFood:
+        return _food_counter.GetCurrent();
+    }
+    return 0.0f;
 }
 
 void CGameScene::UpdateCounters()
@@ -1138,7 +1156,7 @@ void CGameScene::CrsFinishToShop(bool start)
     LogCrossState(crsFinishToShop);
     bool last_level = false;
     g_GameVariables->GetBool("is_last_level", last_level);
-    if (AllEpochsBuilt() && !last_level)
+    if (IsEveryEpochBuilt() && !last_level)
     {
         Slot().play_state = upsNextLevel;
         _cross_state = 0;

@@ -52,6 +52,9 @@ public:
     void RequestHint(int hint_id) override;
     FloatPoint GetBonusButtonPos(int bonus_res_type) override;
     void PlayBonusResourceEffect() override;
+    float GetCounterValue(int counter) const override;
+    bool GetTopPanelBlink(int type) const override { return _top_panel.GetBlink(type); }
+    const CGameField& GetField() const override { return _field; }
 
     void SetMode(EGameMode mode);
     void OnProfileChanged(CUser& user);
@@ -73,7 +76,6 @@ public:
     void ApplyBonusResourceDuplicates();
 
     CGameField& GetField() { return _field; }
-    const CGameField& GetField() const { return _field; }
     CGameTopPanel& GetTopPanel() { return _top_panel; }
     CTimerPanel& GetTimerPanel() { return _timer_panel; }
     CMoverPanel& GetMoverPanel() { return _mover_panel; }
@@ -132,7 +134,6 @@ private:
     void ReleaseLaterResources();
     bool OnLaterKey(int virtualKey);
     void DrawLaterEffects();
-    bool AllEpochsBuilt() const;
     void LendSharedDialogs(bool lend);
     void PrepareSelectorRestart();
 

@@ -119,11 +119,7 @@ FloatPoint CGameScene::GetBonusButtonPos(int bonus_res_type)
 
 void CGameScene::PlayBonusResourceEffect()
 {
-    if (g_GameTimer && g_GameTimer->IsBound())
-    {
-        const FloatPoint at = g_GameTimer->GetBarPosition();
-        Explode("Sparkle", at.x, at.y);
-    }
+    _timer_panel.PlayBonusResourceEffect();
 }
 
 bool CGameScene::OnLaterKey(int virtualKey)
@@ -157,11 +153,6 @@ bool CGameScene::OnLaterKey(int virtualKey)
         return true;
     }
     return false;
-}
-
-bool CGameScene::AllEpochsBuilt() const
-{
-    return false; // no shop yet
 }
 
 void CGameScene::LendSharedDialogs(bool lend)

@@ -107,6 +107,10 @@ public:
 // The scene playing a level, null while none exists.
 extern IGameScene* g_GameScene;
 
+// The city shop's flag that every epoch is built: the level then goes straight on to the next one, and the
+// music and backgrounds rotate.
+bool IsEveryEpochBuilt();
+
 // The moves panel of a bonus level: a column of sprites, one per move left, that loses one with an
 // explosion at every move. The move counter drives it.
 class IMoverPanel

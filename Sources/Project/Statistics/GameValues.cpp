@@ -58,13 +58,6 @@ int UserTitleIndex()
     return g_User ? g_User->GetTitleIndex() : 0;
 }
 
-// Whether every epoch of the city is built. The city and its shop do not exist yet, so no game has built
-// them all and the epoch shows as the player's own.
-bool AllEpochsComplete()
-{
-    return false;
-}
-
 int UpgradeLevel(int bonus_res_type)
 {
     return g_GameScene ? g_GameScene->GetField().GetUpgradeLevel(bonus_res_type) : 0;
@@ -419,7 +412,7 @@ CGvEpoch::CGvEpoch() : AGameValue("VAL_EPOCH") {}
 void CGvEpoch::Update()
 {
     SetValue(0);
-    SetState(SlotEpoch() + (AllEpochsComplete() ? 1 : 0));
+    SetState(SlotEpoch() + (IsEveryEpochBuilt() ? 1 : 0));
 }
 
 CGvUpgBonusDynamite::CGvUpgBonusDynamite() : AGameValue("VAL_UPG_BONUS_DYNAMITE") {}
