@@ -50,6 +50,13 @@ public:
     }
     // A burst at the end of the time bar, where the time tally turns into bonus resource.
     void PlayBonusResourceEffect() override;
+    // The stand-in rolls no bonus resources.
+    int RerollBonusResource(int reel) override
+    {
+        (void)reel;
+        return 1;
+    }
+    std::array<int, 3> ApplyBonusResourceDuplicates() override { return {1, 1, 1}; }
 
     // Starts the particle effect of the alias's name.
     void Start(const std::string& alias, float x, float y) override;
