@@ -655,23 +655,12 @@ int CGameScene::RerollBonusResource(int line)
     return result.prize_types[index];
 }
 
-void CGameScene::ApplyBonusResourceDuplicates()
+std::array<int, 3> CGameScene::ApplyBonusResourceDuplicates()
 {
     CLevelStatistics& result = _field.GetStatistics();
-    auto& t = result.prize_types;
-    auto& m = result.prize_multipliers;
-    if (t[0] == t[1] && t[1] == t[2])
-        m = {3, 3, 3};
-    else if (t[0] == t[1])
-        m[0] = m[1] = 2;
-    else if (t[1] == t[2])
-        m[1] = m[2] = 2;
-    else if (t[0] == t[2])
-        m[0] = m[2] = 2;
     const int enabled = g_Resources ? static_cast<int>(g_Resources->GetEnabledTypes().size()) : 0;
-    for (int& multiplier : m)
-        if (multiplier >= enabled)
-            multiplier = enabled;
+    result.prize_multipliers = BonusResourceMultipliers(result.prize_types, enabled);
+    return result.prize_multipliers;
 }
 
 // --- The play cross-states ---

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -72,8 +73,8 @@ public:
     // The rewards of a won level and the bonus resources of a promotion.
     void GrantLevelRewards();
     void ChooseBonusResources();
-    int RerollBonusResource(int line);
-    void ApplyBonusResourceDuplicates();
+    int RerollBonusResource(int line) override;
+    std::array<int, 3> ApplyBonusResourceDuplicates() override;
 
     CGameField& GetField() { return _field; }
     CGameTopPanel& GetTopPanel() { return _top_panel; }

@@ -4,6 +4,7 @@ IGameScene* g_GameScene = nullptr;
 
 bool IsEveryEpochBuilt()
 {
-    // The city and its shop are not built yet, so no game has built every epoch.
-    return false;
+    // Without a city nothing is built.
+    return g_ShopInfo && g_ShopInfo->IsAllComplete();
 }
+IShopInfo* g_ShopInfo = nullptr;

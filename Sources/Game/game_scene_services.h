@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 #include "Engine/engine_types.h"
@@ -102,6 +103,12 @@ public:
     virtual bool GetTopPanelBlink(int type) const = 0;
     // The game field the scene embeds.
     virtual const CGameField& GetField() const = 0;
+    // A bonus resources reel (0, 1 or 2) wrapped: draws its new resource type among the enabled city
+    // resource types, keeps it in the level result and returns it.
+    virtual int RerollBonusResource(int reel) = 0;
+    // The reels stopped: the multipliers of the three reels from their final types, kept in the level
+    // result and returned.
+    virtual std::array<int, 3> ApplyBonusResourceDuplicates() = 0;
 };
 
 // The scene playing a level, null while none exists.
@@ -110,6 +117,25 @@ extern IGameScene* g_GameScene;
 // The city shop's flag that every epoch is built: the level then goes straight on to the next one, and the
 // music and backgrounds rotate.
 bool IsEveryEpochBuilt();
+// What the level's dialogs read of the city's shop: the help pages the player's epoch opens and whether
+// every epoch is built. The city publishes it through g_ShopInfo while it exists.
+class IShopInfo
+{
+public:
+    virtual ~IShopInfo() = default;
+
+    // How many pages of the play (01) and field (03) help sections the epoch opens.
+    virtual int GetHelpLimit01(int epoch) const = 0;
+    virtual int GetHelpLimit03(int epoch) const = 0;
+    // The pages those sections open at.
+    virtual int GetHelpDefaultPage01(int epoch) const = 0;
+    virtual int GetHelpDefaultPage03(int epoch) const = 0;
+    virtual bool IsAllComplete() const = 0;
+};
+
+// Null while there is no city: the help then limits neither section and opens both at page 0, and the city
+// does not count as complete.
+extern IShopInfo* g_ShopInfo;
 
 // The moves panel of a bonus level: a column of sprites, one per move left, that loses one with an
 // explosion at every move. The move counter drives it.

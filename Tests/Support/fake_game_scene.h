@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Game/game_results.h"
 #include "Game/game_scene_services.h"
 #include "Project/GameField/GameField.h"
 #include "Support/scoped_global.h"
@@ -56,6 +57,24 @@ public:
         return type >= 1 && type <= 3 && blinks[static_cast<std::size_t>(type)];
     }
     const CGameField& GetField() const override { return field; }
+    // The next scripted type of the reel (wrapping round its script), 1 without a script.
+    int RerollBonusResource(int reel) override
+    {
+        rerolls.push_back(reel);
+        std::vector<int>& script = reel_scripts[static_cast<std::size_t>(reel)];
+        int& next = reel_next[static_cast<std::size_t>(reel)];
+        if (script.empty())
+            return 1;
+        int type = script[static_cast<std::size_t>(next) % script.size()];
+        ++next;
+        reel_types[static_cast<std::size_t>(reel)] = type;
+        return type;
+    }
+    std::array<int, 3> ApplyBonusResourceDuplicates() override
+    {
+        ++duplicates_applied;
+        return BonusResourceMultipliers(reel_types, enabled_types);
+    }
 
     void Start(const std::string& alias, float x, float y) override { started.push_back({alias, x, y}); }
 
@@ -71,6 +90,12 @@ public:
     std::array<float, 4> counters = {}; // by EGameCounter
     std::array<bool, 4> blinks = {};    // by city resource type, 1 to 3
     CGameField field;
+    std::array<std::vector<int>, 3> reel_scripts;
+    std::array<int, 3> reel_next = {0, 0, 0};
+    std::array<int, 3> reel_types = {1, 1, 1};
+    std::vector<int> rerolls;
+    int enabled_types = 3;
+    int duplicates_applied = 0;
 
 private:
     ScopedGlobal<IGameScene> _use{g_GameScene, this};

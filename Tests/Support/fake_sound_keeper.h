@@ -76,7 +76,10 @@ public:
     bool SetMusicChannelVolume(const std::string&, int, int) override { return false; }
     int GetMusicChannelVolume(const std::string&, int) const override { return 0; }
     int GetTrackCount(const std::string&) const override { return 1; }
-    void SetVolumes(int, int) override {}
+    void SetVolumes(int music, int sample) override
+    {
+        Note("Volumes " + std::to_string(music) + " " + std::to_string(sample));
+    }
     void GetVolumes(int*, int*) const override {}
     int GetGlobalMusicVolume() const override { return 0; }
     void Resume() override {}

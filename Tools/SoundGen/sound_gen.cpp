@@ -332,6 +332,14 @@ std::vector<SampleRecipe> SampleRecipes()
              for (int note : {72, 76, 79, 84})
                  s.Tone(0.5, 1.3, Hz(note), Hz(note), 0.6, 0.45, note == 84 ? Wave::Sine : Wave::Triangle);
          }},
+        // A new title: a bright rising call answered by a held major chord.
+        {"promotion", 1.6,
+         [](Sketch& s)
+         {
+             Arpeggio(s, {67, 72, 76, 79, 84}, 0.09, 0.1, Wave::Triangle);
+             for (int note : {72, 76, 79, 84, 88})
+                 s.Tone(0.5, 1.1, Hz(note), Hz(note), 0.5, 0.4, note == 88 ? Wave::Sine : Wave::Soft);
+         }},
         // The dynamite: a fizzing fuse, then the blast.
         {"bn_dynamite", 1.1,
          [](Sketch& s)
