@@ -918,7 +918,6 @@ void CGameScene::CrsLivesOut(bool start)
             return;
         _main_fader.FadeOutTo(164);
         HideLevelPanels();
-        _game_over_dialog.Fill(_field.GetStatistics());
         _game_over_dialog.Open();
         step = 2;
         return;
@@ -1117,7 +1116,6 @@ void CGameScene::CrsFinishBonusLevel(bool start)
             return;
         HideLevelPanels();
         _main_fader.FadeOutTo(164);
-        _bonus_complete_dialog.Fill(_field.GetStatistics());
         _bonus_complete_dialog.Open();
         step = 2;
         return;
