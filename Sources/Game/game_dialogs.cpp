@@ -269,6 +269,17 @@ void CGameHelpDialog::LoadPageTurn(const CXMLNode& node, const FloatPoint& origi
         turn.sound = sound.GetAttribute("alias", "");
 }
 
+void CGameHelpDialog::ClearControls()
+{
+    CBaseDialog::ClearControls();
+    _pages = nullptr;
+    for (PageTurn* turn : {&_backward, &_forward})
+    {
+        turn->pyro.reset();
+        turn->sprite.reset();
+    }
+}
+
 void CGameHelpDialog::OnClick(CBaseControl* control)
 {
     if (!IsShown())

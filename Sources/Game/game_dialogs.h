@@ -105,6 +105,8 @@ public:
     ~CGameHelpDialog() override;
 
     bool Load(const CXMLNode& node) override;
+    // Also releases the page turns' particles: they must be gone before the particle library stops.
+    void ClearControls() override;
     void OnClick(CBaseControl* control) override;
     void OnShow(bool immediate) override;
     void OnHide(bool immediate) override;

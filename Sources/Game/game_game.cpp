@@ -561,8 +561,8 @@ void CGameScene::ApplyCounterIncrements(bool snap)
 {
     if (!g_User)
         return;
-    const int increments[4] = {g_User->GetPendingScore(), g_User->GetPendingMoney(), g_User->GetPendingStaff(),
-                               g_User->GetPendingFood()};
+    const int increments[4] = {g_User->GetPendingScore(), g_User->GetPendingMoney(),
+                               g_User->GetPendingStaff(), g_User->GetPendingFood()};
     g_User->ClearPending();
     CValueAnimator* counters[4] = {&_score_counter, &_money_counter, &_staff_counter, &_food_counter};
     for (int i = 0; i < 4; ++i)
@@ -639,7 +639,8 @@ void CGameScene::ChooseBonusResources()
             result.prize_amounts[i] = 0;
             continue;
         }
-        result.prize_types[i] = types[static_cast<std::size_t>(RandomInt(0, static_cast<int>(types.size()) - 1))];
+        result.prize_types[i] =
+            types[static_cast<std::size_t>(RandomInt(0, static_cast<int>(types.size()) - 1))];
         result.prize_amounts[i] = amount;
     }
 }

@@ -147,8 +147,9 @@ bool CGameScene::OnLaterKey(int virtualKey)
             g_BonusCredits->SetEnabled(type, true);
             const int grade = g_BonusCredits->GetGrade(type);
             if (grade < 4)
-                g_BonusCredits->Add(type, g_BonusCredits->GetThresholds(type)[static_cast<size_t>(grade + 1)] -
-                                              g_BonusCredits->GetAmount(type));
+                g_BonusCredits->Add(type,
+                                    g_BonusCredits->GetThresholds(type)[static_cast<size_t>(grade + 1)] -
+                                        g_BonusCredits->GetAmount(type));
         }
         return true;
     }

@@ -24,6 +24,7 @@ struct GameFieldProbe
     bool& SweepRunning() { return field._sweep_running; }
     bool& FinisherGoal() { return field._finisher_goal; }
     bool& NeedMoveSearch() { return field._need_move_search; }
+    int& FinishPhase() { return field._finish_phase; }
     int& MovesCount() { return field._moves_count; }
     CRegionOpening& Region() { return field._region; }
     CLevelStats& Stats() { return field._statistics.stats; }
