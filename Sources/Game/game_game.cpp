@@ -482,8 +482,10 @@ void CGameScene::OnActivate(bool active)
 
 void CGameScene::AfterFrame()
 {
-    if (_level_loaded)
-        _field.HandleInput();
+    if (!_level_loaded)
+        return;
+    OnLaterMouse();
+    _field.HandleInput();
 }
 
 void CGameScene::ShowLevelPanels()

@@ -134,6 +134,7 @@ private:
     void LoadLaterResources();
     void ReleaseLaterResources();
     bool OnLaterKey(int virtualKey);
+    void OnLaterMouse();
     void DrawLaterEffects();
     void LendSharedDialogs(bool lend);
     void PrepareSelectorRestart();

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "Engine/engine_input.h"
 #include "Engine/engine_keys.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_pyro2.h"
@@ -120,6 +121,13 @@ FloatPoint CGameScene::GetBonusButtonPos(int bonus_res_type)
 void CGameScene::PlayBonusResourceEffect()
 {
     _timer_panel.PlayBonusResourceEffect();
+}
+
+void CGameScene::OnLaterMouse()
+{
+    // The right button takes back a bonus that waits for its cell, as the bonus panel will.
+    if (g_Mouse && g_Mouse->IsPressed(mbRight) && _field.IsBonusWaiting())
+        _field.CancelBonus();
 }
 
 bool CGameScene::OnLaterKey(int virtualKey)
