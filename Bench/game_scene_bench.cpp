@@ -1,0 +1,122 @@
+// Cost of one tick of the level play scene on the first sample level, in play: the field, the top panel, the
+// time panel, the counters and the faders, drawn (software renderer, or GL with KEL_BENCH_WINDOW=1
+// SDL_VIDEODRIVER=offscreen through the shared bench game). Reported as the mean and the worst tick's share
+// of the game's 16 ms tick.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "Engine/engine_animation.h"
+#include "Engine/engine_helpers.h"
+#include "Engine/engine_langtext.h"
+#include "Engine/ulk.h"
+#include "Game/game_game.h"
+#include "Gui/gui_game_indicator.h"
+#include "Gui/gui_kinds.h"
+#include "Main/main_settings.h"
+#include "Main/main_startup.h"
+#include "Project/Basis/Promotions.h"
+#include "Project/Config/LevelCfg.h"
+#include "Project/GameField/GameTimer.h"
+#include "Project/GameField/People.h"
+#include "Project/Statistics/GameValues.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
+#include "Support/fake_input.h"
+#include "Support/temp_dir.h"
+#include "bench_game.h"
+
+namespace
+{
+
+constexpr double kTickMs = 16.0;
+
+// The scene with everything it plays against, over the shared bench game.
+struct SceneRig
+{
+    bool game_ready = (BenchGame(), true);
+    TempDir dir;
+    ulk::global_slot<CTextKeeper> text_keeper{g_TextKeeper, "the text keeper"};
+    ulk::global_slot<CControlKinds> control_kinds{g_ControlKinds, "the control kinds"};
+    ulk::global_slot<CAniCacher> animations{g_AniCacher, "the animation cache"};
+    ulk::global_slot<CLevelCfg> level_cfg{g_LevelCfg, "the level configuration"};
+    ulk::global_slot<CGameTimer> timer{g_GameTimer, "the level timer"};
+    ulk::global_slot<CMoveCounter> moves{g_MoveCounter, "the move counter"};
+    ulk::global_slot<CPeople> people{g_People, "the people rules"};
+    ulk::global_slot<CGameValuesStorage> store{g_GameValuesStorage, "the game values store"};
+    std::vector<std::unique_ptr<AGameValue>> values = CreateGameValues();
+    ulk::global_slot<CPromotions> promotions{g_Promotions, "the promotions"};
+    ulk::global_slot<CHiscores> hiscores{g_Hiscores, "the hiscores", dir.File("Hiscores.xml")};
+    ulk::global_slot<CProfiles> profiles{g_Profiles, "the profiles", dir.File("Profiles.xml")};
+    ulk::global_slot<CVariableRegistry> variables{g_GameVariables, "the game variables"};
+    ulk::global_slot<CSettings> settings{g_Settings, "the settings", dir.File("Config.xml")};
+    FakeInput input;
+    CGameScene scene;
+
+    SceneRig()
+    {
+        text_keeper->SelectLanguage(0);
+        WriteFileText(dir.File("Config.xml"), "<Config><Options/></Config>");
+        RegisterGameVariables();
+        variables->SetString("cur_level_file", "Settings\\Levels\\Level01.xml");
+        g_User->NewGame();
+        g_User->GetSlot().game_state = ugsPlaying;
+        g_User->GetSlot().play_state = upsLevelReady;
+        g_User->GetSlot().level = 0;
+        if (!scene.Init())
+            std::abort();
+        scene.OnEnter();
+        for (int frame = 0; frame < 2000 && scene.GetMode() != gmPlay; ++frame)
+            Tick();
+        if (scene.GetMode() != gmPlay)
+        {
+            std::fprintf(stderr, "game_scene_bench: the level never reached play\n");
+            std::abort();
+        }
+    }
+    ~SceneRig()
+    {
+        scene.OnLeave();
+        scene.Destroy();
+    }
+
+    void Tick()
+    {
+        IEngineCore& engine = BenchGame().Engine();
+        engine.SetFrameTime(0.016f);
+        engine.BeginScene();
+        scene.OnFrame();
+        engine.EndScene();
+        scene.AfterFrame();
+    }
+};
+
+void BM_LevelSceneTick(benchmark::State& state)
+{
+    SceneRig rig;
+    double total = 0;
+    double worst = 0;
+    long ticks = 0;
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        rig.Tick();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total += ms;
+        worst = std::max(worst, ms);
+        ++ticks;
+    }
+    state.counters["mean_percent"] = ticks ? 100.0 * total / static_cast<double>(ticks) / kTickMs : 0.0;
+    state.counters["worst_percent"] = 100.0 * worst / kTickMs;
+}
+
+} // namespace
+
+BENCHMARK(BM_LevelSceneTick)->Iterations(600)->Unit(benchmark::kMillisecond);
