@@ -1,5 +1,7 @@
 #include "Game/game_game.h"
 
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ struct GameSceneProbe
     static CStatisticsDialog& Statistics(CGameScene& scene) { return scene._statistics_dialog; }
     static CGameOverDialog& GameOver(CGameScene& scene) { return scene._game_over_dialog; }
     static CCaptionLabel& Caption(CGameScene& scene) { return scene._caption; }
+    static CCrossFader& MainFader(CGameScene& scene) { return scene._main_fader; }
 };
 
 namespace
@@ -267,4 +270,28 @@ TEST_F(GameSceneTest, APlayerWithoutAProfileIsPlayedButNotStored)
     ASSERT_TRUE(RunUntil([&] { return scene.GetExitCode() == seNextScene; }));
     EXPECT_TRUE(log.Saw("No profile to store the game of \"Ann\" in."));
     EXPECT_FALSE(profiles.HasProfile("Ann"));
+}
+
+TEST_F(GameSceneTest, TheDimmingLiesOverTheLevelAndUnderTheHelp)
+{
+    UseLevel(true);
+    ASSERT_TRUE(Play());
+    scene.OnKeyDown(vkF1);
+    ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmHelp; }));
+    Frame();
+    // The top panel stays on screen under the help, dimmed; the help dialog is drawn after the dimming.
+    const std::uint32_t panel = Pixel(30, 20);
+    const std::uint32_t help = Pixel(400, 300);
+    GameSceneProbe::MainFader(scene).GetSquare()->SetAlpha(0);
+    Frame();
+    // Channels within a few steps: the help's own animations move a little from frame to frame.
+    const auto near = [](std::uint32_t a, std::uint32_t b)
+    {
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > 6)
+                return false;
+        return true;
+    };
+    EXPECT_FALSE(near(Pixel(30, 20), panel)) << "the panel was dimmed";
+    EXPECT_TRUE(near(Pixel(400, 300), help)) << "the help was not";
 }
