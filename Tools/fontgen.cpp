@@ -17,6 +17,8 @@
 #include <stb/stb_image_write.h>
 #include <stb/stb_truetype.h>
 
+#include "Platform/plat_system.h"
+
 #include "Platform/plat_input.h"
 
 namespace
@@ -38,15 +40,6 @@ const FontSpec kFonts[] = {
 
 const int kAtlasWidth = 1024;
 const int kPad = 1; // empty texels around every glyph so filtering never bleeds
-
-bool ReadWhole(const std::string& path, std::vector<unsigned char>& data)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !data.empty();
-}
 
 struct Letter
 {
@@ -83,14 +76,16 @@ int main(int argc, char** argv)
 
     for (const FontSpec& spec : kFonts)
     {
-        std::vector<unsigned char> ttf;
-        if (!ReadWhole(fontDir + "/" + spec.file, ttf))
+        std::vector<char> ttf;
+        if (!plat::ReadWholeFile(fontDir + "/" + spec.file, ttf))
         {
             std::cerr << "fontgen: cannot read " << fontDir << "/" << spec.file << "\n";
             return 1;
         }
         stbtt_fontinfo face;
-        if (!stbtt_InitFont(&face, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
+        if (!stbtt_InitFont(
+                &face, reinterpret_cast<const unsigned char*>(ttf.data()),
+                stbtt_GetFontOffsetForIndex(reinterpret_cast<const unsigned char*>(ttf.data()), 0)))
         {
             std::cerr << "fontgen: not a font: " << spec.file << "\n";
             return 1;

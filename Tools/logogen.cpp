@@ -18,6 +18,8 @@
 
 #include <stb/stb_truetype.h>
 
+#include "Platform/plat_system.h"
+
 #include "tex/tex_canvas.h"
 #include "texgen_common.h"
 
@@ -35,15 +37,6 @@ const Color kGold = tex::Rgb(212, 170, 85);
 const Color kOutline = tex::Rgb(32, 22, 10);
 const Color kNavy = tex::Rgb(52, 86, 140);
 const Color kDeepNavy = tex::Rgb(26, 46, 82);
-
-bool ReadWhole(const std::string& path, std::vector<unsigned char>& data)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !data.empty();
-}
 
 // How much of each pixel a line of text covers, 0..1, for a canvas of the given size.
 class TextMask
@@ -264,10 +257,11 @@ int main(int argc, char** argv)
     }
     const std::string fontPath = std::string(argv[1]) + "/DejaVuSans-Bold.ttf";
     const std::string dir = argv[2];
-    std::vector<unsigned char> ttf;
+    std::vector<char> ttf;
     stbtt_fontinfo face;
-    if (!ReadWhole(fontPath, ttf) ||
-        !stbtt_InitFont(&face, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0)))
+    if (!plat::ReadWholeFile(fontPath, ttf) ||
+        !stbtt_InitFont(&face, reinterpret_cast<const unsigned char*>(ttf.data()),
+                        stbtt_GetFontOffsetForIndex(reinterpret_cast<const unsigned char*>(ttf.data()), 0)))
     {
         std::fprintf(stderr, "kel_logogen: cannot read the font %s\n", fontPath.c_str());
         return 1;
