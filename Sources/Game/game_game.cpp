@@ -30,6 +30,13 @@ const char* const kSelectorAlias = "Selector";
 
 constexpr int kCounterSteps = 50;
 
+// Puts a counter on a figure at once, without rolling.
+void LandCounter(CValueAnimator& counter, float value)
+{
+    counter.Reset(value, value, kCounterSteps);
+    counter.Step();
+}
+
 const char* CrossStateName(int id)
 {
     switch (id)
@@ -244,15 +251,10 @@ void CGameScene::OnProfileChanged(CUser& user)
 void CGameScene::OnGameChanged(CUser& user)
 {
     DestroyLevel();
-    const auto set = [](CValueAnimator& counter, int value)
-    {
-        counter.Reset(static_cast<float>(value), static_cast<float>(value), kCounterSteps);
-        counter.Step(); // lands at once: nothing rolls
-    };
-    set(_score_counter, user.GetSlot().score);
-    set(_money_counter, user.GetCollected(1));
-    set(_staff_counter, user.GetCollected(2));
-    set(_food_counter, user.GetCollected(3));
+    LandCounter(_score_counter, static_cast<float>(user.GetSlot().score));
+    LandCounter(_money_counter, static_cast<float>(user.GetCollected(1)));
+    LandCounter(_staff_counter, static_cast<float>(user.GetCollected(2)));
+    LandCounter(_food_counter, static_cast<float>(user.GetCollected(3)));
     user.ClearPending();
     if (g_BonusCredits)
         g_BonusCredits->LoadFrom(user.GetSlot().bonus);
@@ -575,8 +577,7 @@ void CGameScene::ApplyCounterIncrements(bool snap)
                           kCounterSteps);
         if (snap)
         {
-            counter.Reset(counter.GetTarget(), counter.GetTarget(), kCounterSteps);
-            counter.Step();
+            LandCounter(counter, counter.GetTarget());
         }
     }
 }
