@@ -331,9 +331,14 @@ void CBonusPanel::CancelSelection()
         return;
     if (_field.CancelBonus())
     {
+        // The grade given back is no new gain: the row takes it as known at once, so the next tick neither
+        // grows the ring nor reports the grade to the field a second time.
+        const BonusRowState state = ReadState(Row(_selected_row).bonus_res_type);
+        _row_states[static_cast<std::size_t>(_selected_row)] = state;
+        SetRowState(_selected_row, state.enabled, state.active);
         CRing* ring = GetRing(_selected_row);
-        if (ring && ring->IsEnabled() && g_BonusCredits)
-            ring->SetLevel(g_BonusCredits->GetGrade(Row(_selected_row).bonus_res_type));
+        if (ring && ring->IsEnabled())
+            ring->SetLevel(state.grade);
     }
     _selected_row = kNoSelection;
 }

@@ -243,6 +243,7 @@ TEST_F(BonusPanelTest, SelectionAndCancel)
     PanelTick();
     EXPECT_TRUE(Visible("ID_DYNAMITE_READY"));
     EXPECT_FALSE(panel.GetRing(0)->IsGrowing());
+    EXPECT_TRUE(Gains().empty());
 
     // A second ready bonus replaces the waiting one, which goes back to its credit.
     ClickControl("ID_DYNAMITE_READY_GLOW");
@@ -262,6 +263,7 @@ TEST_F(BonusPanelTest, SelectionAndCancel)
     ClickControl("ID_SANDCLOCK_READY_GLOW");
     EXPECT_EQ(panel.GetSelectedRow(), CBonusPanel::kNoSelection);
     EXPECT_EQ(credits.GetGrade(rtSandClock), 0);
+    EXPECT_TRUE(Gains().empty());
 }
 
 // The glow fades up in 60 ticks and down in 60 while a regular level plays; on a bonus level it stays
