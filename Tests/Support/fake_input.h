@@ -17,6 +17,7 @@ public:
     bool left = false;
     bool left_pressed = false;              // the left button went down this tick
     bool right_pressed = false;             // the right button went down this tick
+    bool right = false;                     // the right button is held
     int wheel = 0;                          // the wheel movement the game reads this tick
     std::vector<std::pair<int, int>> warps; // every SetPos, in order
     std::set<std::string> known_cursors;    // the cursors SetCursor finds; none unless the test names them
@@ -47,7 +48,10 @@ public:
     int GetSensitivity() const override { return 15; }
     void ResetButtons() override { left = false; }
     void SetSwapButtons(bool) override {}
-    bool IsDown(EMouseButton button) const override { return button == mbLeft && left; }
+    bool IsDown(EMouseButton button) const override
+    {
+        return (button == mbLeft && left) || (button == mbRight && right);
+    }
     bool IsPressed(EMouseButton button) const override
     {
         return (button == mbRight && right_pressed) || (button == mbLeft && left_pressed);
