@@ -92,6 +92,9 @@ public:
     virtual IExplosionManager* GetExplosionManager() = 0;
     // Queues a hint for display when it is still pending for the player.
     virtual void RequestHint(int hint_id) = 0;
+    // A hint was closed for good: the countdown to the next one restarts with its delay. Also told of the
+    // city's hints, which the scene leaves alone.
+    virtual void OnHintClosed(int hint_id) { (void)hint_id; }
     // The screen point (x + width / 2, y) of the bonus panel's ready image for that bonus resource type;
     // (0, 0) when no row has it.
     virtual FloatPoint GetBonusButtonPos(int bonus_res_type) = 0;

@@ -43,6 +43,7 @@ public:
     }
     IExplosionManager* GetExplosionManager() override { return with_explosions ? this : nullptr; }
     void RequestHint(int hint_id) override { hints.push_back(hint_id); }
+    void OnHintClosed(int hint_id) override { closed_hints.push_back(hint_id); }
     FloatPoint GetBonusButtonPos(int bonus_res_type) override
     {
         return FloatPoint(100.0f + 10.0f * static_cast<float>(bonus_res_type), 550.0f);
@@ -84,6 +85,7 @@ public:
     std::vector<int> cross_states;
     std::vector<int> music_volumes; // a limit as its negative
     std::vector<int> hints;
+    std::vector<int> closed_hints;
     std::vector<Started> started;
     int refreshes = 0;
     int bonus_resource_effects = 0;
