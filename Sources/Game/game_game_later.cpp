@@ -36,6 +36,22 @@ public:
         _effects->AddEmitter(alias, static_cast<int>(x), static_cast<int>(y));
     }
     void Render() { _effects->Render(); }
+    void Clear() override { _effects->Clear(); }
+    void Update() override { Render(); }
+    int StartEmitter(const std::string& name, float x, float y) override
+    {
+        return _effects->AddEmitter(name, static_cast<int>(x), static_cast<int>(y));
+    }
+    void SetEmitterPos(int id, float x, float y) override { _effects->SetEmitterPos(id, x, y); }
+    void MoveEmitter(int id, float dx, float dy) override { _effects->MoveEmitter(id, dx, dy); }
+    bool GetEmitterPos(int id, float& x, float& y) const override
+    {
+        return _effects->GetEmitterPos(id, x, y);
+    }
+    bool HasEmitter(int id) const override { return _effects->HasEmitter(id); }
+    void KillEmitter(int id) override { _effects->KillEmitter(id); }
+    void RenderKeepList(const std::vector<int>& ids) override { _effects->RenderKeepList(ids); }
+    void RenderKeep(int id) override { _effects->RenderKeep(id); }
 
 private:
     std::shared_ptr<CPyro2> _effects;

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "Engine/engine_types.h"
+#include "Engine/ulk.h"
 
 class CGameField;
 
@@ -58,14 +60,33 @@ enum EGameExitState
 };
 
 // Plays the short effects of a level by alias (a ball, lock, box, wall or tile layer breaking, a bonus
-// acting) at a point of the screen. The level play scene owns one while a level is loaded.
-class IExplosionManager
+// acting) at a point of the screen, and runs emitters that its callers move and stop by id. The level play
+// scene holds one while a level is loaded (GetExplosionManager, DestroyExplosionManager).
+class IExplosionManager : ulk::noncopyable
 {
 public:
     virtual ~IExplosionManager() = default;
 
+    // Stops and removes every running explosion at once.
+    virtual void Clear() = 0;
     // Starts the explosion of that alias at the screen point; nothing for an empty alias.
     virtual void Start(const std::string& alias, float x, float y) = 0;
+    // One frame: draws the running explosions and drops the finished ones.
+    virtual void Update() = 0;
+
+    // An emitter of the particle file that the caller manages by the returned id; the frame draws it, but
+    // it is not one of the explosions Update drops.
+    virtual int StartEmitter(const std::string& name, float x, float y) = 0;
+    virtual void SetEmitterPos(int id, float x, float y) = 0;
+    virtual void MoveEmitter(int id, float dx, float dy) = 0;
+    virtual bool GetEmitterPos(int id, float& x, float& y) const = 0;
+    virtual bool HasEmitter(int id) const = 0;
+    virtual void KillEmitter(int id) = 0;
+    virtual void RenderKeepList(const std::vector<int>& ids) = 0;
+    virtual void RenderKeep(int id) = 0;
+
+protected:
+    IExplosionManager() = default;
 };
 
 // What the game model asks of the scene that plays a level: its mode and running transition, the end of

@@ -78,6 +78,17 @@ public:
     }
 
     void Start(const std::string& alias, float x, float y) override { started.push_back({alias, x, y}); }
+    // The fake's explosion manager runs no emitters.
+    void Clear() override { started.clear(); }
+    void Update() override {}
+    int StartEmitter(const std::string&, float, float) override { return -1; }
+    void SetEmitterPos(int, float, float) override {}
+    void MoveEmitter(int, float, float) override {}
+    bool GetEmitterPos(int, float&, float&) const override { return false; }
+    bool HasEmitter(int) const override { return false; }
+    void KillEmitter(int) override {}
+    void RenderKeepList(const std::vector<int>&) override {}
+    void RenderKeep(int) override {}
 
     EGameMode mode = gmPlay;
     int cross_state = 0;
