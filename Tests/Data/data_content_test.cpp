@@ -389,8 +389,9 @@ TEST_F(DataTextures, EveryParticleEffectLoadsAndFiniteOnesEnd)
         EXPECT_TRUE(library.HasEffect(name)) << name;
     // The trails of moving things run until their owner stops them.
     const std::vector<std::string> endless = {
-        "Rocket_Tail",       "Flame",          "Smoke", "Glow", "Burner_Flame_Right",
-        "Burner_Flame_Left", "SandClock_Trail"};
+        "Rocket_Tail", "Flame", "Smoke", "Glow", "Burner_Flame_Right", "Burner_Flame_Left", "SandClock_Trail",
+        // The scrolling backgrounds' fireflies drift with their layer for ever.
+        "Background_Fireflies"};
     CXMLNodeList effects = CXMLFile("Settings\\Particles.xml").SelectNodes("//Particles/Emitter");
     EXPECT_EQ(effects.GetCount(), library.GetEffectCount());
     for (int i = 0; i < effects.GetCount(); ++i)
