@@ -240,64 +240,63 @@ const ShopConstruct* CShop::FindConstruct(const ShopEpoch& epoch, int i_construc
     return &epoch.constructs[static_cast<std::size_t>(i_construct)];
 }
 
-int CShop::GetBackground(int i_epoch, int i_construct) const
+template <typename T>
+T CShop::PickLook(int i_epoch, int i_construct, T ShopEpoch::*of_epoch, T ShopConstruct::*of_construct,
+                  const T& outside) const
 {
     const ShopEpoch* epoch = FindEpoch(i_epoch);
     if (!epoch)
-        return ShopConstruct::kNoBackground;
+        return outside;
     const ShopConstruct* construct = FindConstruct(*epoch, i_construct);
-    return construct ? construct->background : epoch->background;
+    return construct ? construct->*of_construct : epoch->*of_epoch;
+}
+
+int CShop::GetBackground(int i_epoch, int i_construct) const
+{
+    return PickLook(i_epoch, i_construct, &ShopEpoch::background, &ShopConstruct::background,
+                    ShopConstruct::kNoBackground);
 }
 
 int CShop::GetBonusBackground(int i_epoch, int i_construct) const
 {
-    const ShopEpoch* epoch = FindEpoch(i_epoch);
-    if (!epoch)
-        return ShopConstruct::kNoBackground;
-    const ShopConstruct* construct = FindConstruct(*epoch, i_construct);
-    return construct ? construct->bonus_background : epoch->bonus_background;
+    return PickLook(i_epoch, i_construct, &ShopEpoch::bonus_background, &ShopConstruct::bonus_background,
+                    ShopConstruct::kNoBackground);
 }
 
 MusicTrack CShop::GetMusic(int i_epoch, int i_construct) const
 {
-    const ShopEpoch* epoch = FindEpoch(i_epoch);
-    if (!epoch)
-        return MusicTrack();
-    const ShopConstruct* construct = FindConstruct(*epoch, i_construct);
-    return construct ? construct->music : epoch->music;
+    return PickLook(i_epoch, i_construct, &ShopEpoch::music, &ShopConstruct::music, MusicTrack());
 }
 
 MusicTrack CShop::GetBonusMusic(int i_epoch, int i_construct) const
 {
+    return PickLook(i_epoch, i_construct, &ShopEpoch::bonus_music, &ShopConstruct::bonus_music, MusicTrack());
+}
+
+int CShop::GetHelpValue(int i_epoch, int ShopEpoch::*value) const
+{
     const ShopEpoch* epoch = FindEpoch(i_epoch);
-    if (!epoch)
-        return MusicTrack();
-    const ShopConstruct* construct = FindConstruct(*epoch, i_construct);
-    return construct ? construct->bonus_music : epoch->bonus_music;
+    return epoch ? epoch->*value : 1;
 }
 
 int CShop::GetHelpLimit01(int i_epoch) const
 {
-    const ShopEpoch* epoch = FindEpoch(i_epoch);
-    return epoch ? epoch->help_limit_01 : 1;
+    return GetHelpValue(i_epoch, &ShopEpoch::help_limit_01);
 }
 
 int CShop::GetHelpLimit03(int i_epoch) const
 {
-    const ShopEpoch* epoch = FindEpoch(i_epoch);
-    return epoch ? epoch->help_limit_03 : 1;
+    return GetHelpValue(i_epoch, &ShopEpoch::help_limit_03);
 }
 
 int CShop::GetHelpDefaultPage01(int i_epoch) const
 {
-    const ShopEpoch* epoch = FindEpoch(i_epoch);
-    return epoch ? epoch->help_default_page_01 : 1;
+    return GetHelpValue(i_epoch, &ShopEpoch::help_default_page_01);
 }
 
 int CShop::GetHelpDefaultPage03(int i_epoch) const
 {
-    const ShopEpoch* epoch = FindEpoch(i_epoch);
-    return epoch ? epoch->help_default_page_03 : 1;
+    return GetHelpValue(i_epoch, &ShopEpoch::help_default_page_03);
 }
 
 const std::string& CShop::GetEpochTitle(int i_epoch) const

@@ -114,6 +114,13 @@ private:
     const ShopEpoch* FindEpoch(int i_epoch) const;
     // The construction at i_construct of the epoch, or null for a position the epoch does not have.
     static const ShopConstruct* FindConstruct(const ShopEpoch& epoch, int i_construct);
+    // The construction's value when the epoch has that position, else the epoch's; outside the epochs the
+    // given answer.
+    template <typename T>
+    T PickLook(int i_epoch, int i_construct, T ShopEpoch::*of_epoch, T ShopConstruct::*of_construct,
+               const T& outside) const;
+    // The epoch's help value, 1 outside the epochs.
+    int GetHelpValue(int i_epoch, int ShopEpoch::*value) const;
     // Completeness of every epoch and the epoch being built, from what is bought.
     void UpdateProgress();
     void LookUpDepot(ShopConstruct& construct) const;
