@@ -29,6 +29,7 @@
 #include "Platform/plat_gfx.h"
 #include "Project/Basis/Resource.h"
 #include "Project/Basis/Promotions.h"
+#include "Project/City/Shop.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/Balls/BallsDepot.h"
@@ -527,5 +528,47 @@ TEST(DataContent, TheEpisodeNamesLevelFilesThatLoad)
             CXMLFile file(level.file);
             EXPECT_TRUE(file.SelectNode("//Level/Config").IsValid());
         }
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// The city's six epochs load with their titles and the finished city's, play tunes the music settings know,
+// and open no more help pages than the help dialog has.
+TEST(DataContent, TheShopLoadsItsEpochsCleanly)
+{
+    InGameFolder game;
+    LogWatch watch;
+    CTextKeeper text;
+    ScopedGlobal<CTextKeeper> useText(g_TextKeeper, &text);
+    text.SelectLanguage(0);
+    CShop shop;
+    shop.Load(CXMLFile(kShopFile).SelectNode("//Shop"));
+    ASSERT_EQ(shop.GetEpochCount(), 6u);
+    EXPECT_NE(shop.GetEpochTitle(6), "");
+
+    std::set<std::string> tunes;
+    CXMLNodeList files = CXMLFile("Settings\\Music.xml").SelectNodes("//Music/File");
+    for (int i = 0; i < files.GetCount(); ++i)
+        tunes.insert(files[i].GetAttribute("alias", ""));
+    CXMLFile dialogs("Settings\\DialogsGame.xml");
+    const int pages_01 = dialogs.SelectNodes("//Control[@id='ID_PAGES_1']/Page").GetCount();
+    const int pages_03 = dialogs.SelectNodes("//Control[@id='ID_PAGES_3']/Page").GetCount();
+    ASSERT_GT(pages_01, 0);
+    ASSERT_GT(pages_03, 0);
+    for (int epoch = 0; epoch < 6; ++epoch)
+    {
+        SCOPED_TRACE(epoch);
+        EXPECT_NE(shop.GetEpochTitle(epoch), "");
+        EXPECT_NE(shop.GetEpochTitle(epoch), shop.GetEpochTitle(6));
+        EXPECT_EQ(tunes.count(shop.GetMusic(epoch, -1).alias), 1u);
+        EXPECT_EQ(tunes.count(shop.GetBonusMusic(epoch, -1).alias), 1u);
+        EXPECT_NE(shop.GetBackground(epoch, -1), -999);
+        EXPECT_NE(shop.GetBonusBackground(epoch, -1), -999);
+        EXPECT_TRUE(shop.GetHelpLimit01(epoch) >= 1 && shop.GetHelpLimit01(epoch) <= pages_01);
+        EXPECT_TRUE(shop.GetHelpLimit03(epoch) >= 1 && shop.GetHelpLimit03(epoch) <= pages_03);
+        EXPECT_TRUE(shop.GetHelpDefaultPage01(epoch) >= 0 &&
+                    shop.GetHelpDefaultPage01(epoch) < shop.GetHelpLimit01(epoch));
+        EXPECT_TRUE(shop.GetHelpDefaultPage03(epoch) >= 0 &&
+                    shop.GetHelpDefaultPage03(epoch) < shop.GetHelpLimit03(epoch));
+    }
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }
