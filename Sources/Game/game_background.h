@@ -210,10 +210,10 @@ public:
     int GetHeight() const { return _height; }
     const std::vector<std::unique_ptr<BackgroundLayer>>& GetLayers() const { return _layers; }
     const std::shared_ptr<CRenderKeeper>& GetRenderKeeper() const { return _render_manager; }
-
-private:
+    // Drops the layers and their tiles; the background stays, empty, for the next Init.
     void DestroyLayers();
 
+private:
     std::vector<std::unique_ptr<BackgroundLayer>> _layers;
     int _width = 0;
     int _height = 0;

@@ -10,6 +10,7 @@
 #include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
 #include "Engine/engine_sprite.h"
+#include "Game/game_explosions.h"
 #include "Gui/gui_label.h"
 #include "Gui/gui_random.h"
 #include "Main/main_appgame.h"
@@ -110,7 +111,7 @@ bool CGameScene::Init()
     load("bonus game top panel...", _bonus_top_panel, "//Dialogs/GameBonusTopDialog");
     load("timer panel...", _timer_panel, "//Dialogs/TimerDialog");
     load("mover panel...", _mover_panel, "//Dialogs/MoverDialog");
-    LoadLaterResources(); // the bonus panel, "//Dialogs/BonusesDialog"
+    load("bonuses panel...", _bonus_panel, "//Dialogs/BonusesDialog");
     load("pause dialog...", _pause_dialog, "//Dialogs");
     load("level complete dialog...", _statistics_dialog, "//Dialogs/LevelCompleteDialog");
     load("bonus level complete dialog...", _bonus_complete_dialog, "//Dialogs/BonusLevelCompleteDialog");
@@ -127,6 +128,7 @@ bool CGameScene::Init()
     if (g_MoveCounter)
         g_MoveCounter->SetPanel(&_mover_panel);
     GetLog().Info("Creating background container...");
+    _background = CreateComplexBackground();
     GetLog().Info("Init game field...");
     _field.Init();
     GetLog().Info("Init misc resources...");
@@ -142,7 +144,11 @@ bool CGameScene::Init()
     if (_level_held)
         DestroyLevel();
     if (g_User)
+    {
+        if (g_HintsManager)
+            g_HintsManager->RebuildPending(*g_User);
         OnGameChanged(*g_User);
+    }
     GetLog().InfoBold("GAME initialized.");
     return true;
 }
@@ -154,6 +160,7 @@ void CGameScene::Destroy()
     if (_level_loaded)
         DestroyLevel();
     GetLog().Info("Destroying background...");
+    _background.reset();
     GetLog().Info("Destroying game field...");
     GetLog().Info("Destroying interface panels...");
     const auto clear = [](const char* name, CBaseDialog& dialog)
@@ -165,7 +172,7 @@ void CGameScene::Destroy()
     clear("bonus game top panel...", _bonus_top_panel);
     clear("timer panel...", _timer_panel);
     clear("mover panel...", _mover_panel);
-    ReleaseLaterResources(); // "bonuses panel..."
+    clear("bonuses panel...", _bonus_panel);
     clear("pause dialog...", _pause_dialog);
     clear("level complete dialog...", _statistics_dialog);
     clear("bonus level complete dialog...", _bonus_complete_dialog);
@@ -218,6 +225,7 @@ bool CGameScene::InitLevel()
     GetLog().InfoBold("Initializing %s %d in episode %d...", _bonus_level ? "bonus level" : "level",
                       _bonus_level ? slot.bonus_level : slot.level, slot.episode);
     GetLog().Info("Creating explosion manager...");
+    _explosions = ::GetExplosionManager();
     ResetMouse();
     GetLog().Info("Initializing game field...");
     _field.StartLevel(g_GameVariables->Get<std::string>("cur_level_file"), _bonus_level);
@@ -234,7 +242,12 @@ void CGameScene::DestroyLevel()
         return;
     GetLog().InfoBold("Destroying level...");
     GetLog().Info("Complex background ...");
+    if (_background)
+        _background->DestroyLayers();
     GetLog().Info("Explosion manager ...");
+    DestroyExplosionManager();
+    // The next level makes a new manager; until then nothing may reach the old one.
+    _explosions = nullptr;
     GetLog().Info("Game field ...");
     _field.DestroyLevel();
     GetLog().InfoBold("Level destroyed.");
@@ -244,8 +257,9 @@ void CGameScene::DestroyLevel()
 
 void CGameScene::OnProfileChanged(CUser& user)
 {
-    (void)user;
     DestroyLevel();
+    if (g_HintsManager)
+        g_HintsManager->RebuildPending(user);
 }
 
 void CGameScene::OnGameChanged(CUser& user)
@@ -328,7 +342,8 @@ void CGameScene::OnFrame()
     UpdateHints();
     CheckTimeOut();
     UpdateMusic();
-    UpdateBackground();
+    if (_background)
+        _background->Update(true, g_Engine ? g_Engine->GetFrameCount() : 0);
     UpdateField();
     if (_bonus_level)
         _mover_panel.Tick();
@@ -345,9 +360,11 @@ void CGameScene::OnFrame()
     }
     else
         TickTopPanel();
-    DrawLaterEffects(); // the explosions
+    _bonus_panel.Tick();
+    if (_explosions)
+        _explosions->Update();
     _field.GetBonusHolder().DrawActive();
-    if ((_mode == gmHint || _cross_state == ssHint) && !UpdateHintDialog())
+    if ((_mode == gmHint || _cross_state == ssHint) && !(g_HintsManager && g_HintsManager->Update()))
         StartCrossState(ssDefault);
     _main_fader.Render();
     TickPauseDialog();
@@ -447,12 +464,10 @@ void CGameScene::OnKeyDown(int virtualKey)
         _pause_dialog.OnKeyDown(key);
     else if (_mode == gmHelp)
         _help_dialog.OnKeyDown(key);
-    if (OnLaterKey(key))
-        return;
     if (key == vkReturn)
     {
-        if (_mode == gmHint)
-            ShowHintNow(0);
+        if (_mode == gmHint && g_HintsManager)
+            g_HintsManager->CloseActive();
     }
     else if (key == vkEscape)
     {
@@ -464,7 +479,12 @@ void CGameScene::OnKeyDown(int virtualKey)
                 StartCrossState(ssDefault);
         }
         else if (_mode == gmHint || _mode == gmHelp)
+        {
+            // Esc closes a hint as its button does, so no half-closed hint pops up later.
+            if (_mode == gmHint && g_HintsManager)
+                g_HintsManager->CloseNow();
             StartCrossState(ssDefault);
+        }
     }
     else if (key == vkF1)
     {
@@ -486,7 +506,6 @@ void CGameScene::AfterFrame()
 {
     if (!_level_loaded)
         return;
-    OnLaterMouse();
     _field.HandleInput();
 }
 
@@ -502,6 +521,7 @@ void CGameScene::ShowLevelPanels()
         _top_panel.Open();
         _timer_panel.Open();
     }
+    _bonus_panel.Open();
 }
 
 void CGameScene::HideLevelPanels()
@@ -516,6 +536,7 @@ void CGameScene::HideLevelPanels()
         _top_panel.Hide();
         _timer_panel.Hide();
     }
+    _bonus_panel.Hide();
 }
 
 void CGameScene::DisableLevelPanels()
@@ -530,6 +551,7 @@ void CGameScene::DisableLevelPanels()
         _top_panel.EnableInput(false);
         _timer_panel.EnableInput(false);
     }
+    _bonus_panel.EnableInput(false);
 }
 
 bool CGameScene::IsFieldBusyForHints() const
@@ -551,6 +573,179 @@ float CGameScene::GetCounterValue(int counter) const
         return _food_counter.GetCurrent();
     }
     return 0.0f;
+}
+
+// --- Music and background ---
+
+namespace
+{
+
+const char* const kNatureMusic = "MUS_NATURE";
+// Levels played on one music or background before the finished city changes it.
+constexpr int kRotationLevels = 3;
+constexpr int kMusicFadeMs = 1500;
+constexpr int kNatureFadeMs = 5000;
+constexpr int kVolumeFadeMs = 1000;
+
+} // namespace
+
+void CGameScene::ChooseLevelMusic()
+{
+    CGameSlot& slot = Slot();
+    const IShopInfo* shop = g_ShopInfo;
+    if (_bonus_level)
+    {
+        if (slot.bonus_music.alias.empty() && shop)
+            slot.SetBonusMusic(shop->GetBonusMusic(0, -1));
+        _level_music = slot.bonus_music;
+        return;
+    }
+    if (slot.music.alias.empty() && shop)
+        slot.SetMusic(shop->GetMusic(0, -1));
+    _level_music = slot.music;
+    if (IsEveryEpochBuilt() && slot.music_plays >= kRotationLevels)
+    {
+        do
+            slot.SetMusic(MusicTrack{"MUS_GAME" + std::to_string(RandomInt(1, 4)), 0});
+        while (slot.music.alias == _level_music.alias);
+        _level_music = slot.music;
+    }
+    ++slot.music_plays;
+}
+
+void CGameScene::StartLevelMusic()
+{
+    const MusicTrack playing = g_User->GetPlayingMusic();
+    if (g_SoundManager && !playing.alias.empty() && playing.alias != _level_music.alias)
+        g_SoundManager->StopMusic(playing, kMusicFadeMs);
+    g_User->SetPlayingMusic(_level_music);
+    _nature_music = MusicTrack{kNatureMusic, 0};
+    if (g_SoundManager)
+    {
+        g_SoundManager->PlayMusic(_level_music, kMusicFadeMs, 100);
+        g_SoundManager->PlayMusic(_nature_music, 0, 0);
+    }
+    _nature_on = false;
+    RestartNatureStopwatch();
+}
+
+void CGameScene::RestartNatureStopwatch()
+{
+    // A level's music plays for about a quarter of the level's time, two minutes at least, before the
+    // nature sounds take over for a while.
+    int quarter = 0;
+    if (g_GameTimer)
+        quarter = static_cast<int>(g_GameTimer->GetMax() - g_GameTimer->GetMin()) / 4;
+    const int seconds = std::max(120, quarter) + RandomInt(0, 120);
+    _nature_stopwatch.Restart(static_cast<std::uint32_t>(seconds) * 1000u);
+}
+
+void CGameScene::UpdateMusic()
+{
+    if (_mode == gmCross || _nature_stopwatch.GetState() == swStopped || !_nature_stopwatch.IsExpired())
+        return;
+    if (_nature_on)
+    {
+        if (g_SoundManager)
+        {
+            g_SoundManager->FadeMusic(_level_music, kNatureFadeMs, 100);
+            g_SoundManager->FadeMusic(_nature_music, kNatureFadeMs, 0);
+        }
+        _nature_on = false;
+        RestartNatureStopwatch();
+    }
+    else
+    {
+        if (g_SoundManager)
+        {
+            g_SoundManager->FadeMusic(_level_music, kNatureFadeMs, 0);
+            g_SoundManager->FadeMusic(_nature_music, kNatureFadeMs, 100);
+        }
+        _nature_on = true;
+        _nature_stopwatch.Restart(30000u + static_cast<std::uint32_t>(RandomInt(0, 60000)));
+    }
+}
+
+void CGameScene::LimitMusicVolume(int volume)
+{
+    const MusicTrack& audible = _nature_on ? _nature_music : _level_music;
+    if (g_SoundManager && volume < g_SoundManager->GetMusicVolume(audible))
+        g_SoundManager->FadeMusic(audible, kVolumeFadeMs, volume);
+}
+
+void CGameScene::RaiseMusicVolume(int volume)
+{
+    const MusicTrack& audible = _nature_on ? _nature_music : _level_music;
+    if (g_SoundManager && volume > g_SoundManager->GetMusicVolume(audible))
+        g_SoundManager->FadeMusic(audible, kVolumeFadeMs, volume);
+}
+
+void CGameScene::FadeOutMusic()
+{
+    if (!g_SoundManager)
+        return;
+    g_SoundManager->FadeMusic(_level_music, kMusicFadeMs, 0);
+    g_SoundManager->StopMusic(_nature_music, kMusicFadeMs);
+}
+
+int ChooseLevelBackground(CGameSlot& slot, bool bonus_level, int count, const IShopInfo* shop)
+{
+    int& index = bonus_level ? slot.bonus_background : slot.background;
+    if (index == kNoBackground)
+    {
+        index = shop ? (bonus_level ? shop->GetBonusBackground(0, -1) : shop->GetBackground(0, -1)) : 0;
+        if (!bonus_level)
+            slot.bg_shows = 0;
+    }
+    // A slot saved with other backgrounds (or a shop naming none) would fail every level start.
+    if (index < 0 || index >= count)
+    {
+        GetLog().Warning("Warning: background %d is not in '%s', background 0 is used", index,
+                         kBackgroundFile);
+        index = 0;
+    }
+    if (bonus_level)
+        return index;
+    // The random choice leaves out the last background and the one shown now, so it needs three.
+    if (shop && shop->IsAllComplete() && slot.bg_shows >= kRotationLevels && count >= 3)
+    {
+        const int previous = index;
+        do
+            index = RandomInt(0, count - 2);
+        while (index == previous);
+        slot.bg_shows = 0;
+    }
+    ++slot.bg_shows;
+    return index;
+}
+
+void CGameScene::LoadBackground()
+{
+    CXMLFile file(kBackgroundFile);
+    const CXMLNodeList nodes = file.SelectNodes("//Game/Background");
+    const int index = ChooseLevelBackground(Slot(), _bonus_level, nodes.GetCount(), g_ShopInfo);
+    CBackgroundDesc desc;
+    ReadBackgroundDescription(nodes.GetItem(index), desc);
+    if (_background)
+        _background->Init(desc);
+}
+
+FloatPoint CGameScene::GetBonusButtonPos(int bonus_res_type)
+{
+    FloatPoint pos(0, 0);
+    _bonus_panel.GetButtonPos(bonus_res_type, pos);
+    return pos;
+}
+
+void CGameScene::PlayBonusResourceEffect()
+{
+    _timer_panel.PlayBonusResourceEffect();
+}
+
+void CGameScene::Explode(const std::string& alias, float x, float y)
+{
+    if (_explosions)
+        _explosions->Start(alias, x, y);
 }
 
 void CGameScene::UpdateCounters()
@@ -688,11 +883,15 @@ void CGameScene::CrsDefault(bool start)
         step = 1;
         return;
     }
-    const bool panels = _bonus_level ? _bonus_top_panel.IsShown() && _mover_panel.IsShown()
-                                     : _top_panel.IsShown() && _timer_panel.IsShown();
+    if (!_help_dialog.IsVisible())
+        _bonus_panel.EnableHelpButton(true);
+    const bool panels =
+        _bonus_panel.IsShown() && (_bonus_level ? _bonus_top_panel.IsShown() && _mover_panel.IsShown()
+                                                : _top_panel.IsShown() && _timer_panel.IsShown());
     if (!_help_dialog.IsVisible() && !_pause_dialog.IsVisible() && panels && _main_fader.IsIdle() &&
         _field.GetAppearMode() == 0)
     {
+        _hint_countdown.RaiseTo(30);
         SetMode(gmPlay);
         step = 0;
     }
@@ -738,6 +937,7 @@ void CGameScene::CrsHelp(bool start)
         DisableLevelPanels();
         _field.HideField();
         _pause_dialog.Hide();
+        _bonus_panel.EnableHelpButton(false);
         _help_dialog.Open();
         step = 1;
         return;
@@ -976,10 +1176,10 @@ void CGameScene::CrsFinishLevel(bool start)
     switch (step)
     {
     case 1:
-        if (UpdateHintDialog())
+        if (g_HintsManager && g_HintsManager->Update())
             return;
         if (g_People && g_People->HasQueuedHints())
-            ShowHintNow(g_People->TakeQueuedHint());
+            ShowPeopleHint(g_People->TakeQueuedHint());
         else
             step = 2;
         return;

@@ -6,16 +6,21 @@
 
 #include "Cross/cross_fader.h"
 #include "Engine/engine_time.h"
+#include "Game/game_background.h"
+#include "Game/game_bonuspanel.h"
 #include "Game/game_dialogs.h"
+#include "Game/game_hints.h"
 #include "Game/game_panels.h"
 #include "Game/game_results.h"
 #include "Game/game_scene_services.h"
 #include "Gui/gui_scene.h"
 #include "Gui/gui_score.h"
 #include "Gui/gui_sound.h"
+#include "Project/City/Shop.h"
 #include "Project/GameField/GameField.h"
 
 class CUser;
+struct CGameSlot;
 
 inline const char* const kGameSceneAlias = "Game";
 inline const char* const kDialogsGameFile = "Settings\\DialogsGame.xml";
@@ -51,6 +56,7 @@ public:
     void Explode(const std::string& alias, float x, float y) override;
     IExplosionManager* GetExplosionManager() override { return _explosions; }
     void RequestHint(int hint_id) override;
+    void OnHintClosed(int hint_id) override;
     FloatPoint GetBonusButtonPos(int bonus_res_type) override;
     void PlayBonusResourceEffect() override;
     float GetCounterValue(int counter) const override;
@@ -79,6 +85,11 @@ public:
     CGameField& GetField() { return _field; }
     CGameTopPanel& GetTopPanel() { return _top_panel; }
     CTimerPanel& GetTimerPanel() { return _timer_panel; }
+    CBonusPanel& GetBonusPanel() { return _bonus_panel; }
+    CComplexBackground* GetBackground() { return _background.get(); }
+    const CFrameCountdown& GetHintCountdown() const { return _hint_countdown; }
+    const MusicTrack& GetLevelMusic() const { return _level_music; }
+    bool IsNatureOn() const { return _nature_on; }
     CMoverPanel& GetMoverPanel() { return _mover_panel; }
     const CValueAnimator& GetScoreCounter() const { return _score_counter; }
     const CValueAnimator& GetMoneyCounter() const { return _money_counter; }
@@ -120,22 +131,19 @@ private:
     void CrsFinishBonusLevel(bool start);
     void CrsFinishToShop(bool start);
 
-    // What the next scenes bring: each waits here, in game_game_later.cpp.
+    // Music, background and hints.
     void UpdateHints();
     void StartLevelHints();
-    bool UpdateHintDialog();
-    void ShowHintNow(int hint_id);
+    // Shows a hint of the people rules at once, where its file places it.
+    void ShowPeopleHint(int hint_id);
     void ChooseLevelMusic();
     void StartLevelMusic();
     void UpdateMusic();
     void FadeOutMusic();
+    void RestartNatureStopwatch();
     void LoadBackground();
-    void UpdateBackground();
-    void LoadLaterResources();
-    void ReleaseLaterResources();
-    bool OnLaterKey(int virtualKey);
-    void OnLaterMouse();
-    void DrawLaterEffects();
+
+    // What the scenes still to come bring: each waits in game_game_later.cpp.
     void LendSharedDialogs(bool lend);
     void PrepareSelectorRestart();
 
@@ -145,6 +153,7 @@ private:
     CGameField _field;
     CGameTopPanel _top_panel;
     CGameBonusTopPanel _bonus_top_panel;
+    CBonusPanel _bonus_panel{_field};
     CTimerPanel _timer_panel;
     CMoverPanel _mover_panel;
     CPauseDialog _pause_dialog;
@@ -154,6 +163,7 @@ private:
     CGameOverDialog _game_over_dialog;
     CPromotionDialog _promotion_dialog;
     CBonusResourcesDialog _bonus_resources_dialog;
+    std::shared_ptr<CComplexBackground> _background;
     CCrossFader _main_fader;
     CCrossFader _menu_fader;
     CCaptionLabel _caption;
@@ -162,6 +172,7 @@ private:
     CValueAnimator _money_counter;
     CValueAnimator _staff_counter;
     CValueAnimator _food_counter;
+    CFrameCountdown _hint_countdown;
     MusicTrack _level_music;
     MusicTrack _nature_music;
     CStopwatch _nature_stopwatch;
@@ -175,9 +186,51 @@ private:
     bool _bonus_level = false;
     // Each cross-state's sub-step: 0 while it does not run.
     int _step[16] = {};
-    // Stand-in until the explosion manager exists: explosions are the particle effects of their names.
-    std::unique_ptr<IExplosionManager> _explosion_stand_in;
 };
+
+// The shop the levels read until the city scene owns it: built by the start-up, loaded by the application
+// and published as g_ShopInfo. Nothing is bought in it.
+class CStartupShop : public IShopInfo
+{
+public:
+    void Load();
+
+    int GetBackground(int i_epoch, int i_construct) const override
+    {
+        return _shop.GetBackground(i_epoch, i_construct);
+    }
+    int GetBonusBackground(int i_epoch, int i_construct) const override
+    {
+        return _shop.GetBonusBackground(i_epoch, i_construct);
+    }
+    MusicTrack GetMusic(int i_epoch, int i_construct) const override
+    {
+        return _shop.GetMusic(i_epoch, i_construct);
+    }
+    MusicTrack GetBonusMusic(int i_epoch, int i_construct) const override
+    {
+        return _shop.GetBonusMusic(i_epoch, i_construct);
+    }
+    int GetHelpLimit01(int epoch) const override { return _shop.GetHelpLimit01(epoch); }
+    int GetHelpLimit03(int epoch) const override { return _shop.GetHelpLimit03(epoch); }
+    int GetHelpDefaultPage01(int epoch) const override { return _shop.GetHelpDefaultPage01(epoch); }
+    int GetHelpDefaultPage03(int epoch) const override { return _shop.GetHelpDefaultPage03(epoch); }
+    bool IsAllComplete() const override;
+
+    const CShop& GetShop() const { return _shop; }
+
+private:
+    CShop _shop;
+};
+
+inline const char* const kBackgroundFile = "Settings\\Background.xml";
+// A slot's background that is not chosen yet.
+inline constexpr int kNoBackground = -999;
+
+// The background of the level about to start, out of the count "Background.xml" holds: the slot's own, or
+// the first epoch's when the slot has none yet; with every epoch built, a random other one every third
+// regular level. The choice and the count of levels shown on it are stored in the slot.
+int ChooseLevelBackground(CGameSlot& slot, bool bonus_level, int count, const IShopInfo* shop);
 
 // The level play scene when the published scene services are it.
 inline CGameScene* GetGameScene()

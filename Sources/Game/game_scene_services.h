@@ -6,6 +6,7 @@
 
 #include "Engine/engine_types.h"
 #include "Engine/ulk.h"
+#include "Gui/gui_sound.h"
 
 class CGameField;
 
@@ -141,13 +142,20 @@ extern IGameScene* g_GameScene;
 // The city shop's flag that every epoch is built: the level then goes straight on to the next one, and the
 // music and backgrounds rotate.
 bool IsEveryEpochBuilt();
-// What the level's dialogs read of the city's shop: the help pages the player's epoch opens and whether
-// every epoch is built. The city publishes it through g_ShopInfo while it exists.
+// What a level reads of the city's shop: the music and background of an epoch's levels (or of the levels
+// after one of its constructions), the help pages the player's epoch opens and whether every epoch is built.
+// The city publishes it through g_ShopInfo while it exists.
 class IShopInfo
 {
 public:
     virtual ~IShopInfo() = default;
 
+    // The epoch's own music and background when i_construct is no construction of it (-1); -999 and an
+    // empty music for an epoch the shop does not have.
+    virtual int GetBackground(int i_epoch, int i_construct) const = 0;
+    virtual int GetBonusBackground(int i_epoch, int i_construct) const = 0;
+    virtual MusicTrack GetMusic(int i_epoch, int i_construct) const = 0;
+    virtual MusicTrack GetBonusMusic(int i_epoch, int i_construct) const = 0;
     // How many pages of the play (01) and field (03) help sections the epoch opens.
     virtual int GetHelpLimit01(int epoch) const = 0;
     virtual int GetHelpLimit03(int epoch) const = 0;
@@ -157,8 +165,8 @@ public:
     virtual bool IsAllComplete() const = 0;
 };
 
-// Null while there is no city: the help then limits neither section and opens both at page 0, and the city
-// does not count as complete.
+// Null while there is no shop: a level then plays the first background without music, the help limits
+// neither section and opens both at page 0, and the city does not count as complete.
 extern IShopInfo* g_ShopInfo;
 
 // The moves panel of a bonus level: a column of sprites, one per move left, that loses one with an

@@ -16,6 +16,7 @@
 #include "Gui/gui_slide.h"
 #include "Menu/menu_logo.h"
 #include "Game/game_game.h"
+#include "Game/game_hints.h"
 #include "Main/main_settings.h"
 #include "Main/main_win_main.h"
 #include "Platform/plat_fault.h"
@@ -75,6 +76,11 @@ bool CAppGame::Init()
                          g_TextKeeper->GetLabel("VersionNumber").text.c_str());
     GetLog().Info(" ");
 
+    GetLog().Info("Load hints...");
+    g_HintsManager->Load();
+    GetLog().Info("Load shop...");
+    if (auto* shop = dynamic_cast<CStartupShop*>(g_ShopInfo))
+        shop->Load();
     GetLog().Info("Load profiles...");
     g_Profiles->Load();
     if (g_Profiles->HasActive())

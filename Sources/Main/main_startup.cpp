@@ -13,7 +13,9 @@
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_sound.h"
+#include "Game/game_explosions.h"
 #include "Game/game_game.h"
+#include "Game/game_hints.h"
 #include "Main/main_settings.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
@@ -60,15 +62,20 @@ CGlobalObjects::CGlobalObjects()
       _boxes_base(g_BoxesBase, "the boxes base", kBoxesBaseFile),
       _walls_base(g_WallsBase, "the walls base", kWallsBaseFile), _game_timer(g_GameTimer, "the level timer"),
       _move_counter(g_MoveCounter, "the move counter"), _people(g_People, "the people rules"),
-      _balls_depot(g_BallsDepot, "the ball types"), _hiscores(g_Hiscores, "the hiscores"),
-      _profiles(g_Profiles, "the profiles"), _user(g_User, "the player record"),
+      _balls_depot(g_BallsDepot, "the ball types"), _hints_manager(g_HintsManager, "the hints manager"),
+      _hiscores(g_Hiscores, "the hiscores"), _profiles(g_Profiles, "the profiles"),
+      _user(g_User, "the player record"), _shop(g_ShopInfo, "the shop"),
       _game_scene(g_GameScene, "the level play scene"),
       _game_variables(g_GameVariables, "the game variables"), _settings(g_Settings, "the settings")
 {
     RegisterGameVariables();
 }
 
-CGlobalObjects::~CGlobalObjects() = default;
+CGlobalObjects::~CGlobalObjects()
+{
+    // A level's explosions may still run emitters of the particle library, which goes before the scenes.
+    DestroyExplosionManager();
+}
 
 void RegisterGameVariables()
 {

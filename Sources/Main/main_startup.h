@@ -19,6 +19,9 @@ class CGameValuesStorage;
 class CGameScene;
 class IGameScene;
 class CHiscores;
+class CHintsManager;
+class CStartupShop;
+class IShopInfo;
 class CProfiles;
 class CGraphObjBase;
 class CJoystick;
@@ -98,10 +101,14 @@ private:
     ulk::global_slot<CMoveCounter> _move_counter;
     ulk::global_slot<CPeople> _people;
     ulk::global_slot<BallsDepot> _balls_depot;
+    // Every hint of the game, read once the engine runs and before the profiles, which say what was seen.
+    ulk::global_slot<CHintsManager> _hints_manager;
     // The player's files: built empty here, read once the engine runs and saved at shut-down.
     ulk::global_slot<CHiscores> _hiscores;
     ulk::global_slot<CProfiles> _profiles;
     ulk::global_slot<CUser> _user;
+    // The shop the levels read their music, backgrounds and help pages from, read once the engine runs.
+    ulk::global_slot<CStartupShop, IShopInfo> _shop;
     // The scenes, built empty; the application initialises them once the engine runs.
     ulk::global_slot<CGameScene, IGameScene> _game_scene;
     ulk::global_slot<CVariableRegistry> _game_variables;

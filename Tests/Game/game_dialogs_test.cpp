@@ -10,6 +10,7 @@
 #include "Gui/gui_panel.h"
 #include "Gui/gui_trackbar.h"
 #include "Project/Basis/Promotions.h"
+#include "Support/fake_shop.h"
 #include "Support/dialog_fixture.h"
 #include "Support/log_watch.h"
 #include "Support/temp_dir.h"
@@ -52,21 +53,6 @@ const char kHelpXml[] = R"(<HelpDialog>
     </graphics>
   </PageForwardEffect>
 </HelpDialog>)";
-
-class FakeShop : public IShopInfo
-{
-public:
-    int GetHelpLimit01(int) const override { return limit01; }
-    int GetHelpLimit03(int) const override { return limit03; }
-    int GetHelpDefaultPage01(int) const override { return page01; }
-    int GetHelpDefaultPage03(int) const override { return page03; }
-    bool IsAllComplete() const override { return false; }
-
-    int limit01 = 10;
-    int limit03 = 10;
-    int page01 = 0;
-    int page03 = 0;
-};
 
 class PauseDialogTest : public DialogTest
 {

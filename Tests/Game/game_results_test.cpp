@@ -9,6 +9,7 @@
 #include "Gui/gui_panel.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
+#include "Support/fake_shop.h"
 #include "Support/dialog_fixture.h"
 #include "Support/fake_game_scene.h"
 #include "Support/log_watch.h"
@@ -155,17 +156,6 @@ TEST_F(ResultDialogTest, BonusLevelAndGameOverCloseThemselvesOnOk)
         d->ClearControls();
     }
 }
-
-class FakeShop : public IShopInfo
-{
-public:
-    int GetHelpLimit01(int) const override { return 1; }
-    int GetHelpLimit03(int) const override { return 1; }
-    int GetHelpDefaultPage01(int) const override { return 0; }
-    int GetHelpDefaultPage03(int) const override { return 0; }
-    bool IsAllComplete() const override { return complete; }
-    bool complete = false;
-};
 
 TEST_F(ResultDialogTest, PromotionOffersWhatTheGameStateAllows)
 {

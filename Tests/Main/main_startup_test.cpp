@@ -10,6 +10,7 @@
 
 #include "Engine/engine_animation.h"
 #include "Engine/engine_core.h"
+#include "Game/game_hints.h"
 #include "Game/game_scene_services.h"
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_helpers.h"
@@ -80,9 +81,11 @@ std::vector<std::pair<std::string, bool>> Published()
             {"g_MoveCounter", g_MoveCounter != nullptr},
             {"g_People", g_People != nullptr},
             {"g_BallsDepot", g_BallsDepot != nullptr},
+            {"g_HintsManager", g_HintsManager != nullptr},
             {"g_Hiscores", g_Hiscores != nullptr},
             {"g_Profiles", g_Profiles != nullptr},
             {"g_User", g_User != nullptr},
+            {"g_ShopInfo", g_ShopInfo != nullptr},
             {"g_GameScene", g_GameScene != nullptr},
             {"g_GameVariables", g_GameVariables != nullptr},
             {"g_Settings", g_Settings != nullptr}};
