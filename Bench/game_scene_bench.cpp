@@ -1,5 +1,6 @@
 // Cost of one tick of the level play scene on the first sample level, in play: the field, the top panel, the
-// time panel, the counters and the faders, drawn (software renderer, or GL with KEL_BENCH_WINDOW=1
+// time panel, the bonus panel, the counters and the faders over a three-layer scrolling background, with
+// twenty explosions kept running, drawn (software renderer, or GL with KEL_BENCH_WINDOW=1
 // SDL_VIDEODRIVER=offscreen through the shared bench game). Reported as the mean and the worst tick's share
 // of the game's 16 ms tick.
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_langtext.h"
 #include "Engine/ulk.h"
+#include "Game/game_explosions.h"
 #include "Game/game_game.h"
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_kinds.h"
@@ -36,6 +38,7 @@ namespace
 {
 
 constexpr double kTickMs = 16.0;
+constexpr std::size_t kExplosions = 20;
 
 // The scene with everything it plays against, over the shared bench game.
 struct SceneRig
@@ -86,8 +89,29 @@ struct SceneRig
         scene.Destroy();
     }
 
+    // Tops the running explosions up to twenty, spread over the field.
+    void KeepExploding()
+    {
+        auto* explosions = dynamic_cast<CExplosion*>(g_ExplosionManager);
+        if (!explosions)
+            return;
+        for (std::size_t started = 0;
+             started < kExplosions &&
+             explosions->GetRunningEmitters().size() + explosions->GetRunningSprites().size() < kExplosions;
+             ++started)
+        {
+            const float x = 250.0f + static_cast<float>(next_spot % 7) * 45.0f;
+            const float y = 120.0f + static_cast<float>(next_spot / 7 % 7) * 45.0f;
+            scene.Explode("ball_burst", x, y);
+            ++next_spot;
+        }
+    }
+
+    int next_spot = 0;
+
     void Tick()
     {
+        KeepExploding();
         IEngineCore& engine = BenchGame().Engine();
         engine.SetFrameTime(0.016f);
         engine.BeginScene();

@@ -1,8 +1,9 @@
 // Paints the pictures of the scrolling level backgrounds into OUT_DIR, light from the top left:
-//   SkyDawn.png, SkyDay.png, SkyDusk.png   64 x 256: the sky of each background, stretched over the screen;
-//   Hills.png    512 x 256: two strips of rolling hills, each repeating seamlessly from its right edge to
-//                its left one so a drifting strip and its twin meet without a seam: far hills (0, 0, 512,
-//                128) in hazy violet, near hills (0, 128, 512, 256) in meadow green;
+//   SkyDawn.png, SkyDay.png, SkyDusk.png   800 x 600: the sky of each background, one screen, drawn unscaled
+//                so the software renderers copy it straight;
+//   Hills.png    800 x 380: two strips of rolling hills, each repeating seamlessly from its right edge to
+//                its left one so a drifting strip and its twin meet without a seam: far hills (0, 0, 800,
+//                200) in hazy violet, near hills (0, 200, 800, 380) in meadow green;
 //   Clouds.png   256 x 128: a large cloud (0, 0, 192, 80) and a small one (0, 80, 128, 128);
 //   Lights.png   128 x 64: a soft glow (0, 0, 64, 64) and a four-pointed star (64, 0, 128, 64).
 //
@@ -23,6 +24,8 @@ using tex::Color;
 
 const Color kClear{0, 0, 0, 0};
 const float kPi = 3.14159265f;
+constexpr int kScreenWidth = 800;
+constexpr int kScreenHeight = 600;
 
 bool Save(const tex::Canvas& canvas, const std::string& path)
 {
@@ -41,33 +44,41 @@ bool Save(const tex::Canvas& canvas, const std::string& path)
 // A sky from its zenith through its middle to its horizon.
 tex::Canvas PaintSky(const Color& top, const Color& middle, const Color& horizon)
 {
-    tex::Canvas canvas(64, 256);
-    canvas.Paint(0, 0, 64, 256,
+    tex::Canvas canvas(kScreenWidth, kScreenHeight);
+    canvas.Paint(0, 0, kScreenWidth, kScreenHeight,
                  [&](float, float y)
                  {
-                     const float t = y / 256.0f;
+                     const float t = y / static_cast<float>(kScreenHeight);
                      return t < 0.55f ? tex::Mix(top, middle, t / 0.55f)
                                       : tex::Mix(middle, horizon, (t - 0.55f) / 0.45f);
                  });
     return canvas;
 }
 
+// The hills are shaped on a strip 512 wide and 128 high, then painted at the size they are shown.
+constexpr float kShapeWidth = 512.0f;
+constexpr float kShapeHeight = 128.0f;
+
 // The crest of a strip of hills: whole waves over the strip's width, so its two ends meet.
 float Crest(float x, float base, const float (&amplitude)[3], const int (&waves)[3], float phase)
 {
     float y = base;
     for (int i = 0; i < 3; ++i)
-        y +=
-            amplitude[i] * std::sin(2.0f * kPi * static_cast<float>(waves[i]) * x / 512.0f + phase * (i + 1));
+        y += amplitude[i] *
+             std::sin(2.0f * kPi * static_cast<float>(waves[i]) * x / kShapeWidth + phase * (i + 1));
     return y;
 }
 
-void PaintHills(tex::Canvas& canvas, int top, const Color& lit, const Color& shade, const Color& rim,
-                float base, const float (&amplitude)[3], const int (&waves)[3], float phase)
+void PaintHills(tex::Canvas& canvas, int top, int height, const Color& lit, const Color& shade,
+                const Color& rim, float base, const float (&amplitude)[3], const int (&waves)[3], float phase)
 {
-    canvas.Paint(0, top, 512, 128,
-                 [&](float x, float y)
+    const float sx = kShapeWidth / static_cast<float>(kScreenWidth);
+    const float sy = kShapeHeight / static_cast<float>(height);
+    canvas.Paint(0, top, kScreenWidth, height,
+                 [&](float px, float py)
                  {
+                     const float x = px * sx;
+                     const float y = py * sy;
                      const float crest = Crest(x, base, amplitude, waves, phase);
                      if (y < crest)
                          return kClear;
@@ -148,15 +159,15 @@ int main(int argc, char** argv)
               dir + "/SkyDusk.png") &&
          ok;
 
-    tex::Canvas hills(512, 256);
+    tex::Canvas hills(kScreenWidth, 380);
     const float farAmplitude[3] = {14.0f, 8.0f, 4.0f};
     const int farWaves[3] = {2, 3, 7};
-    PaintHills(hills, 0, tex::Rgb(0x9A, 0x8C, 0xC0), tex::Rgb(0x5C, 0x52, 0x86), tex::Rgb(0xC8, 0xBC, 0xE4),
-               60.0f, farAmplitude, farWaves, 0.3f);
+    PaintHills(hills, 0, 200, tex::Rgb(0x9A, 0x8C, 0xC0), tex::Rgb(0x5C, 0x52, 0x86),
+               tex::Rgb(0xC8, 0xBC, 0xE4), 60.0f, farAmplitude, farWaves, 0.3f);
     const float nearAmplitude[3] = {18.0f, 9.0f, 3.0f};
     const int nearWaves[3] = {1, 3, 8};
-    PaintHills(hills, 128, tex::Rgb(0x7C, 0xC0, 0x5C), tex::Rgb(0x2E, 0x6A, 0x30), tex::Rgb(0xC4, 0xE8, 0x8C),
-               50.0f, nearAmplitude, nearWaves, 1.1f);
+    PaintHills(hills, 200, 180, tex::Rgb(0x7C, 0xC0, 0x5C), tex::Rgb(0x2E, 0x6A, 0x30),
+               tex::Rgb(0xC4, 0xE8, 0x8C), 50.0f, nearAmplitude, nearWaves, 1.1f);
     ok = Save(hills, dir + "/Hills.png") && ok;
 
     tex::Canvas clouds(256, 128);

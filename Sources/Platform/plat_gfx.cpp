@@ -29,7 +29,16 @@ public:
     int width = 0;
     int height = 0;
     Blend blend = Blend::Alpha;
+    // Every pixel is fully opaque: drawn without fading it needs no blending, which the software
+    // renderers copy far faster (a sky covering the screen).
+    bool opaque = false;
+    SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
     std::vector<std::uint32_t> pixels;
+
+    void FindOpaque()
+    {
+        opaque = std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+    }
 };
 
 namespace
@@ -112,7 +121,8 @@ struct Gfx::Impl
         if (!t.handle)
             return failures.Failed("SDL_CreateTexture", SDL_GetError());
         failures.Passed("SDL_CreateTexture");
-        Check(SDL_SetTextureBlendMode(t.handle, ToSdl(t.blend)), "SDL_SetTextureBlendMode");
+        t.mode = ToSdl(t.blend);
+        Check(SDL_SetTextureBlendMode(t.handle, t.mode), "SDL_SetTextureBlendMode");
         Check(SDL_SetTextureScaleMode(t.handle, SDL_ScaleModeLinear), "SDL_SetTextureScaleMode");
         return Check(SDL_UpdateTexture(t.handle, nullptr, t.pixels.data(), t.width * 4), "SDL_UpdateTexture");
     }
@@ -280,6 +290,7 @@ Texture* Gfx::CreateTexture(int width, int height, const std::uint32_t* argb)
     t->pixels.assign(static_cast<size_t>(width) * height, 0);
     if (argb)
         std::copy(argb, argb + t->pixels.size(), t->pixels.begin());
+    t->FindOpaque();
     if (!_impl->Upload(*t))
         return nullptr;
     _impl->textures.push_back(std::move(t));
@@ -291,6 +302,7 @@ bool Gfx::UpdateTexture(Texture* texture, const std::uint32_t* argb)
     if (!texture || !argb)
         return false;
     std::copy(argb, argb + texture->pixels.size(), texture->pixels.begin());
+    texture->FindOpaque();
     return _impl->Check(
         SDL_UpdateTexture(texture->handle, nullptr, texture->pixels.data(), texture->width * 4),
         "SDL_UpdateTexture");
@@ -312,7 +324,8 @@ bool Gfx::SetTextureBlend(Texture* texture, Blend blend)
     if (!texture)
         return false;
     texture->blend = blend;
-    return _impl->Check(SDL_SetTextureBlendMode(texture->handle, ToSdl(blend)), "SDL_SetTextureBlendMode");
+    texture->mode = ToSdl(blend);
+    return _impl->Check(SDL_SetTextureBlendMode(texture->handle, texture->mode), "SDL_SetTextureBlendMode");
 }
 
 int Gfx::TextureWidth(const Texture* texture)
@@ -381,6 +394,16 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
     if (texture && !texture->handle)
         return impl.failures.Failed("SDL_RenderGeometryRaw", "the texture was lost");
     SDL_Texture* handle = texture ? texture->handle : nullptr;
+    if (handle && texture->blend == Blend::Alpha)
+    {
+        // An opaque picture drawn at full alpha looks the same copied as blended.
+        const bool solid = texture->opaque && std::all_of(impl.colors.begin(), impl.colors.end(),
+                                                          [](const SDL_Color& c) { return c.a == 0xFF; });
+        const SDL_BlendMode mode = solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (mode != texture->mode &&
+            impl.Check(SDL_SetTextureBlendMode(handle, mode), "SDL_SetTextureBlendMode"))
+            texture->mode = mode;
+    }
     ++impl.drawCalls;
     int rc =
         SDL_RenderGeometryRaw(impl.renderer.get(), handle, impl.xy.data(), 2 * sizeof(float),

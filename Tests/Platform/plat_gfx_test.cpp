@@ -43,4 +43,54 @@ TEST(Gfx, AQuarterTurnedQuadShowsItsPictureTurned)
     gfx->DestroyTexture(texture);
 }
 
+// An opaque picture is copied without blending while it is drawn at full alpha; faded, it blends again,
+// and a picture with holes always blends.
+TEST(Gfx, OpaquePicturesAreCopiedOnlyWhileDrawnAtFullAlpha)
+{
+    std::string error;
+    std::unique_ptr<plat::Gfx> gfx = plat::Gfx::CreateOffscreen(64, 64, error);
+    ASSERT_TRUE(gfx) << error;
+    const std::vector<std::uint32_t> white(64, 0xFFFFFFFF);
+    std::vector<std::uint32_t> holed(white);
+    holed[0] = 0x00FFFFFF;
+    plat::Texture* solid = gfx->CreateTexture(8, 8, white.data());
+    plat::Texture* withHole = gfx->CreateTexture(8, 8, holed.data());
+    ASSERT_TRUE(solid && withHole);
+    const std::uint16_t indices[] = {0, 1, 2, 3, 2, 1};
+    auto draw = [&](plat::Texture* texture, std::uint32_t colour)
+    {
+        const plat::QuadVertex quad[] = {{0, 0, 0, colour, 0, 0},
+                                         {64, 0, 0, colour, 1, 0},
+                                         {0, 64, 0, colour, 0, 1},
+                                         {64, 64, 0, colour, 1, 1}};
+        EXPECT_TRUE(gfx->Clear(0xFF000000));
+        EXPECT_TRUE(gfx->DrawTriangles(texture, quad, 4, indices, 6));
+        std::vector<std::uint32_t> screen;
+        EXPECT_TRUE(gfx->ReadPixels(screen));
+        return screen.empty() ? 0u : (screen[32 * 64 + 32] >> 8) & 0xFF; // green at the middle
+    };
+    // picture, vertex colour, green expected (over black)
+    struct Case
+    {
+        plat::Texture* texture;
+        std::uint32_t colour;
+        std::uint32_t low;
+        std::uint32_t high;
+    };
+    const Case cases[] = {
+        {solid, 0xFFFFFFFF, 0xFF, 0xFF},
+        {solid, 0x80FFFFFF, 0x70, 0x90},
+        {solid, 0xFFFFFFFF, 0xFF, 0xFF},
+        {withHole, 0x80FFFFFF, 0x70, 0x90},
+    };
+    for (const Case& c : cases)
+    {
+        const std::uint32_t green = draw(c.texture, c.colour);
+        EXPECT_GE(green, c.low) << std::hex << c.colour;
+        EXPECT_LE(green, c.high) << std::hex << c.colour;
+    }
+    gfx->DestroyTexture(solid);
+    gfx->DestroyTexture(withHole);
+}
+
 } // namespace
