@@ -1,0 +1,243 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/engine_pyro2.h"
+#include "Engine/engine_xml.h"
+#include "Main/main_appgame.h"
+#include "Platform/plat_system.h"
+#include "Support/game_scene_fixture.h"
+#include "Support/log_watch.h"
+
+namespace
+{
+
+// The first level of the game's episode, chosen as the application chooses it in test mode, played from its
+// fade-in to the city with the mouse alone.
+class LevelRunTest : public GameSceneFixture
+{
+protected:
+    // The explosions and effects of the level run on the game's particle library, as in the game.
+    void SetUp() override
+    {
+        GameSceneFixture::SetUp();
+        ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), "Settings\\Particles.xml"));
+    }
+
+    // One frame, then the mouse's "this tick" presses are over.
+    void Tick()
+    {
+        Frame();
+        input.mouse.left_pressed = false;
+    }
+
+    bool Resting() const
+    {
+        const CGameField& field = scene.GetField();
+        if (field.IsBusy() || field.GetBalls().HasMovingChain())
+            return false;
+        for (int cell = 0; cell < level.GetCellCount(); ++cell)
+            if (field.GetBalls().IsEnabled(cell) && !field.GetBalls().IsAtRest(cell))
+                return false;
+        return true;
+    }
+
+    // The colour of a ball the player can chain; 0 for none, -1 for a multiball, which matches every colour.
+    int Colour(int cell) const
+    {
+        const CBallsField& balls = scene.GetField().GetBalls();
+        if (!balls.IsSelectable(cell) || balls.IsBoxed(cell))
+            return 0;
+        if (balls.IsMultiBall(cell))
+            return -1;
+        const BallDesc* ball = balls.GetBallType(cell);
+        return ball ? ball->graph_type : 0;
+    }
+
+    // Every chain of one colour through orthogonal neighbours, walked from each cell; the best takes the most
+    // puzzle layers, then the most balls. The search is cut short on large groups: any good chain will do.
+    std::vector<int> BestChain() const
+    {
+        const int width = level.GetWidth();
+        const int height = level.GetHeight();
+        const CTilesField& tiles = scene.GetField().GetTiles();
+        std::vector<int> best;
+        int best_value = -1;
+        std::vector<int> path;
+        int budget = 20000;
+        // colour: the chain's colour so far, -1 while it holds multiballs only.
+        auto walk = [&](auto&& self, int cell, int colour) -> void
+        {
+            if (--budget < 0)
+                return;
+            path.push_back(cell);
+            if (path.size() >= 3 && colour > 0)
+            {
+                int value = static_cast<int>(path.size());
+                for (int c : path)
+                    value += 100 * tiles.GetLayersLeft(c);
+                if (value > best_value)
+                {
+                    best_value = value;
+                    best = path;
+                }
+            }
+            const int x = cell % width;
+            const int y = cell / width;
+            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& step : steps)
+            {
+                const int nx = x + step[0];
+                const int ny = y + step[1];
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                    continue;
+                const int next = ny * width + nx;
+                const int other = Colour(next);
+                if (other == 0 || (other > 0 && colour > 0 && other != colour) ||
+                    std::find(path.begin(), path.end(), next) != path.end())
+                    continue;
+                self(self, next, colour > 0 ? colour : other);
+            }
+            path.pop_back();
+        };
+        for (int cell = 0; cell < level.GetCellCount(); ++cell)
+            if (Colour(cell) != 0)
+                walk(walk, cell, Colour(cell));
+        return best;
+    }
+
+    void MoveTo(int cell)
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        ASSERT_TRUE(level.CellCenter(cell, x, y));
+        input.mouse.MoveTo(static_cast<int>(x), static_cast<int>(y));
+    }
+
+    // Presses on the first cell, moves through the others a frame each, releases on the next frame.
+    void Drag(const std::vector<int>& chain)
+    {
+        input.mouse.left = true;
+        input.mouse.left_pressed = true;
+        for (int cell : chain)
+        {
+            MoveTo(cell);
+            Tick();
+        }
+        input.mouse.left = false;
+        Tick();
+    }
+
+    // A click of the left button in the middle of a control: down in one frame, up in the next.
+    void Click(const CBaseControl& control)
+    {
+        input.mouse.MoveTo(static_cast<int>(control.GetX() + control.GetWidth() / 2),
+                           static_cast<int>(control.GetY() + control.GetHeight() / 2));
+        input.mouse.left = true;
+        input.mouse.left_pressed = true;
+        Tick();
+        input.mouse.left = false;
+        Tick();
+    }
+
+    ulk::global_slot<CParticleSystem> particles{g_ParticleSystem, "the particle system"};
+};
+
+} // namespace
+
+TEST_F(LevelRunTest, TheFirstLevelIsPlayedByDragsFromItsStartToTheCity)
+{
+    // Test mode with the episode's first level, as "kelmirane 0 0" starts it.
+    CAppGame app;
+    ASSERT_TRUE(app.CountEpisodes());
+    variables.SetInt("init_episode", 0);
+    variables.SetInt("init_level", 0);
+    ASSERT_TRUE(app.InitGameState());
+    EXPECT_EQ(variables.Get<std::string>("cur_level_file"), app.GetEpisode().levels.at(0).file);
+
+    LogWatch log;
+    scene.OnEnter();
+    ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmPlay; })) << "the level never came into play";
+    EXPECT_EQ(user.GetSlot().play_state, upsLevelPlaying);
+
+    int drags = 0;
+    while (scene.GetMode() == gmPlay)
+    {
+        ASSERT_TRUE(RunUntil([&] { return Resting() || scene.GetMode() != gmPlay; }, 1000))
+            << "the field never settled after " << drags << " drags";
+        if (scene.GetMode() != gmPlay)
+            break;
+        // A grid without a move is shuffled by the field; the player waits for it.
+        std::vector<int> chain;
+        ASSERT_TRUE(RunUntil(
+            [&]
+            {
+                chain = Resting() ? BestChain() : std::vector<int>();
+                return !chain.empty() || scene.GetMode() != gmPlay;
+            },
+            1000))
+            << "no chain on the field after " << drags << " drags";
+        if (scene.GetMode() != gmPlay)
+            break;
+        const int score = user.GetSlot().score;
+        Drag(chain);
+        ++drags;
+        ASSERT_TRUE(RunUntil([&] { return Resting() || scene.GetMode() != gmPlay; }, 1000));
+        EXPECT_GT(user.GetSlot().score, score) << "drag " << drags << " scored nothing";
+        ASSERT_LT(drags, 60) << "the level was not won by plain chains";
+    }
+    EXPECT_GT(user.GetSlot().score, 0);
+    EXPECT_TRUE(scene.GetField().IsGoalReached());
+
+    // The statistics come; their continue button hands the level over to the city.
+    CStatisticsDialog& statistics = GameSceneProbe::Statistics(scene);
+    ASSERT_TRUE(RunUntil([&] { return statistics.IsShown(); })) << "no statistics";
+    EXPECT_EQ(user.GetSlot().play_state, upsLevelComplete);
+    EXPECT_FALSE(plat::FileExists(profiles.GetPath()));
+    const CBaseControl* ok = statistics.GetControl("ID_OK");
+    ASSERT_NE(ok, nullptr);
+    for (int clicks = 0; scene.GetExitCode() == seRunning && statistics.IsShown(); ++clicks)
+    {
+        ASSERT_LT(clicks, 10) << "the continue button does not answer";
+        Click(*ok);
+    }
+    ASSERT_TRUE(RunUntil([&] { return scene.GetExitCode() == seNextScene; }));
+    EXPECT_EQ(scene.GetNextSceneAlias(), "City");
+    EXPECT_EQ(scene.GetExitState(), gesShop);
+    EXPECT_EQ(scene.GetCrossState(), crsFinishToShop);
+    EXPECT_EQ(user.GetSlot().play_state, upsInCity);
+
+    // The log's rows carry their colour before a bar.
+    std::vector<std::string> states;
+    for (const std::string& row : log.NewRows())
+    {
+        const std::string text = row.substr(row.find('|') + 1);
+        if (text.find("cross-state:") != std::string::npos ||
+            text.find("Changing game state:") != std::string::npos)
+            states.push_back(text);
+    }
+    const std::vector<std::string> expected = {
+        "Start cross-state: crsStartLevel", "Changing game state: ssDefault",
+        "Start cross-state: crsFinishLevel", "Start cross-state: crsFinishToShop"};
+    EXPECT_EQ(states, expected);
+
+    CProfiles again(profiles.GetPath());
+    ASSERT_TRUE(again.Load());
+    EXPECT_EQ(again.GetProfile("Ann").GetGame("current_game").play_state, upsInCity);
+    EXPECT_EQ(again.GetProfile("Ann").GetGame("current_game").score, user.GetSlot().score);
+
+    CHiscores table(hiscores.GetPath());
+    ASSERT_TRUE(table.Load());
+    HiscoreResult best;
+    ASSERT_TRUE(table.GetBest(hkScore, 0, 0, best)) << "the level is not in the hiscores";
+    EXPECT_EQ(best.name, "Ann");
+    ASSERT_TRUE(table.GetBest(hkTime, 0, 0, best));
+    EXPECT_GT(best.value, 0);
+
+    for (const std::string& row : log.NewRows())
+        EXPECT_EQ(row.find("Error:"), std::string::npos) << row;
+    EXPECT_TRUE(log.Problems().empty()) << log.Problems().front();
+    scene.OnLeave();
+}

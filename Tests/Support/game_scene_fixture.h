@@ -1,0 +1,95 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Game/game_game.h"
+#include "Main/main_settings.h"
+#include "Main/main_startup.h"
+#include "Project/Basis/Promotions.h"
+#include "Project/Statistics/GameValues.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
+#include "Support/game_field_fixture.h"
+#include "Support/temp_dir.h"
+
+// Reaches into the level scene for tests that drive it by hand: its mode, dialogs, caption and fader.
+struct GameSceneProbe
+{
+    static void SetMode(CGameScene& scene, EGameMode mode) { scene._mode = mode; }
+    static CStatisticsDialog& Statistics(CGameScene& scene) { return scene._statistics_dialog; }
+    static CGameOverDialog& GameOver(CGameScene& scene) { return scene._game_over_dialog; }
+    static CCaptionLabel& Caption(CGameScene& scene) { return scene._caption; }
+    static CCrossFader& MainFader(CGameScene& scene) { return scene._main_fader; }
+};
+
+// The level play scene over the game's content on a headless engine, with a player "Ann" who has a profile,
+// its frames run by hand on the test's clock.
+class GameSceneFixture : public HeadlessEngineTest, protected GameModel, protected LevelGlobals
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessEngineTest::SetUp();
+        engine.SetFrameTime(0.016f);
+        WriteFileText(dir.File("Config.xml"), "<Config><Options/></Config>");
+        config.Load();
+        RegisterGameVariables();
+        profiles.AddProfile("Ann");
+        user.LoadFromProfile(profiles.GetProfile("Ann"), "current_game");
+        user.NewGame();
+        user.GetSlot().game_state = ugsPlaying;
+        user.GetSlot().play_state = upsLevelReady;
+        user.GetSlot().level = 0;
+        ASSERT_TRUE(scene.Init());
+    }
+    void TearDown() override { scene.Destroy(); }
+
+    void Frame()
+    {
+        // The fake plays every sample in an instant.
+        for (auto& entry : sounds.states)
+            entry.second = csStopped;
+        clock.Advance(16);
+        ASSERT_TRUE(engine.BeginScene());
+        scene.OnFrame();
+        ASSERT_TRUE(engine.EndScene());
+        scene.AfterFrame();
+    }
+
+    template <typename Condition> bool RunUntil(Condition condition, int limit = 3000)
+    {
+        for (int frame = 0; frame < limit; ++frame)
+        {
+            if (condition())
+                return true;
+            Frame();
+        }
+        return condition();
+    }
+
+    bool Play()
+    {
+        scene.OnEnter();
+        return RunUntil([&] { return scene.GetMode() == gmPlay; });
+    }
+
+    TempDir dir;
+    CVariableRegistry variables;
+    ScopedGlobal<CVariableRegistry> useVariables{g_GameVariables, &variables};
+    CGameValuesStorage store;
+    ScopedGlobal<CGameValuesStorage> useStore{g_GameValuesStorage, &store};
+    std::vector<std::unique_ptr<AGameValue>> values = CreateGameValues();
+    CPromotions promotions;
+    ScopedGlobal<CPromotions> usePromotions{g_Promotions, &promotions};
+    CProfiles profiles{dir.File("Profiles.xml")};
+    ScopedGlobal<CProfiles> useProfiles{g_Profiles, &profiles};
+    CHiscores hiscores{dir.File("Hiscores.xml")};
+    ScopedGlobal<CHiscores> useHiscores{g_Hiscores, &hiscores};
+    CSettings settings{dir.File("Config.xml")};
+    ScopedGlobal<CSettings> useSettings{g_Settings, &settings};
+    CGameScene scene;
+};
