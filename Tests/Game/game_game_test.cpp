@@ -8,10 +8,13 @@
 
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_keys.h"
+#include "Game/game_explosions.h"
 #include "Gui/gui_game_indicator.h"
+#include "Gui/gui_random.h"
 #include "Platform/plat_system.h"
 #include "Support/game_field_level.h"
 #include "Support/game_scene_fixture.h"
+#include "Support/fake_shop.h"
 #include "Support/log_watch.h"
 
 namespace
@@ -212,4 +215,156 @@ TEST_F(GameSceneTest, TheDimmingLiesOverTheLevelAndUnderTheHelp)
     };
     EXPECT_FALSE(near(Pixel(30, 20), panel)) << "the panel was dimmed";
     EXPECT_TRUE(near(Pixel(400, 300), help)) << "the help was not";
+}
+
+TEST_F(GameSceneTest, TheLevelMusicFallsBackToTheFirstEpochAndRotatesOnceTheCityIsBuilt)
+{
+    FakeShop shop; // epoch music "MUS_GAME1", bonus music "MUS_GAME4"
+    ScopedGlobal<IShopInfo> useShop{g_ShopInfo, &shop};
+    struct Case
+    {
+        const char* what;
+        bool bonus;
+        bool built;
+        const char* slot_music;
+        int plays;
+        const char* expected; // null: any other of the four game tunes
+        int plays_after;
+    };
+    const Case cases[] = {
+        {"a new game takes the first epoch's music", false, false, "", 0, "MUS_GAME1", 1},
+        {"a chosen music stays while the city is unfinished", false, false, "MUS_GAME3", 5, "MUS_GAME3", 6},
+        {"the finished city keeps a music for three levels", false, true, "MUS_GAME2", 2, "MUS_GAME2", 3},
+        {"then changes it", false, true, "MUS_GAME2", 3, nullptr, 1},
+        {"bonus levels take the bonus music and count nothing", true, true, "MUS_GAME2", 3, "MUS_GAME4", 3},
+    };
+    SeedRandom(7);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        shop.complete = c.built;
+        CGameSlot& slot = user.GetSlot();
+        slot.SetMusic(MusicTrack{c.slot_music, 0});
+        slot.bonus_music = MusicTrack{};
+        slot.music_plays = c.plays;
+        GameSceneProbe::SetBonusLevel(scene, c.bonus);
+        GameSceneProbe::ChooseLevelMusic(scene);
+        const std::string chosen = scene.GetLevelMusic().alias;
+        if (c.expected)
+            EXPECT_EQ(chosen, c.expected);
+        else
+        {
+            EXPECT_NE(chosen, c.slot_music);
+            EXPECT_TRUE(chosen.rfind("MUS_GAME", 0) == 0 && chosen.size() == 9) << chosen;
+        }
+        EXPECT_EQ(slot.music_plays, c.plays_after);
+    }
+}
+
+TEST_F(GameSceneTest, EnteringKeepsTheTuneAlreadyPlayingAndTheNatureWaitsOutCrossStates)
+{
+    FakeShop shop;
+    ScopedGlobal<IShopInfo> useShop{g_ShopInfo, &shop};
+    GameSceneProbe::ChooseLevelMusic(scene); // "MUS_GAME1"
+    // The city plays the same tune: it goes on; a different one fades out.
+    user.SetPlayingMusic(MusicTrack{"MUS_GAME1", 0});
+    soundManager.PlayMusic(MusicTrack{"MUS_GAME1", 0}, 0, 100);
+    GameSceneProbe::StartLevelMusic(scene);
+    EXPECT_FALSE(soundManager.IsMusicFading("MUS_GAME1"));
+    user.SetPlayingMusic(MusicTrack{"MUS_CITY", 0});
+    soundManager.PlayMusic(MusicTrack{"MUS_CITY", 0}, 0, 100);
+    GameSceneProbe::StartLevelMusic(scene);
+    EXPECT_TRUE(soundManager.IsMusicFading("MUS_CITY"));
+    EXPECT_TRUE(soundManager.IsMusicPlaying("MUS_NATURE"));
+    EXPECT_EQ(user.GetPlayingMusic().alias, "MUS_GAME1");
+
+    // Past the longest wait for the nature sounds, but in a cross-state: nothing switches until play.
+    GameSceneProbe::SetMode(scene, gmCross);
+    clock.Advance(241000);
+    GameSceneProbe::UpdateMusic(scene);
+    EXPECT_FALSE(scene.IsNatureOn());
+    GameSceneProbe::SetMode(scene, gmPlay);
+    GameSceneProbe::UpdateMusic(scene);
+    EXPECT_TRUE(scene.IsNatureOn());
+    EXPECT_TRUE(soundManager.IsMusicFading("MUS_NATURE"));
+    EXPECT_TRUE(soundManager.IsMusicFading("MUS_GAME1"));
+    // Once the nature sounds are up, the pause lowers them, what is heard now.
+    clock.Advance(5000);
+    soundManager.Update();
+    scene.LimitMusicVolume(33);
+    clock.Advance(1000);
+    soundManager.Update();
+    EXPECT_EQ(soundManager.GetMusicVolume("MUS_NATURE"), 33);
+}
+
+TEST(LevelBackground, TheSlotsChoiceIsKeptMendedOrRotated)
+{
+    FakeShop shop;
+    shop.background = 2;
+    shop.bonus_background = 1;
+    struct Case
+    {
+        const char* what;
+        bool bonus;
+        bool built;
+        bool with_shop;
+        int index;
+        int shows;
+        int count;
+        int expected;
+        int shows_after;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"a new game takes the first epoch's", false, false, true, kNoBackground, 5, 3, 2, 1, false},
+        {"without a shop the first one", false, false, false, kNoBackground, 0, 3, 0, 1, false},
+        {"a slot from other content is mended", false, false, true, 7, 1, 3, 0, 2, true},
+        {"a negative index too", false, false, true, -3, 1, 3, 0, 2, true},
+        {"the finished city keeps one for three levels", false, true, true, 1, 2, 3, 1, 3, false},
+        {"then takes another, never the last", false, true, true, 1, 3, 3, 0, 1, false},
+        {"with two there is nothing to rotate to", false, true, true, 1, 3, 2, 1, 4, false},
+        {"bonus levels take the bonus one and count nothing", true, true, true, kNoBackground, 3, 3, 1, 3,
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        shop.complete = c.built;
+        CGameSlot slot;
+        (c.bonus ? slot.bonus_background : slot.background) = c.index;
+        slot.bg_shows = c.shows;
+        LogWatch log;
+        SeedRandom(3);
+        EXPECT_EQ(ChooseLevelBackground(slot, c.bonus, c.count, c.with_shop ? &shop : nullptr), c.expected);
+        EXPECT_EQ(c.bonus ? slot.bonus_background : slot.background, c.expected) << "stored";
+        EXPECT_EQ(slot.bg_shows, c.shows_after);
+        EXPECT_EQ(log.Saw("is not in"), c.warned);
+    }
+}
+
+TEST_F(GameSceneTest, TheMoveHintShowsOnceInPlayAndEscClosesItForGood)
+{
+    CHintsManager hints;
+    ScopedGlobal<CHintsManager> useHints{g_HintsManager, &hints};
+    hints.Load();
+    hints.RebuildPending(user);
+    variables.SetString("cur_level_file", "Settings\\Levels\\Level01.xml");
+    LogWatch log;
+    ASSERT_TRUE(Play());
+    ASSERT_NE(scene.GetExplosionManager(), nullptr);
+    ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmHint; }, 200));
+    EXPECT_EQ(hints.GetActiveId(), 100);
+    EXPECT_TRUE(log.Saw("Changing game state: ssHint"));
+
+    scene.OnKeyDown(vkEscape);
+    EXPECT_FALSE(hints.IsShown()) << "Esc leaves no hint behind to pop up later";
+    EXPECT_TRUE(user.IsHintShown(100));
+    EXPECT_FALSE(hints.IsPending(100));
+    ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmPlay; }, 300));
+    EXPECT_GE(scene.GetHintCountdown().GetFrames(), 1u) << "the next hint waits its delay";
+
+    // The level goes, and with it its explosion manager: nothing may reach the old one.
+    scene.OnLeave();
+    EXPECT_EQ(scene.GetExplosionManager(), nullptr);
+    EXPECT_EQ(g_ExplosionManager, nullptr);
 }

@@ -24,6 +24,10 @@ struct GameSceneProbe
     static CGameOverDialog& GameOver(CGameScene& scene) { return scene._game_over_dialog; }
     static CCaptionLabel& Caption(CGameScene& scene) { return scene._caption; }
     static CCrossFader& MainFader(CGameScene& scene) { return scene._main_fader; }
+    static void SetBonusLevel(CGameScene& scene, bool bonus) { scene._bonus_level = bonus; }
+    static void ChooseLevelMusic(CGameScene& scene) { scene.ChooseLevelMusic(); }
+    static void StartLevelMusic(CGameScene& scene) { scene.StartLevelMusic(); }
+    static void UpdateMusic(CGameScene& scene) { scene.UpdateMusic(); }
 };
 
 // The level play scene over the game's content on a headless engine, with a player "Ann" who has a profile,
