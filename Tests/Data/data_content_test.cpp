@@ -471,6 +471,41 @@ TEST_F(DataDialogs, TimerPanelLoadsAndTheTimerBindsItsControls)
     timer.Unbind();
 }
 
+// A bar's fill is as long as its picture, whatever the bar's size: every bar of the game's dialogs and panels
+// is at least as large as its kind's fill, so no fill runs out of its frame.
+TEST_F(DataDialogs, EveryBarHoldsItsFill)
+{
+    const std::vector<ProgressBarDesc>& bar_kinds = g_ControlKinds->ProgressBars();
+    int bars = 0;
+    for (const char* name : {"Settings\\DialogsGame.xml", "Settings\\DialogsDemo.xml"})
+    {
+        CXMLFile file(name);
+        const auto check = [&](const CXMLNode& node, int width, int height)
+        {
+            ++bars;
+            const int kind = node.GetAttributeInt("kind", 0);
+            ASSERT_TRUE(kind >= 0 && kind < static_cast<int>(bar_kinds.size())) << name << " kind " << kind;
+            const ProgressBarDesc& desc = bar_kinds[static_cast<std::size_t>(kind)];
+            if (desc.indicator != piLinear || desc.discretes.empty())
+                return;
+            const ProgressDiscrete& fill = desc.discretes[0];
+            EXPECT_LE(fill.dis_x + fill.graphics.tex_rect.right - fill.graphics.tex_rect.left, width)
+                << name << " kind " << kind;
+            EXPECT_LE(fill.dis_y + fill.graphics.tex_rect.bottom - fill.graphics.tex_rect.top, height)
+                << name << " kind " << kind;
+        };
+        const CXMLNodeList indicators = file.SelectNodes("//State/ProgressBar");
+        for (int i = 0; i < indicators.GetCount(); ++i)
+            check(indicators[i], indicators[i].GetAttributeInt("width", 0),
+                  indicators[i].GetAttributeInt("height", 0));
+        const CXMLNodeList controls = file.SelectNodes("//Control[@type='PROGRESS_BAR']");
+        for (int i = 0; i < controls.GetCount(); ++i)
+            check(controls[i], controls[i].GetAttributeInt("width", 0),
+                  controls[i].GetAttributeInt("height", 0));
+    }
+    EXPECT_GT(bars, 8);
+}
+
 // Every priced construction has its people rule, rewarding with a city resource or a ball the game has.
 TEST(DataContent, PeopleRulesLoadCleanlyOnePerPricedConstruction)
 {
