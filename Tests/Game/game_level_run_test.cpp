@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_keys.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_xml.h"
 #include "Main/main_appgame.h"
@@ -157,14 +158,38 @@ TEST_F(LevelRunTest, TheFirstLevelIsPlayedByDragsFromItsStartToTheCity)
     ASSERT_TRUE(app.InitGameState());
     EXPECT_EQ(variables.Get<std::string>("cur_level_file"), app.GetEpisode().levels.at(0).file);
 
+    // A new player: the level's hints come up as the game plays, and each is closed with Enter.
+    CHintsManager hints;
+    ScopedGlobal<CHintsManager> useHints{g_HintsManager, &hints};
+    hints.Load();
+    hints.RebuildPending(user);
+
     LogWatch log;
     scene.OnEnter();
     ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmPlay; })) << "the level never came into play";
     EXPECT_EQ(user.GetSlot().play_state, upsLevelPlaying);
 
     int drags = 0;
-    while (scene.GetMode() == gmPlay)
+    int hints_seen = 0;
+    const auto closeHints = [&]
     {
+        for (int round = 0; round < 20 && (scene.GetMode() == gmHint || scene.GetCrossState() == ssDefault);
+             ++round)
+        {
+            if (scene.GetMode() == gmHint)
+            {
+                ++hints_seen;
+                scene.OnKeyDown(vkReturn);
+                Frame();
+            }
+            ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmPlay || scene.GetMode() == gmHint; }, 300))
+                << "the level did not come back from a hint: mode " << scene.GetMode() << ", cross-state "
+                << scene.GetCrossState();
+        }
+    };
+    while (scene.GetMode() == gmPlay || scene.GetMode() == gmHint)
+    {
+        closeHints();
         ASSERT_TRUE(RunUntil([&] { return Resting() || scene.GetMode() != gmPlay; }, 1000))
             << "the field never settled after " << drags << " drags";
         if (scene.GetMode() != gmPlay)
@@ -174,6 +199,7 @@ TEST_F(LevelRunTest, TheFirstLevelIsPlayedByDragsFromItsStartToTheCity)
         ASSERT_TRUE(RunUntil(
             [&]
             {
+                closeHints();
                 chain = Resting() ? BestChain() : std::vector<int>();
                 return !chain.empty() || scene.GetMode() != gmPlay;
             },
@@ -181,14 +207,24 @@ TEST_F(LevelRunTest, TheFirstLevelIsPlayedByDragsFromItsStartToTheCity)
             << "no chain on the field after " << drags << " drags";
         if (scene.GetMode() != gmPlay)
             break;
+        // A new player looks at the first grids a while, long enough for the hints to come up.
+        if (drags < 6)
+        {
+            for (int frame = 0; frame < 40 && scene.GetMode() == gmPlay; ++frame)
+                Frame();
+            if (scene.GetMode() != gmPlay)
+                continue;
+        }
         const int score = user.GetSlot().score;
         Drag(chain);
         ++drags;
         ASSERT_TRUE(RunUntil([&] { return Resting() || scene.GetMode() != gmPlay; }, 1000));
         EXPECT_GT(user.GetSlot().score, score) << "drag " << drags << " scored nothing";
+        closeHints();
         ASSERT_LT(drags, 60) << "the level was not won by plain chains";
     }
     EXPECT_GT(user.GetSlot().score, 0);
+    EXPECT_GT(hints_seen, 0);
     EXPECT_TRUE(scene.GetField().IsGoalReached());
 
     // The statistics come; their continue button hands the level over to the city.
@@ -209,7 +245,7 @@ TEST_F(LevelRunTest, TheFirstLevelIsPlayedByDragsFromItsStartToTheCity)
     EXPECT_EQ(scene.GetCrossState(), crsFinishToShop);
     EXPECT_EQ(user.GetSlot().play_state, upsInCity);
 
-    // The log's rows carry their colour before a bar.
+    // The log's rows carry their colour before a bar. Each hint is a round trip through ssHint and back.
     std::vector<std::string> states;
     for (const std::string& row : log.NewRows())
     {
@@ -218,9 +254,15 @@ TEST_F(LevelRunTest, TheFirstLevelIsPlayedByDragsFromItsStartToTheCity)
             text.find("Changing game state:") != std::string::npos)
             states.push_back(text);
     }
-    const std::vector<std::string> expected = {
-        "Start cross-state: crsStartLevel", "Changing game state: ssDefault",
-        "Start cross-state: crsFinishLevel", "Start cross-state: crsFinishToShop"};
+    std::vector<std::string> expected = {"Start cross-state: crsStartLevel",
+                                         "Changing game state: ssDefault"};
+    for (int hint = 0; hint < hints_seen; ++hint)
+    {
+        expected.push_back("Changing game state: ssHint");
+        expected.push_back("Changing game state: ssDefault");
+    }
+    expected.push_back("Start cross-state: crsFinishLevel");
+    expected.push_back("Start cross-state: crsFinishToShop");
     EXPECT_EQ(states, expected);
 
     CProfiles again(profiles.GetPath());
