@@ -29,9 +29,7 @@ protected:
     void SetUp() override
     {
         HeadlessEngineTest::SetUp();
-        std::filesystem::create_directories(dir.File("Settings"));
-        std::filesystem::create_directories(dir.File("Textures"));
-        WritePlainTga(dir.File("Textures/Plain.tga"));
+        MakePlainGameFolder(dir.Path());
     }
 
     void WriteIcons(const std::vector<int>& widths)

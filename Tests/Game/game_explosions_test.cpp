@@ -49,9 +49,7 @@ protected:
     void SetUp() override
     {
         HeadlessEngineTest::SetUp();
-        std::filesystem::create_directories(dir.File("Settings"));
-        std::filesystem::create_directories(dir.File("Textures"));
-        WritePlainTga(dir.File("Textures/Plain.tga"));
+        MakePlainGameFolder(dir.Path());
         WriteFileText(dir.File("Settings/Flash.xml"), kFlash);
         WriteFileText(dir.File("Particles.xml"), kParticles);
         ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), dir.File("Particles.xml")));

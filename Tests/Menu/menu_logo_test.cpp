@@ -45,9 +45,7 @@ protected:
     void SetUp() override
     {
         HeadlessEngineTest::SetUp();
-        std::filesystem::create_directories(dir.File("Settings"));
-        std::filesystem::create_directories(dir.File("Textures"));
-        WritePlainTga(dir.File("Textures/Plain.tga"));
+        MakePlainGameFolder(dir.Path());
         variables.RegisterBool("test_mode", false);
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -17,4 +18,12 @@ inline void WritePlainTga(const std::string& path)
     bytes.resize(18 + 4 * 4 * 4, 0xFF);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A game folder of a test's own: "Settings" and "Textures" with the plain picture "Textures/Plain.tga".
+inline void MakePlainGameFolder(const std::filesystem::path& root)
+{
+    std::filesystem::create_directories(root / "Settings");
+    std::filesystem::create_directories(root / "Textures");
+    WritePlainTga((root / "Textures" / "Plain.tga").string());
 }
