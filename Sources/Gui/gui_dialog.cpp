@@ -75,6 +75,14 @@ CBaseControl* CBaseDialog::FindControl(const std::string& id) const
     return it == _control_map.end() ? nullptr : it->second;
 }
 
+void CBaseDialog::SetPage(int page)
+{
+    auto* pages = FindControl<CMenuPageControl>("ID_PAGES");
+    if (!pages)
+        return;
+    pages->SetPage(page >= 0 && page < pages->GetPageCount() ? static_cast<unsigned>(page) : 0u);
+}
+
 CBaseControl* CBaseDialog::GetControl(const std::string& id) const
 {
     CBaseControl* control = FindControl(id);

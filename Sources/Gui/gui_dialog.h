@@ -86,6 +86,9 @@ public:
     template <typename T> T* GetControl(const std::string& id) const;
     // The control of that id and class, or null; never an error.
     template <typename T> T* FindControl(const std::string& id) const;
+    // Turns the "ID_PAGES" page control to that page, to page 0 when the dialog has fewer pages; nothing
+    // when the dialog has no page control.
+    void SetPage(int page);
     // The controls in order, as the last tick left them.
     const std::vector<std::shared_ptr<CBaseControl>>& GetControls() const { return _controls.items(); }
 

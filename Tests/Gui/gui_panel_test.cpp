@@ -201,3 +201,18 @@ TEST_F(DialogTest, ShowPageHidesOnZeroAndClampsToTheLastPage)
     dialog.ShowPage(0);
     EXPECT_FALSE(dialog.IsVisible());
 }
+
+TEST_F(DialogTest, ADialogTurnsItsPagesToAPageItHasOrElseToTheFirst)
+{
+    ASSERT_TRUE(Load(kPages));
+    auto* pages = dialog.GetControl<CMenuPageControl>("ID_PAGES");
+    // page asked, page shown
+    const int cases[][2] = {{2, 2}, {1, 1}, {3, 0}, {-1, 0}};
+    for (const auto& c : cases)
+    {
+        dialog.SetPage(c[0]);
+        EXPECT_EQ(pages->GetCurrentPage(), c[1]) << "asked " << c[0];
+    }
+    CBaseDialog plain;
+    plain.SetPage(1); // no page control: nothing to turn
+}
