@@ -6,6 +6,7 @@
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
+#include "Project/City/ConstructDepot.h"
 
 namespace
 {
@@ -107,9 +108,14 @@ void CShop::Load(const CXMLNode& node)
 
 void CShop::LookUpDepot(ShopConstruct& construct) const
 {
-    // Filled from the construction depot once the city has one: its upgrade levels and ball grant. Until
-    // then every type is unknown, keeps upgrade_count -1 and grants no ball.
-    (void)construct;
+    // A type the depot does not know (or no depot yet) keeps upgrade_count -1 and grants no ball.
+    ConstructionType info;
+    if (!g_ConstructDepot || !g_ConstructDepot->GetConstructionInfo(construct.id, info))
+        return;
+    construct.has_ball = info.has_ball;
+    construct.ball_graph_type = info.ball_graph_type;
+    construct.ball_available = info.ball_available;
+    construct.upgrade_count = static_cast<int>(info.upgrades.size());
 }
 
 void CShop::UpdateProgress()
