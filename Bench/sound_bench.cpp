@@ -38,7 +38,7 @@ struct SoundFiles
         tunes = {write(tuneFiles.at(1)), write(tuneFiles.at(5))};
         for (const auto& s : soundgen::MakeSamples())
             if (s.path.find("constr_built") != std::string::npos ||
-                s.path.find("salut_boom") != std::string::npos)
+                s.path.find("salut_blow") != std::string::npos)
                 samples.push_back(write(s)); // the longest, so all eight sound for the whole second
     }
     ~SoundFiles()

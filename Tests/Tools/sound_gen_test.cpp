@@ -47,24 +47,33 @@ TEST(SoundGen, ModuleLayout)
     EXPECT_EQ(mod[cell + 3], 0x20);
 }
 
-// The time tally's clock loops for as long as the count runs: it must be silent at both ends, or every
-// turn of the loop clicks.
-TEST(SoundGen, TheTickingClockLoopsWithoutASeam)
+// The time tally's clock and the fireworks' tune loop for as long as they are wanted: each must be silent at
+// both ends, or every turn of the loop clicks.
+TEST(SoundGen, LoopingSamplesLoopWithoutASeam)
 {
-    std::vector<std::int16_t> pcm;
-    for (const soundgen::ContentFile& file : soundgen::MakeSamples())
-        if (file.path == "Sounds/time_left.wav")
-            for (size_t i = 44; i + 1 < file.bytes.size(); i += 2)
-                pcm.push_back(static_cast<std::int16_t>(file.bytes[i] | (file.bytes[i + 1] << 8)));
-    ASSERT_EQ(pcm.size(), 11025u);
-    auto peak = [&](size_t from, size_t to)
+    struct Case
     {
-        int top = 0;
-        for (size_t i = from; i < to; ++i)
-            top = std::max(top, std::abs(static_cast<int>(pcm[i])));
-        return top;
+        const char* path;
+        size_t samples;
     };
-    EXPECT_GT(peak(0, 2205), 10000) << "the tick is heard";
-    EXPECT_LT(std::abs(static_cast<int>(pcm.front())), 300);
-    EXPECT_LT(peak(pcm.size() - 441, pcm.size()), 300) << "the last 20 ms are silent";
+    for (const Case& c : {Case{"Sounds/time_left.wav", 11025u}, Case{"Sounds/episode_complete.wav", 88200u}})
+    {
+        SCOPED_TRACE(c.path);
+        std::vector<std::int16_t> pcm;
+        for (const soundgen::ContentFile& file : soundgen::MakeSamples())
+            if (file.path == c.path)
+                for (size_t i = 44; i + 1 < file.bytes.size(); i += 2)
+                    pcm.push_back(static_cast<std::int16_t>(file.bytes[i] | (file.bytes[i + 1] << 8)));
+        ASSERT_EQ(pcm.size(), c.samples);
+        auto peak = [&](size_t from, size_t to)
+        {
+            int top = 0;
+            for (size_t i = from; i < to; ++i)
+                top = std::max(top, std::abs(static_cast<int>(pcm[i])));
+            return top;
+        };
+        EXPECT_GT(peak(0, 2205), 10000) << "the first beat is heard";
+        EXPECT_LT(std::abs(static_cast<int>(pcm.front())), 300);
+        EXPECT_LT(peak(pcm.size() - 441, pcm.size()), 300) << "the last 20 ms are silent";
+    }
 }

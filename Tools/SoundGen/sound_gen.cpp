@@ -252,18 +252,36 @@ std::vector<SampleRecipe> SampleRecipes()
                  s.Tone(0, 0.6, Hz(note) * 2.76, Hz(note) * 2.76, 0.3, 0.12);
              }
          }},
+        // The city's fireworks: a rocket's whistle, its burst, and the tune that loops over the show.
         {"salut_fly", 0.8,
          [](Sketch& s)
          {
              s.Tone(0, 0.8, 700, 2100, 0.6, 1.5);
              s.Hiss(0, 0.8, 0.5, 0.6, 0.2, 0.5, 17);
          }},
-        {"salut_boom", 1.3,
+        {"salut_blow", 1.3,
          [](Sketch& s)
          {
              s.Hiss(0, 1.3, 1.0, 0.35, 0.5, 0.05, 18);
              s.Tone(0, 0.4, 90, 40, 1.0, 0.15);
              s.Hiss(0.2, 1.0, 0.25, 0.3, 0.9, 0.9, 19);
+         }},
+        // Four bars of a bright march over a bass on each bar; the last beat rests and every note has died
+        // by the end, so the tune loops without a seam for as long as the rockets fly.
+        {"episode_complete", 4.0,
+         [](Sketch& s)
+         {
+             const int melody[15] = {72, 76, 79, 84, 77, 81, 84, 89, 79, 83, 86, 91, 84, 79, 76};
+             for (int i = 0; i < 15; ++i)
+             {
+                 const double at = 0.25 * i;
+                 const double decay = i == 14 ? 0.08 : 0.12;
+                 s.Tone(at, 0.5, Hz(melody[i]), Hz(melody[i]), 0.6, decay, Wave::Triangle);
+                 s.Tone(at, 0.3, Hz(melody[i]) * 2, Hz(melody[i]) * 2, 0.12, decay / 2);
+             }
+             const int bass[4] = {48, 53, 55, 48};
+             for (int bar = 0; bar < 4; ++bar)
+                 s.Tone(bar * 1.0, 1.0, Hz(bass[bar]), Hz(bass[bar]), 0.5, 0.2, Wave::Soft);
          }},
         {"explosion", 0.9,
          [](Sketch& s)
