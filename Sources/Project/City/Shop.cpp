@@ -153,6 +153,15 @@ void CShop::SyncWithUser(const std::map<int, ConstructionState>& table)
             return;
         construct.bought = found->second.bought;
         construct.upgrade = found->second.upgrade;
+        // A game saved with other constructions (or raised past its last level by a rule) names a level the
+        // depot does not have; the city would fail to draw it.
+        const int last = std::max(construct.upgrade_count - 1, 0);
+        if (construct.upgrade < 0 || (construct.upgrade_count > 0 && construct.upgrade > last))
+        {
+            GetLog().Warning("Warning: construction %d has no upgrade %d, upgrade %d is used.", construct.id,
+                             construct.upgrade, std::clamp(construct.upgrade, 0, last));
+            construct.upgrade = std::clamp(construct.upgrade, 0, last);
+        }
     };
     for (ShopEpoch& epoch : _epoches)
         std::for_each(epoch.constructs.begin(), epoch.constructs.end(), take);

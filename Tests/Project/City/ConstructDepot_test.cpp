@@ -280,3 +280,19 @@ TEST(ShopWithDepot, WithoutDepotEveryTypeIsUnknown)
     EXPECT_EQ(shop.GetConstruct(0, 0).upgrade_count, -1);
     EXPECT_FALSE(shop.GetConstruct(0, 0).has_ball);
 }
+
+TEST(ShopWithDepot, APlayersLevelOutsideTheDepotsIsBroughtBackWithAWarning)
+{
+    DepotFolder f;
+    CShop shop;
+    LoadShop(shop);
+    // stored level, level kept, warned; the hall has two levels
+    const int cases[][3] = {{1, 1, 0}, {5, 1, 1}, {-2, 0, 1}};
+    for (const auto& c : cases)
+    {
+        LogWatch log;
+        shop.SyncWithUser({{10, ConstructionState{true, c[0]}}});
+        EXPECT_EQ(shop.GetConstruct(0, 0).upgrade, c[1]) << "stored " << c[0];
+        EXPECT_EQ(log.Saw("has no upgrade"), c[2] != 0) << "stored " << c[0];
+    }
+}
