@@ -19,6 +19,7 @@
 #include "Main/main_settings.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
+#include "Project/City/ConstructDepot.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/Graph/Effect.h"
@@ -64,8 +65,8 @@ CGlobalObjects::CGlobalObjects()
       _move_counter(g_MoveCounter, "the move counter"), _people(g_People, "the people rules"),
       _balls_depot(g_BallsDepot, "the ball types"), _hints_manager(g_HintsManager, "the hints manager"),
       _hiscores(g_Hiscores, "the hiscores"), _profiles(g_Profiles, "the profiles"),
-      _user(g_User, "the player record"), _shop(g_ShopInfo, "the shop"),
-      _game_scene(g_GameScene, "the level play scene"),
+      _user(g_User, "the player record"), _construct_depot(g_ConstructDepot, "the construction depot"),
+      _shop(g_ShopInfo, "the shop"), _game_scene(g_GameScene, "the level play scene"),
       _game_variables(g_GameVariables, "the game variables"), _settings(g_Settings, "the settings")
 {
     RegisterGameVariables();

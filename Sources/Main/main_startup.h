@@ -10,6 +10,7 @@ class BallsDepot;
 class CAniCacher;
 class CBonusCreditStore;
 class CConstructionPrices;
+class CConstructDepot;
 class CControlKinds;
 class CEngineCore;
 class CFileSystem;
@@ -107,6 +108,8 @@ private:
     ulk::global_slot<CHiscores> _hiscores;
     ulk::global_slot<CProfiles> _profiles;
     ulk::global_slot<CUser> _user;
+    // The construction types of the city, built empty; the city reads them when it starts.
+    ulk::global_slot<CConstructDepot> _construct_depot;
     // The shop the levels read their music, backgrounds and help pages from, read once the engine runs.
     ulk::global_slot<CStartupShop, IShopInfo> _shop;
     // The scenes, built empty; the application initialises them once the engine runs.

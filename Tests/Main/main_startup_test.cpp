@@ -25,6 +25,7 @@
 #include "Main/main_settings.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
+#include "Project/City/ConstructDepot.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/Graph/Effect.h"
@@ -85,6 +86,7 @@ std::vector<std::pair<std::string, bool>> Published()
             {"g_Hiscores", g_Hiscores != nullptr},
             {"g_Profiles", g_Profiles != nullptr},
             {"g_User", g_User != nullptr},
+            {"g_ConstructDepot", g_ConstructDepot != nullptr},
             {"g_ShopInfo", g_ShopInfo != nullptr},
             {"g_GameScene", g_GameScene != nullptr},
             {"g_GameVariables", g_GameVariables != nullptr},
