@@ -30,7 +30,8 @@ namespace
 
 // Type 10 has two levels. Level 0, 10 px right of the origin: a 20 x 20 base picture whose hit outline is
 // the middle 10 x 10, smoking at once; a highlight picture; a show effect with a two-frame animation and a
-// flame that waits for the show. Level 1 is one base picture further right.
+// flame that waits for the show. Level 1 is one base picture further right. Type 20 has two still base
+// pictures, each the one layout of its group, every layout over after one cycle.
 const char* kDepot = R"(<Constructions>
   <Construction type="10">
     <Update offset_x="10">
@@ -45,6 +46,16 @@ const char* kDepot = R"(<Constructions>
     </Update>
     <Update offset_x="50">
       <Layer id="1" type="0"><graphics texture="Textures\Plain.tga" width="30" height="10"/></Layer>
+    </Update>
+  </Construction>
+  <Construction type="20">
+    <Update>
+      <Layer id="1" type="0"><graphics texture="Textures\Plain.tga" width="20" height="20"/></Layer>
+      <Layer id="2" type="0"><graphics texture="Textures\Plain.tga" width="20" height="20"/></Layer>
+      <Layouts>
+        <Layout group_id="1" base="1" probability="100"><layer id="1"/></Layout>
+        <Layout group_id="2" base="1" probability="100"><layer id="2"/></Layout>
+      </Layouts>
     </Update>
   </Construction>
 </Constructions>)";
@@ -266,6 +277,28 @@ TEST_F(ConstructionTest, LevelsStopAtTheLastOfTheDepot)
 
     EXPECT_THROW_TEXT(construction.Create(11, 0, 0.0f, 0.0f, false), std::runtime_error,
                       "Can't get construction upgrade data");
+}
+
+// A change of group plays the show; a new layout in the same group does not.
+TEST_F(ConstructionTest, LayoutCyclingIntoAnotherGroupPlaysTheShow)
+{
+    SeedRandom(31);
+    construction.Create(20, 0, 100.0f, 50.0f, true);
+    int changes = 0;
+    for (int frame = 0; frame < 300 && changes < 2; ++frame)
+    {
+        const int group = construction.GetLayouts().GetCurrentGroup();
+        construction.SetState(CConstruction::kIdle);
+        Frame();
+        const bool changed = construction.GetLayouts().GetCurrentGroup() != group;
+        changes += changed ? 1 : 0;
+        EXPECT_EQ(construction.GetState(), changed ? CConstruction::kShow : CConstruction::kIdle);
+        const int active = construction.GetLayouts().GetCurrentGroup();
+        EXPECT_EQ(construction.GetLayers()[static_cast<size_t>(active)].type, ConstructionLayer::kBase);
+        EXPECT_EQ(construction.GetLayers()[static_cast<size_t>(1 - active)].type,
+                  ConstructionLayer::kBase + 4);
+    }
+    EXPECT_EQ(changes, 2);
 }
 
 namespace
