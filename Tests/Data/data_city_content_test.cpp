@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_animation.h"
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_texture.h"
 #include "Engine/engine_xml.h"
@@ -49,8 +50,8 @@ std::set<std::string> EmitterNames()
 } // namespace
 
 // Everything the shop sells: in the depot, priced at each level, drawn from pictures inside their textures
-// with an icon, a help page and a highlight; an epoch's construction has a second level, and the first of
-// each epoch brings in a ball type a new game does not have.
+// with an icon, a help page, a highlight and an outline to pick it by; an epoch's construction has a second
+// level, and the first of each epoch brings in a ball type a new game does not have.
 TEST_F(DataCityContent, EveryShopConstructionIsBuiltPricedAndDrawable)
 {
     InGameFolder game;
@@ -109,9 +110,13 @@ TEST_F(DataCityContent, EveryShopConstructionIsBuiltPricedAndDrawable)
             EXPECT_GT(upgrade.help_page, 0);
             pages.insert(upgrade.help_page);
             std::set<int> types;
+            bool pickable = false;
             for (const ConstructionLayer& layer : upgrade.layers)
             {
                 types.insert(layer.type);
+                // The mouse finds a construction by the hit polygon of its picture.
+                if (layer.type == 0 && !layer.graphics.animation_file.empty())
+                    pickable = pickable || CAnimation(layer.graphics).IsPolygonLoaded();
                 if (!layer.graphics.texture.empty())
                     ExpectInside(layer.graphics);
                 if (!layer.pyro_alias.empty())
@@ -120,6 +125,7 @@ TEST_F(DataCityContent, EveryShopConstructionIsBuiltPricedAndDrawable)
                 }
             }
             EXPECT_EQ(types, (std::set<int>{0, 1, 2}));
+            EXPECT_TRUE(pickable);
         }
         // Its label names it in the shop and the help.
         EXPECT_NE(text.GetLabel("CONSTRUCTION_" + std::to_string(id)).text, "");
