@@ -273,26 +273,31 @@ TEST(DataContent, PromotionsLoadCleanlyWithTheirTitles)
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }
 
-// Every construction of the first two epochs has a price in the city's three resources.
+// Every level of every construction of the six epochs, and the monument, has a price in the city's three
+// resources.
 TEST(DataContent, ConstructionPricesLoadCleanly)
 {
     InGameFolder game;
     LogWatch watch;
     CConstructionPrices prices;
-    for (int epoch = 1; epoch <= 2; ++epoch)
+    std::vector<std::pair<int, int>> levels = {{901, 0}};
+    for (int epoch = 1; epoch <= 6; ++epoch)
         for (int place = 1; place <= 4; ++place)
+            for (int level = 0; level < 2; ++level)
+                levels.emplace_back(epoch * 100 + place, level);
+    for (const auto& [id, level] : levels)
+    {
+        SCOPED_TRACE(id * 10 + level);
+        const std::vector<std::pair<int, int>>& price = prices.GetPrice(id, level);
+        EXPECT_FALSE(price.empty());
+        for (const auto& [type, amount] : price)
         {
-            const int id = epoch * 100 + place;
-            SCOPED_TRACE(id);
-            const std::vector<std::pair<int, int>>& price = prices.GetPrice(id, 0);
-            EXPECT_FALSE(price.empty());
-            for (const auto& [type, amount] : price)
-            {
-                EXPECT_TRUE(type >= 1 && type <= 3) << type;
-                EXPECT_GT(amount, 0);
-            }
+            EXPECT_TRUE(type >= 1 && type <= 3) << type;
+            EXPECT_GT(amount, 0);
         }
-    EXPECT_EQ(CXMLFile(kConstructionPricesFile).SelectNodes("//Resources/ResConstructoin").GetCount(), 8);
+    }
+    EXPECT_EQ(CXMLFile(kConstructionPricesFile).SelectNodes("//Resources/ResConstructoin").GetCount(),
+              static_cast<int>(levels.size()));
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }
 
@@ -527,7 +532,8 @@ TEST(DataContent, EveryPanelIsSizedInWholeBorderPieces)
     EXPECT_GT(panels, 10);
 }
 
-// Every priced construction has its people rule, rewarding with a city resource or a ball the game has.
+// Every priced construction of the epochs has its people rule (the monument that ends the game has none),
+// rewarding with a city resource or a ball the game has.
 TEST(DataContent, PeopleRulesLoadCleanlyOnePerPricedConstruction)
 {
     InGameFolder game;
@@ -560,6 +566,7 @@ TEST(DataContent, PeopleRulesLoadCleanlyOnePerPricedConstruction)
     CXMLNodeList constructions = CXMLFile(kConstructionPricesFile).SelectNodes("//Resources/ResConstructoin");
     for (int i = 0; i < constructions.GetCount(); ++i)
         priced.insert(constructions[i].GetAttributeInt("type", 0));
+    priced.erase(901);
     EXPECT_EQ(people.GetRules().size(), priced.size());
     for (int condition : {2, 3, 4, 6, 8, 11})
         EXPECT_EQ(conditions.count(condition), 1u) << condition;
