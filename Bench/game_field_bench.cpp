@@ -93,14 +93,7 @@ std::string LevelText()
 // the people rules, a scene that plays and a mouse.
 struct FieldRig
 {
-    bool game_ready = (Game(), true);
-    ulk::global_slot<CTextKeeper> text_keeper{g_TextKeeper, "the text keeper"};
-    ulk::global_slot<CControlKinds> control_kinds{g_ControlKinds, "the control kinds"};
-    ulk::global_slot<CAniCacher> animations{g_AniCacher, "the animation cache"};
-    ulk::global_slot<CLevelCfg> level_cfg{g_LevelCfg, "the level configuration"};
-    ulk::global_slot<CGameTimer> timer{g_GameTimer, "the level timer"};
-    ulk::global_slot<CMoveCounter> moves{g_MoveCounter, "the move counter"};
-    ulk::global_slot<CPeople> people{g_People, "the people rules"};
+    LevelModelSlots model;
     FakeGameScene scene;
     FakeInput input;
     CSlideableBaseDialog timer_dialog;
@@ -109,17 +102,16 @@ struct FieldRig
 
     FieldRig()
     {
-        text_keeper->SelectLanguage(0);
         CXMLFile file("Settings\\DialogsGame.xml");
         Require(timer_dialog.Load(file.SelectNode("//Dialogs/TimerDialog")), "no time panel");
-        timer->BindControls(timer_dialog);
+        model.timer->BindControls(timer_dialog);
         field.Init();
         WriteFileText(dir.File("Level.xml"), LevelText());
     }
     ~FieldRig()
     {
         field.DestroyLevel();
-        timer->Unbind();
+        model.timer->Unbind();
         timer_dialog.ClearControls();
     }
 

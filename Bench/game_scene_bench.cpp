@@ -43,15 +43,8 @@ constexpr std::size_t kExplosions = 20;
 // The scene with everything it plays against, over the shared bench game.
 struct SceneRig
 {
-    bool game_ready = (BenchGame(), true);
+    LevelModelSlots model;
     TempDir dir;
-    ulk::global_slot<CTextKeeper> text_keeper{g_TextKeeper, "the text keeper"};
-    ulk::global_slot<CControlKinds> control_kinds{g_ControlKinds, "the control kinds"};
-    ulk::global_slot<CAniCacher> animations{g_AniCacher, "the animation cache"};
-    ulk::global_slot<CLevelCfg> level_cfg{g_LevelCfg, "the level configuration"};
-    ulk::global_slot<CGameTimer> timer{g_GameTimer, "the level timer"};
-    ulk::global_slot<CMoveCounter> moves{g_MoveCounter, "the move counter"};
-    ulk::global_slot<CPeople> people{g_People, "the people rules"};
     ulk::global_slot<CGameValuesStorage> store{g_GameValuesStorage, "the game values store"};
     std::vector<std::unique_ptr<AGameValue>> values = CreateGameValues();
     ulk::global_slot<CPromotions> promotions{g_Promotions, "the promotions"};
@@ -64,7 +57,6 @@ struct SceneRig
 
     SceneRig()
     {
-        text_keeper->SelectLanguage(0);
         WriteFileText(dir.File("Config.xml"), "<Config><Options/></Config>");
         RegisterGameVariables();
         variables->SetString("cur_level_file", "Settings\\Levels\\Level01.xml");

@@ -34,16 +34,7 @@ protected:
         input.mouse.left_pressed = false;
     }
 
-    bool Resting() const
-    {
-        const CGameField& field = scene.GetField();
-        if (field.IsBusy() || field.GetBalls().HasMovingChain())
-            return false;
-        for (int cell = 0; cell < level.GetCellCount(); ++cell)
-            if (field.GetBalls().IsEnabled(cell) && !field.GetBalls().IsAtRest(cell))
-                return false;
-        return true;
-    }
+    bool Resting() const { return IsFieldResting(scene.GetField(), level); }
 
     // The colour of a ball the player can chain; 0 for none, -1 for a multiball, which matches every colour.
     int Colour(int cell) const

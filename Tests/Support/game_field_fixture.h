@@ -19,6 +19,17 @@
 #include "Support/manual_clock.h"
 #include "Support/scoped_global.h"
 
+// The field takes a chain: nothing resolves, settles or runs, no chain moves and every ball is at rest.
+inline bool IsFieldResting(const CGameField& field, const CLevelCfg& level)
+{
+    if (field.IsBusy() || field.GetBalls().HasMovingChain())
+        return false;
+    for (int cell = 0; cell < level.GetCellCount(); ++cell)
+        if (field.GetBalls().IsEnabled(cell) && !field.GetBalls().IsAtRest(cell))
+            return false;
+    return true;
+}
+
 // What a level needs besides the game model, published for the holder's life: the test's clock (a level
 // seeds the shared generator from it, so it plays the same every run), a mouse and keyboard the test moves,
 // a player record, the level timer, the move counter and the people rules.
@@ -108,15 +119,7 @@ protected:
         return IsResting();
     }
 
-    bool IsResting() const
-    {
-        if (field.IsBusy() || field.GetBalls().HasMovingChain())
-            return false;
-        for (int cell = 0; cell < level.GetCellCount(); ++cell)
-            if (field.GetBalls().IsEnabled(cell) && !field.GetBalls().IsAtRest(cell))
-                return false;
-        return true;
-    }
+    bool IsResting() const { return IsFieldResting(field, level); }
 
     int Cell(int column, int row) const
     {
