@@ -14,6 +14,8 @@
 #include "Gui/gui_label.h"
 #include "Gui/gui_random.h"
 #include "Main/main_appgame.h"
+#include "Menu/menu_city.h"
+#include "Menu/menu_later.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
 #include "Project/GameField/GameTimer.h"
@@ -25,9 +27,6 @@
 namespace
 {
 
-const char* const kCityAlias = "City";
-const char* const kMenuAlias = "Menu";
-const char* const kSelectorAlias = "Selector";
 
 constexpr int kCounterSteps = 50;
 
@@ -253,6 +252,13 @@ void CGameScene::DestroyLevel()
     GetLog().InfoBold("Level destroyed.");
     _level_loaded = false;
     _level_held = false;
+}
+
+void CGameScene::LendSharedDialogs(bool lend)
+{
+    if (g_CityScene)
+        g_CityScene->SetSharedDialogs(lend ? &_top_panel : nullptr, lend ? &_pause_dialog : nullptr,
+                                      lend ? &_help_dialog : nullptr);
 }
 
 void CGameScene::OnProfileChanged(CUser& user)
@@ -1007,7 +1013,7 @@ void CGameScene::CrsGameToRelax(bool start)
         _level_held = true;
         g_GameVariables->SetInt("city_start_state", 3);
         g_GameVariables->SetString("city_caller_scene", GetAlias());
-        _next_scene_alias = kCityAlias;
+        _next_scene_alias = kCitySceneAlias;
         SetExitCode(seNextScene);
         _exit_state = gesRelax;
         step = 0;
@@ -1152,7 +1158,8 @@ void CGameScene::CrsLivesOut(bool start)
     }
     NotifyGameChanged(*g_User);
     SaveGame(false);
-    PrepareSelectorRestart();
+    if (g_SelectorScene)
+        g_SelectorScene->PrepareRestart();
     _cross_state = 0;
     _next_scene_alias = kSelectorAlias;
     SetExitCode(seNextScene);
@@ -1359,7 +1366,7 @@ void CGameScene::CrsFinishToShop(bool start)
     Slot().play_state = upsInCity;
     g_GameVariables->SetInt("city_start_state", 4);
     g_GameVariables->SetString("city_caller_scene", GetAlias());
-    _next_scene_alias = kCityAlias;
+    _next_scene_alias = kCitySceneAlias;
     SetExitCode(seNextScene);
     _exit_state = gesShop;
 }

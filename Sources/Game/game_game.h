@@ -143,9 +143,8 @@ private:
     void RestartNatureStopwatch();
     void LoadBackground();
 
-    // What the scenes still to come bring: each waits in game_game_later.cpp.
+    // The city borrows the top panel, the pause and the help dialogs while the level scene has them loaded.
     void LendSharedDialogs(bool lend);
-    void PrepareSelectorRestart();
 
     EGameMode _mode = gmNone;
     int _cross_state = 0;
@@ -186,41 +185,6 @@ private:
     bool _bonus_level = false;
     // Each cross-state's sub-step: 0 while it does not run.
     int _step[16] = {};
-};
-
-// The shop the levels read until the city scene owns it: built by the start-up, loaded by the application
-// and published as g_ShopInfo. Nothing is bought in it.
-class CStartupShop : public IShopInfo
-{
-public:
-    void Load();
-
-    int GetBackground(int i_epoch, int i_construct) const override
-    {
-        return _shop.GetBackground(i_epoch, i_construct);
-    }
-    int GetBonusBackground(int i_epoch, int i_construct) const override
-    {
-        return _shop.GetBonusBackground(i_epoch, i_construct);
-    }
-    MusicTrack GetMusic(int i_epoch, int i_construct) const override
-    {
-        return _shop.GetMusic(i_epoch, i_construct);
-    }
-    MusicTrack GetBonusMusic(int i_epoch, int i_construct) const override
-    {
-        return _shop.GetBonusMusic(i_epoch, i_construct);
-    }
-    int GetHelpLimit01(int epoch) const override { return _shop.GetHelpLimit01(epoch); }
-    int GetHelpLimit03(int epoch) const override { return _shop.GetHelpLimit03(epoch); }
-    int GetHelpDefaultPage01(int epoch) const override { return _shop.GetHelpDefaultPage01(epoch); }
-    int GetHelpDefaultPage03(int epoch) const override { return _shop.GetHelpDefaultPage03(epoch); }
-    bool IsAllComplete() const override;
-
-    const CShop& GetShop() const { return _shop; }
-
-private:
-    CShop _shop;
 };
 
 inline const char* const kBackgroundFile = "Settings\\Background.xml";

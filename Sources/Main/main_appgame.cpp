@@ -14,6 +14,8 @@
 #include "Game/game_scene_services.h"
 #include "Gui/gui_scene.h"
 #include "Gui/gui_slide.h"
+#include "Menu/menu_city.h"
+#include "Menu/menu_later.h"
 #include "Menu/menu_logo.h"
 #include "Game/game_game.h"
 #include "Game/game_hints.h"
@@ -78,9 +80,6 @@ bool CAppGame::Init()
 
     GetLog().Info("Load hints...");
     g_HintsManager->Load();
-    GetLog().Info("Load shop...");
-    if (auto* shop = dynamic_cast<CStartupShop*>(g_ShopInfo))
-        shop->Load();
     GetLog().Info("Load profiles...");
     g_Profiles->Load();
     if (g_Profiles->HasActive())
@@ -93,10 +92,19 @@ bool CAppGame::Init()
     _logo_scene = CreateLogoScene();
     if (!_logo_scene || !_logo_scene->Init())
         ERROR_THROW("Failed to init logo scene!");
-    // The menu and the epoch selector join here as they come; until then their aliases name no scene.
+    _menu_scene = g_MenuScene;
+    if (!_menu_scene || !_menu_scene->Init())
+        ERROR_THROW("Failed to init menu scene!");
+    _selector_scene = g_SelectorScene;
+    if (!_selector_scene || !_selector_scene->Init())
+        ERROR_THROW("Failed to init selector scene!");
     _game_scene = GetGameScene();
     if (!_game_scene || !_game_scene->Init())
         ERROR_THROW("Failed to init game scene!");
+    // Last: the city reads its constructions and the shop, and borrows the level scene's panels.
+    _city_scene = g_CityScene;
+    if (!_city_scene || !_city_scene->Init())
+        ERROR_THROW("Failed to init city scene!");
 
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     return true;
@@ -162,6 +170,23 @@ EAppExitCode CAppGame::RunGame()
                     return aecFailed;
                 else if (state == gesMenu || state == gesLivesOut)
                     _is_game_playing = false;
+            }
+            else if (scene == _city_scene)
+            {
+                if (state == CCityScene::cesNextLevel && !Advance())
+                    return aecFailed;
+            }
+            else if (scene == _menu_scene)
+            {
+                if (state == mesContinue && !InitGameData())
+                    return aecFailed;
+            }
+            else if (scene == _selector_scene)
+            {
+                if (state == sesNextLevel && !Advance())
+                    return aecFailed;
+                if (state == sesStartGame && !InitGameData())
+                    return aecFailed;
             }
         }
     }
@@ -412,13 +437,17 @@ bool CAppGame::InitGameData()
 
 void NotifyProfileChanged(CUser& user)
 {
-    // The menu, the selector and the city join here as they come.
+    // The menu and the selector join here with their own handlers.
     if (CGameScene* game = GetGameScene())
         game->OnProfileChanged(user);
+    if (g_CityScene)
+        g_CityScene->OnProfileChanged(user);
 }
 
 void NotifyGameChanged(CUser& user)
 {
     if (CGameScene* game = GetGameScene())
         game->OnGameChanged(user);
+    if (g_CityScene)
+        g_CityScene->OnGameChanged(user);
 }

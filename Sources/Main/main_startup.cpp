@@ -17,6 +17,9 @@
 #include "Game/game_game.h"
 #include "Game/game_hints.h"
 #include "Main/main_settings.h"
+#include "Menu/menu_city.h"
+#include "Menu/menu_later.h"
+#include "Project/City/City.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
 #include "Project/City/ConstructDepot.h"
@@ -66,7 +69,10 @@ CGlobalObjects::CGlobalObjects()
       _balls_depot(g_BallsDepot, "the ball types"), _hints_manager(g_HintsManager, "the hints manager"),
       _hiscores(g_Hiscores, "the hiscores"), _profiles(g_Profiles, "the profiles"),
       _user(g_User, "the player record"), _construct_depot(g_ConstructDepot, "the construction depot"),
-      _shop(g_ShopInfo, "the shop"), _game_scene(g_GameScene, "the level play scene"),
+      _city(g_City, "the city view"), _game_scene(g_GameScene, "the level play scene"),
+      _city_scene(g_CityScene, "the city scene"), _menu_scene(g_MenuScene, "the menu scene"),
+      _selector_scene(g_SelectorScene, "the selector scene"),
+      _shop_info(g_ShopInfo, "the shop", _city_scene->GetShop()),
       _game_variables(g_GameVariables, "the game variables"), _settings(g_Settings, "the settings")
 {
     RegisterGameVariables();

@@ -21,7 +21,11 @@ class CGameScene;
 class IGameScene;
 class CHiscores;
 class CHintsManager;
-class CStartupShop;
+class CCity;
+class CCityScene;
+class CCityShopInfo;
+class CMenuScene;
+class CSelectorScene;
 class IShopInfo;
 class CProfiles;
 class CGraphObjBase;
@@ -108,12 +112,17 @@ private:
     ulk::global_slot<CHiscores> _hiscores;
     ulk::global_slot<CProfiles> _profiles;
     ulk::global_slot<CUser> _user;
-    // The construction types of the city, built empty; the city reads them when it starts.
+    // The construction types and the city view, built empty; the city scene reads their files when it
+    // starts.
     ulk::global_slot<CConstructDepot> _construct_depot;
-    // The shop the levels read their music, backgrounds and help pages from, read once the engine runs.
-    ulk::global_slot<CStartupShop, IShopInfo> _shop;
+    ulk::global_slot<CCity> _city;
     // The scenes, built empty; the application initialises them once the engine runs.
     ulk::global_slot<CGameScene, IGameScene> _game_scene;
+    ulk::global_slot<CCityScene> _city_scene;
+    ulk::global_slot<CMenuScene> _menu_scene;
+    ulk::global_slot<CSelectorScene> _selector_scene;
+    // What the levels read of the city scene's shop: music, backgrounds and help pages.
+    ulk::global_slot<CCityShopInfo, IShopInfo> _shop_info;
     ulk::global_slot<CVariableRegistry> _game_variables;
     // Last: the settings read their file on first use, once the engine and the text keeper run.
     ulk::global_slot<CSettings> _settings;

@@ -25,6 +25,8 @@
 #include "Support/fake_pump.h"
 #include "Support/log_watch.h"
 #include "Support/scoped_cwd.h"
+#include "Menu/menu_city.h"
+#include "Menu/menu_later.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 #include "Support/titles_folder.h"
@@ -393,6 +395,47 @@ TEST_F(AppGameTest, TheLoopRoutesByAliasAndExitState)
     game.exits = {{seNextScene, "City", gesShop, {}}};
     city.exits = {{seQuit, "", 0, {}}};
     EXPECT_EQ(app.RunGame(), aecShutdown) << "the shop ends only a test game";
+}
+
+TEST_F(AppGameTest, TheCityMenuAndSelectorAdvanceOrStartTheGameByTheirExitStates)
+{
+    ASSERT_TRUE(app.CountEpisodes());
+    UseScenes();
+    CProfile profile("Ann");
+    user.LoadFromProfile(profile, "current_game");
+    user.NewGame();
+    user.GetSlot().game_state = ugsNew;
+    const auto next_level = [&] { user.GetSlot().play_state = upsNextLevel; };
+    std::vector<std::string> played;
+    const auto note = [&] { played.push_back(LevelFile()); };
+
+    // The menu continues a new game at its first level; the city and the selector each advance a level;
+    // a restart from the selector starts the game data again.
+    menu.exits = {{seNextScene, "Game", mesContinue, {}}, {seQuit, "", 0, {}}};
+    game.exits = {{seNextScene, "City", gesShop, note},
+                  {seNextScene, "Selector", 0, note},
+                  {seNextScene, "Selector", 0, note},
+                  {seNextScene, "Menu", gesMenu, note}};
+    city.exits = {{seNextScene, "Game", CCityScene::cesNextLevel, next_level}};
+    selector.exits = {{seNextScene, "Game", sesNextLevel, next_level},
+                      {seNextScene, "Game", sesStartGame,
+                       [&]
+                       {
+                           user.NewGame();
+                           user.GetSlot().game_state = ugsNew;
+                       }}};
+    EXPECT_EQ(app.RunGame(), aecShutdown);
+    EXPECT_EQ(played, (std::vector<std::string>{"L1", "L2", "L3", "L1"}));
+
+    // A city row other than the next level only switches.
+    user.GetSlot().game_state = ugsPlaying;
+    user.GetSlot().play_state = upsLevelReady;
+    menu.exits = {{seNextScene, "City", mesContinue, {}}, {seQuit, "", 0, {}}};
+    city.exits = {{seNextScene, "Game", CCityScene::cesNone, {}}};
+    game.exits = {{seNextScene, "Menu", gesMenu, note}};
+    played.clear();
+    EXPECT_EQ(app.RunGame(), aecShutdown);
+    EXPECT_EQ(played, (std::vector<std::string>{"L1"}));
 }
 
 TEST_F(AppGameTest, ANextEpisodeThatCannotLoadEndsTheLoopInsteadOfReplayingALevel)

@@ -23,6 +23,9 @@
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_sound.h"
 #include "Main/main_settings.h"
+#include "Menu/menu_city.h"
+#include "Menu/menu_later.h"
+#include "Project/City/City.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
 #include "Project/City/ConstructDepot.h"
@@ -87,8 +90,12 @@ std::vector<std::pair<std::string, bool>> Published()
             {"g_Profiles", g_Profiles != nullptr},
             {"g_User", g_User != nullptr},
             {"g_ConstructDepot", g_ConstructDepot != nullptr},
-            {"g_ShopInfo", g_ShopInfo != nullptr},
+            {"g_City", g_City != nullptr},
             {"g_GameScene", g_GameScene != nullptr},
+            {"g_CityScene", g_CityScene != nullptr},
+            {"g_MenuScene", g_MenuScene != nullptr},
+            {"g_SelectorScene", g_SelectorScene != nullptr},
+            {"g_ShopInfo", g_ShopInfo != nullptr},
             {"g_GameVariables", g_GameVariables != nullptr},
             {"g_Settings", g_Settings != nullptr}};
 }

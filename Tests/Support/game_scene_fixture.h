@@ -22,6 +22,8 @@ struct GameSceneProbe
     static void SetMode(CGameScene& scene, EGameMode mode) { scene._mode = mode; }
     static CStatisticsDialog& Statistics(CGameScene& scene) { return scene._statistics_dialog; }
     static CGameOverDialog& GameOver(CGameScene& scene) { return scene._game_over_dialog; }
+    static CPauseDialog& Pause(CGameScene& scene) { return scene._pause_dialog; }
+    static CGameHelpDialog& Help(CGameScene& scene) { return scene._help_dialog; }
     static CCaptionLabel& Caption(CGameScene& scene) { return scene._caption; }
     static CCrossFader& MainFader(CGameScene& scene) { return scene._main_fader; }
     static void SetBonusLevel(CGameScene& scene, bool bonus) { scene._bonus_level = bonus; }

@@ -1,0 +1,343 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/engine_keys.h"
+#include "Engine/engine_pyro2.h"
+#include "Game/game_hints.h"
+#include "Menu/menu_city.h"
+#include "Menu/menu_later.h"
+#include "Project/Basis/Promotions.h"
+#include "Project/City/City.h"
+#include "Project/City/ConstructDepot.h"
+#include "Support/game_scene_fixture.h"
+#include "Support/log_watch.h"
+
+namespace
+{
+
+using City = CCityScene;
+
+// The city scene over the game's content on a headless engine, next to the level scene that lends it its
+// top panel, pause and help dialogs, with the player "Ann". Frames run by hand on the test's clock.
+class CitySceneTest : public GameSceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameSceneFixture::SetUp();
+        ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), "Settings\\Particles.xml"));
+        hints.Load();
+        variables.SetInt("city_start_state", 4);
+        variables.SetString("city_caller_scene", kGameSceneAlias);
+        user.GetSlot().play_state = upsInCity;
+        city.SetSharedDialogs(&scene.GetTopPanel(), &GameSceneProbe::Pause(scene), &GameSceneProbe::Help(scene));
+        ASSERT_TRUE(city.Init());
+    }
+    void TearDown() override
+    {
+        city.Destroy();
+        GameSceneFixture::TearDown();
+    }
+
+    void CityFrame()
+    {
+        clock.Advance(16);
+        ASSERT_TRUE(engine.BeginScene());
+        city.OnFrame();
+        ASSERT_TRUE(engine.EndScene());
+        city.AfterFrame();
+        input.mouse.left_pressed = false;
+    }
+
+    template <typename Condition> bool Until(Condition condition, int limit = 3000)
+    {
+        for (int frame = 0; frame < limit; ++frame)
+        {
+            if (condition())
+                return true;
+            CityFrame();
+        }
+        return condition();
+    }
+
+    bool Ended() const { return city.GetExitCode() == seNextScene; }
+
+    // Enters the city and waits for the shop, closing the first visit's hint as the player would.
+    void EnterShop()
+    {
+        city.OnEnter();
+        ASSERT_TRUE(Until(
+            [&]
+            {
+                if (hints.IsShown())
+                    hints.CloseActive();
+                return city.GetMode() == City::cmShop;
+            }));
+    }
+
+    void Click(CBaseDialog& dialog, const std::string& id)
+    {
+        const CBaseControl* control = dialog.GetControl(id);
+        ASSERT_NE(control, nullptr) << id;
+        ASSERT_TRUE(control->IsVisible()) << id;
+        input.mouse.MoveTo(static_cast<int>(control->GetX() + control->GetWidth() / 2),
+                           static_cast<int>(control->GetY() + control->GetHeight() / 2));
+        input.mouse.left = true;
+        input.mouse.left_pressed = true;
+        CityFrame();
+        input.mouse.left = false;
+        CityFrame();
+    }
+
+    // Exactly the price of the level of a construction, nothing more.
+    void HoldPriceOf(int id, int level)
+    {
+        for (int type = 1; type <= 3; ++type)
+            resources.Take(type, resources.GetAmount(type));
+        for (const auto& [type, amount] : prices->GetPrice(id, level))
+            resources.Add(type, amount);
+    }
+
+    // Buys every construction of the epochs below `epoch` and the first `bought` of that epoch.
+    void OwnCity(int epoch, int bought)
+    {
+        const CShop& shop = city.GetShop();
+        for (int e = 0; e <= epoch && e < static_cast<int>(shop.GetEpochCount()); ++e)
+            for (std::size_t i = 0; i < shop.GetConstructCount(static_cast<std::size_t>(e)); ++i)
+                if (e < epoch || static_cast<int>(i) < bought)
+                    user.BuyConstruction(shop.GetConstruct(static_cast<std::size_t>(e), i).id);
+        user.GetSlot().epoch = std::min(epoch, static_cast<int>(shop.GetEpochCount()) - 1);
+        city.OnGameChanged(user);
+    }
+
+    ulk::global_slot<CParticleSystem> particles{g_ParticleSystem, "the particle system"};
+    std::unique_ptr<CConstructionPrices> prices = std::make_unique<CConstructionPrices>();
+    ScopedGlobal<CConstructionPrices> usePrices{g_ConstructionPrices, prices.get()};
+    CConstructDepot constructs;
+    ScopedGlobal<CConstructDepot> useConstructs{g_ConstructDepot, &constructs};
+    CCity view;
+    ScopedGlobal<CCity> useView{g_City, &view};
+    CHintsManager hints;
+    ScopedGlobal<CHintsManager> useHints{g_HintsManager, &hints};
+    CSelectorScene selector;
+    ScopedGlobal<CSelectorScene> useSelector{g_SelectorScene, &selector};
+    CCityScene city;
+    ScopedGlobal<CCityScene> useCity{g_CityScene, &city};
+};
+
+TEST_F(CitySceneTest, TheStartStateOpensTheRelaxViewOrTheShopAndTheShopHintComesOnce)
+{
+    variables.SetInt("city_start_state", 3);
+    city.OnEnter();
+    ASSERT_TRUE(Until([&] { return city.GetMode() == City::cmRelax; }));
+    EXPECT_FALSE(city.GetShopPanel().IsVisible());
+    // Escape belongs to the relax view here, not to the scene.
+    city.OnKeyDown(vkEscape);
+    EXPECT_EQ(city.GetMode(), City::cmRelax);
+    // A transition that needs the shop open is refused, and the view stays.
+    LogWatch log;
+    city.StartCrossState(City::crsShopToRelax);
+    EXPECT_EQ(city.GetMode(), City::cmRelax);
+    EXPECT_EQ(city.GetCrossState(), 0);
+    EXPECT_FALSE(log.Saw("Start cross-state"));
+    Click(city.GetRelaxDialog(), "ID_RELAX");
+    ASSERT_TRUE(Until([&] { return Ended(); }));
+    EXPECT_EQ(city.GetNextSceneAlias(), kGameSceneAlias);
+    EXPECT_EQ(city.GetExitState(), City::cesNone);
+    city.OnLeave();
+
+    for (int visit = 0; visit < 2; ++visit)
+    {
+        variables.SetInt("city_start_state", 4);
+        LogWatch shop_log;
+        city.OnEnter();
+        bool hint = false;
+        ASSERT_TRUE(Until(
+            [&]
+            {
+                if (hints.IsShown())
+                {
+                    hint = hints.GetActiveId() == 113;
+                    hints.CloseActive();
+                }
+                return city.GetMode() == City::cmShop;
+            }));
+        EXPECT_EQ(hint, visit == 0) << visit;
+        EXPECT_TRUE(city.GetShopPanel().IsShown());
+        EXPECT_TRUE(scene.GetTopPanel().IsShown());
+        EXPECT_TRUE(shop_log.Saw("Start cross-state: crsStartShop"));
+        EXPECT_TRUE(user.IsHintShown(113));
+        city.OnKeyDown(vkEscape);
+        ASSERT_TRUE(Until([&] { return city.GetMode() == City::cmPause; }));
+        city.OnKeyDown(vkEscape);
+        ASSERT_TRUE(Until([&] { return city.GetMode() == City::cmShop; }));
+        city.OnLeave();
+    }
+}
+
+TEST_F(CitySceneTest, APurchaseAtTheExactPriceBuildsAndChangesTheSlotARefusedOneChangesNothing)
+{
+    EnterShop();
+    const ShopConstruct first = city.GetShop().GetConstruct(0, 0);
+    HoldPriceOf(first.id, 0);
+    city.FillShopPanel();
+    LogWatch log;
+    Click(city.GetShopPanel(), "ID_BUY_R_0");
+    ASSERT_TRUE(Until([&] { return city.GetMode() == City::cmShop; }));
+    EXPECT_TRUE(log.Saw("Start cross-state: crsBuyConstruct"));
+    EXPECT_TRUE(city.GetShop().GetConstruct(0, 0).bought);
+    EXPECT_EQ(user.GetConstructionUpgrade(first.id), 0);
+    for (int type = 1; type <= 3; ++type)
+        EXPECT_EQ(resources.GetAmount(type), 0) << type;
+    if (first.background != ShopConstruct::kNoBackground)
+        EXPECT_EQ(user.GetSlot().background, first.background);
+    const std::vector<std::string> samples = sounds.TakeSamples();
+    EXPECT_NE(std::find(samples.begin(), samples.end(), "constr_built"), samples.end());
+    // The bought item turns green and gives no result.
+    EXPECT_TRUE(city.GetShopPanel().GetControl("ID_BUY_G_0")->IsVisible());
+    Click(city.GetShopPanel(), "ID_BUY_G_0");
+    EXPECT_EQ(city.GetMode(), City::cmShop);
+
+    // Resources that went away after the shop was filled: the purchase is refused with a warning.
+    const ShopConstruct second = city.GetShop().GetConstruct(0, 1);
+    HoldPriceOf(second.id, 0);
+    city.FillShopPanel();
+    resources.Take(1, resources.GetAmount(1));
+    LogWatch refused;
+    Click(city.GetShopPanel(), "ID_BUY_R_1");
+    ASSERT_TRUE(Until([&] { return city.GetMode() == City::cmShop; }));
+    EXPECT_TRUE(refused.Saw("Warning: try to buy construction when not sufficient resources."));
+    EXPECT_FALSE(city.GetShop().GetConstruct(0, 1).bought);
+}
+
+TEST_F(CitySceneTest, AnEpochsLastPurchaseSavesTheNextEpochsStartBeforeTheFireworks)
+{
+    OwnCity(0, 3);
+    EnterShop();
+    const ShopConstruct last = city.GetShop().GetConstruct(0, 3);
+    HoldPriceOf(last.id, 0);
+    city.FillShopPanel();
+    Click(city.GetShopPanel(), "ID_BUY_R_3");
+    EXPECT_EQ(city.GetCrossState(), City::crsToNextEpoch);
+    EXPECT_EQ(city.GetShop().GetCurrentEpoch(), 1);
+    EXPECT_EQ(user.GetSlot().epoch, 1);
+    ASSERT_TRUE(profiles.GetProfile("Ann").HasGame("epoch_start_1"));
+    EXPECT_EQ(profiles.GetProfile("Ann").GetGame("epoch_start_1").epoch, 1);
+    EXPECT_EQ(city.GetFireworks().GetBursts(), 0);
+
+    // The panel comes only after the eighth burst, showing the epoch just completed.
+    ASSERT_TRUE(Until([&] { return city.GetEpochCompletePanel().IsVisible(); }));
+    EXPECT_GT(city.GetFireworks().GetBursts(), 8);
+    ASSERT_TRUE(Until([&] { return city.GetEpochCompletePanel().IsShown(); }));
+    Click(city.GetEpochCompletePanel(), "ID_OK");
+    EXPECT_TRUE(city.GetFireworks().IsStopping());
+    ASSERT_TRUE(Until([&] { return Ended(); }, 6000));
+    EXPECT_FALSE(city.GetFireworks().HasRocketsLeft());
+    EXPECT_EQ(city.GetNextSceneAlias(), kSelectorAlias);
+    EXPECT_EQ(city.GetExitState(), City::cesNone);
+}
+
+TEST_F(CitySceneTest, ContinueGoesToTheNextLevelAndOnTheLastLevelFinishingAsksFirst)
+{
+    EnterShop();
+    EXPECT_TRUE(city.GetShopPanel().GetControl("ID_CONTINUE")->IsVisible());
+    Click(city.GetShopPanel(), "ID_CONTINUE");
+    ASSERT_TRUE(Until([&] { return Ended(); }));
+    EXPECT_EQ(city.GetExitState(), City::cesNextLevel);
+    EXPECT_EQ(city.GetNextSceneAlias(), kGameSceneAlias);
+    EXPECT_EQ(profiles.GetProfile("Ann").GetGame("current_game").play_state, upsNextLevel);
+    city.OnLeave();
+
+    // The last level with something still affordable: Yes goes back to the shop, No completes the game.
+    variables.SetBool("is_last_level", true);
+    user.GetSlot().play_state = upsInCity;
+    HoldPriceOf(city.GetShop().GetConstruct(0, 0).id, 0);
+    EnterShop();
+    EXPECT_FALSE(city.GetShopPanel().GetControl("ID_CONTINUE")->IsVisible());
+    Click(city.GetShopPanel(), "ID_FINISH_GAME");
+    ASSERT_TRUE(Until([&] { return city.GetWarningDialog().IsShown(); }));
+    Click(city.GetWarningDialog(), "ID_YES");
+    ASSERT_TRUE(Until([&] { return city.GetMode() == City::cmShop; }));
+    Click(city.GetShopPanel(), "ID_FINISH_GAME");
+    ASSERT_TRUE(Until([&] { return city.GetWarningDialog().IsShown(); }));
+    Click(city.GetWarningDialog(), "ID_NO");
+    ASSERT_TRUE(Until([&] { return city.GetGameCompleteDialog().IsShown(); }));
+    Click(city.GetGameCompleteDialog(), "ID_OK");
+    ASSERT_TRUE(Until([&] { return Ended(); }));
+    EXPECT_EQ(city.GetExitState(), City::cesGameComplete);
+    EXPECT_EQ(city.GetNextSceneAlias(), kMenuAlias);
+    EXPECT_EQ(user.GetSlot().game_state, ugsComplete);
+    EXPECT_EQ(user.GetProfileData().w_param_1, City::kMedalComplete);
+    EXPECT_TRUE(profiles.GetProfile("Ann").HasGame("best_game"));
+}
+
+TEST_F(CitySceneTest, WithEveryEpochBuiltTheLastLevelBuildsTheMonumentAndTheGameIsWon)
+{
+    OwnCity(static_cast<int>(city.GetShop().GetEpochCount()), 0);
+    ASSERT_TRUE(city.GetShop().IsAllComplete());
+    variables.SetBool("is_last_level", true);
+    city.OnEnter();
+    ASSERT_TRUE(Until([&] { return city.GetGameWonDialog().IsShown(); }, 6000));
+    EXPECT_FALSE(city.GetShopPanel().IsVisible());
+    EXPECT_TRUE(city.GetShop().GetBonusConstruct(0).bought);
+    EXPECT_FALSE(city.GetFireworks().HasRocketsLeft());
+    Click(city.GetGameWonDialog(), "ID_CONTINUE");
+    ASSERT_TRUE(Until([&] { return Ended(); }));
+    EXPECT_EQ(city.GetExitState(), City::cesGameWon);
+    EXPECT_EQ(user.GetProfileData().w_param_1, City::kMedalWon);
+}
+
+TEST_F(CitySceneTest, AllEpochsBuiltBeforeTheLastLevelGoOnToTheSelectorWithoutSaving)
+{
+    OwnCity(static_cast<int>(city.GetShop().GetEpochCount()), 0);
+    city.OnEnter();
+    ASSERT_TRUE(Until([&] { return city.GetAllEpochsPanel().IsShown(); }));
+    EXPECT_EQ(user.GetSlot().play_state, upsNextLevel);
+    Click(city.GetAllEpochsPanel(), "ID_OK");
+    ASSERT_TRUE(Until([&] { return Ended(); }));
+    EXPECT_EQ(city.GetNextSceneAlias(), kSelectorAlias);
+    EXPECT_FALSE(profiles.GetProfile("Ann").HasGame("current_game"));
+}
+
+// The medal of an ending replaces the profile's only when it is better: a higher medal, or the same medal
+// with a higher total score.
+TEST_F(CitySceneTest, AnEndingKeepsTheBetterMedal)
+{
+    struct Case
+    {
+        int medal, total;
+        bool improves;
+    };
+    const int score = user.GetTotalScore();
+    const Case cases[] = {
+        {0, 0, true},
+        {City::kMedalComplete, score - 1, true},
+        {City::kMedalComplete, score, false},
+        {City::kMedalWon, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        user.GetProfileData().w_param_1 = c.medal;
+        user.GetProfileData().w_param_2 = c.total;
+        for (int type = 1; type <= 3; ++type)
+            resources.Take(type, resources.GetAmount(type));
+        user.GetSlot().game_state = ugsPlaying;
+        variables.SetBool("is_last_level", true);
+        EnterShop();
+        LogWatch log;
+        Click(city.GetShopPanel(), "ID_FINISH_GAME");
+        ASSERT_TRUE(Until([&] { return city.GetGameCompleteDialog().IsShown(); }));
+        Click(city.GetGameCompleteDialog(), "ID_OK");
+        ASSERT_TRUE(Until([&] { return Ended(); }));
+        city.OnLeave();
+        EXPECT_EQ(log.Saw("game slot \"best_game\""), c.improves) << c.medal << " " << c.total;
+        EXPECT_EQ(user.GetProfileData().w_param_1, c.improves ? City::kMedalComplete : c.medal);
+        EXPECT_EQ(user.GetProfileData().w_param_2, c.improves ? score : c.total);
+    }
+}
+
+} // namespace
