@@ -15,3 +15,19 @@ add_custom_command(OUTPUT ${_city_textures}
     DEPENDS citygen
     COMMENT "Painting the city's constructions" VERBATIM)
 kel_add_generated(${_city_textures})
+
+# The city's street: a background slice per epoch's district and the monument's plaza, and the scroll arrows.
+add_executable(citybggen Tools/citybggen.cpp)
+target_link_libraries(citybggen PRIVATE KelTex)
+kel_set_warnings(citybggen)
+
+set(_city_background_textures "")
+foreach(name District1 District2 District3 District4 District5 District6 Plaza Arrows)
+    list(APPEND _city_background_textures ${_city_dir}/${name}.png)
+endforeach()
+add_custom_command(OUTPUT ${_city_background_textures}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_city_dir}
+    COMMAND citybggen ${_city_dir}
+    DEPENDS citybggen
+    COMMENT "Painting the city's street" VERBATIM)
+kel_add_generated(${_city_background_textures})

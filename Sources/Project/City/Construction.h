@@ -93,6 +93,8 @@ public:
     // level it stays there. With show, the show plays.
     void Upgrade(bool show);
     void SetState(int state);
+    // The city withdraws the highlight of a construction the mouse moved on from; it then fades out.
+    void SetHighlightWanted(bool wanted) { _highlightWanted = wanted; }
     void SetLayerMode(int mode);
     // One frame of fades, show, highlight and layout cycling.
     void UpdateAnimation();
