@@ -517,7 +517,8 @@ TEST(DataContent, EveryPanelIsSizedInWholeBorderPieces)
 {
     InGameFolder game;
     int panels = 0;
-    for (const char* name : {"Settings\\DialogsGame.xml", "Settings\\DialogsDemo.xml", "Settings\\Hints.xml"})
+    for (const char* name : {"Settings\\DialogsGame.xml", "Settings\\DialogsDemo.xml", "Settings\\Hints.xml",
+                             "Settings\\DialogsCity.xml", "Settings\\DialogsMenu.xml"})
     {
         CXMLFile file(name);
         const CXMLNodeList nodes = file.SelectNodes("//Control[@type='PANEL']");

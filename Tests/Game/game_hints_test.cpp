@@ -244,13 +244,13 @@ TEST_F(HintsTest, CountdownRunsTheHintsDelay)
 }
 
 // The shipped hints load without a complaint: every hint the field, the scene and the people can ask for
-// is there, and each can be closed by its button.
+// (the city shop's too) is there, and each can be closed by its button.
 TEST_F(HintsTest, ShippedHintsLoadCleanly)
 {
     LogWatch watch;
     CHintsManager shipped;
     shipped.Load();
-    std::set<int> expected = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 114};
+    std::set<int> expected = {100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 114};
     for (int type = 10; type <= 17; ++type)
         for (int grade = 1; grade <= 4; ++grade)
             expected.insert(200 + 10 * (type - 10) + grade);

@@ -148,8 +148,8 @@ TEST_F(PanelTest, ShippedPanelsLoadCleanlyAndSlideFromTheirSides)
             PanelFrame(c.panel);
         EXPECT_EQ(sounds.TakeSamples(), Strings{"panel_down"});
     }
-    // The relax button waits for the city; a fast step must land on whole segments.
-    EXPECT_EQ(top.FindControl("ID_RELAX"), nullptr);
+    // The city borrows the top panel with its relax button; a fast step must land on whole segments.
+    EXPECT_NE(top.FindControl<CMenuButton>("ID_RELAX"), nullptr);
     EXPECT_EQ(static_cast<int>(mover.GetBodyStep()) % 3, 0);
     EXPECT_NE(mover.FindControl("ID_IMAGE_HEAD"), nullptr);
     EXPECT_NE(mover.FindControl("ID_MOVES_LEFT"), nullptr);
