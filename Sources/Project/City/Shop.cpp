@@ -60,6 +60,15 @@ void CShop::Load(const CXMLNode& node)
     // The epoch being built is looked up by index, so the city needs at least one.
     if (episode_nodes.GetCount() == 0)
         ERROR_THROW("The shop has no Episode!");
+    // The city saves a save point at the start of every epoch and one after the last, and the player
+    // record has seven: a seventh epoch's purchases could never be saved.
+    if (episode_nodes.GetCount() > kMaxEpochs)
+    {
+        const std::string text = "The shop has " + std::to_string(episode_nodes.GetCount()) +
+                                 " Episodes, at most " + std::to_string(kMaxEpochs) + " are played!";
+        GetLog().ErrorAt(__LINE__, __FILE__, "Error: %s", text.c_str());
+        throw std::runtime_error(text);
+    }
     for (int i = 0; i < episode_nodes.GetCount(); ++i)
     {
         CXMLNode episode = episode_nodes[i];

@@ -69,8 +69,11 @@ class CShop
 {
 public:
     static constexpr int kBonusKind = 1;
+    // The player record keeps a save point for the start of each epoch and one for the finished city.
+    static constexpr int kMaxEpochs = static_cast<int>(kEpochStartSlots.size()) - 1;
 
-    // Reads the "Shop" node; a shop without any "Episode" is refused with a thrown error.
+    // Reads the "Shop" node; a shop without any "Episode" or with more than kMaxEpochs is refused with a
+    // thrown error.
     void Load(const CXMLNode& node);
     // Takes bought flags and upgrade levels from the player's construction table by id, then works out
     // again which epochs are complete and which epoch the player builds.

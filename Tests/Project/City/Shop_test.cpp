@@ -254,6 +254,21 @@ TEST(Shop, BadIndicesAndAShopWithoutEpochsAreRefused)
     }
 }
 
+TEST(Shop, SixEpochsAtMost)
+{
+    // The finished city saves its start after the last epoch, and there is no save point past the
+    // seventh: a seventh epoch's purchases would be lost.
+    std::string text = "<Shop>";
+    for (int i = 0; i < 6; ++i)
+        text += "<Episode><Construction id='" + std::to_string(100 + i) + "'/></Episode>";
+    ShopFolder f((text + "</Shop>").c_str());
+    EXPECT_EQ(f.shop.GetEpochCount(), 6u);
+
+    text += "<Episode><Construction id='106'/></Episode></Shop>";
+    EXPECT_THROW_CONTAINING(f.Load(text.c_str()), std::runtime_error, "The shop has 7 Episodes, at most 6");
+    EXPECT_EQ(f.shop.GetEpochCount(), 0u) << "nothing of the refused shop is kept";
+}
+
 TEST(Shop, AMissingTitleLabelLeavesTheTitleEmpty)
 {
     LogWatch watch;

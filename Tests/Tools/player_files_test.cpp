@@ -1,0 +1,132 @@
+#include "profile/player_files.h"
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Project/Config/GameCfg.h"
+#include "Project/Statistics/Profiles.h"
+#include "Support/scoped_global.h"
+#include "Support/temp_dir.h"
+#include "Support/titles_folder.h"
+
+namespace
+{
+
+// The game's titles and settings, and a shop of two epochs ("Settings\Shop.xml" in the working folder).
+struct PlayerFilesFolder
+{
+    PlayerFilesFolder()
+    {
+        WriteFileText(titles.Dir().File("Settings/Shop.xml"),
+                      "<Shop><Episode><Construction id='101'/><Construction id='102'/></Episode>"
+                      "<Episode><Construction id='201'/></Episode>"
+                      "<Bonus><Construction id='901'/></Bonus></Shop>");
+    }
+
+    // The tool's run on the words of a command line, into the folder's "Player" subfolder.
+    bool Run(std::vector<std::string> args, std::string& error)
+    {
+        args.insert(args.begin(), {"--folder", folder.File("Player")});
+        PlayerFilesRequest request;
+        return ParsePlayerFilesArgs(args, request, error) && WritePlayerFiles(request, error);
+    }
+
+    CProfiles Written()
+    {
+        CProfiles profiles(folder.File("Player/Profiles.xml"));
+        EXPECT_TRUE(profiles.Load());
+        return profiles;
+    }
+
+    TitlesFolder titles;
+    CGameCfg config;
+    ScopedGlobal<CGameCfg> configGuard{g_GameCfg, &config};
+    TempDir folder;
+};
+
+} // namespace
+
+TEST(PlayerFilesTool, WritesTheGameAsAskedThroughTheProfilesWriter)
+{
+    PlayerFilesFolder f;
+    std::string error;
+    ASSERT_TRUE(f.Run({"--name",     "Ann",       "--epoch",     "1",       "--level", "4",      "--state",
+                       "next-level", "--money",   "500",         "--staff", "20",      "--food", "30",
+                       "--buy",      "101:1,901", "--buy-epoch", "0",       "--medal", "won"},
+                      error))
+        << error;
+    EXPECT_NE(ReadFileText(f.folder.File("Player/Profiles.xml")).front(), '<') << "the file is scrambled";
+
+    CProfiles profiles = f.Written();
+    EXPECT_EQ(profiles.GetActive(), "Ann");
+    const CProfile& ann = profiles.GetProfile("Ann");
+    ASSERT_TRUE(ann.HasGame(kCurrentGameSlot));
+    const CGameSlot& slot = ann.GetGame(kCurrentGameSlot);
+    EXPECT_EQ(slot.game_state, ugsPlaying);
+    EXPECT_EQ(slot.play_state, upsNextLevel);
+    EXPECT_EQ(slot.epoch, 1);
+    EXPECT_EQ(slot.level, 4);
+    EXPECT_EQ(slot.lives, 3) << "a new game's lives from the settings";
+    EXPECT_EQ(slot.collect, (std::map<int, int>{{1, 500}, {2, 20}, {3, 30}}));
+    // The named level wins over the epoch's first level; the rest of the epoch is built at its first.
+    EXPECT_EQ(slot.constructions,
+              (std::map<int, ConstructionState>{{101, {true, 1}}, {102, {true, 0}}, {901, {true, 0}}}));
+    EXPECT_EQ(ann.GetData().w_param_1, 777);
+    EXPECT_EQ(ann.GetData().w_param_2, 3 * 500 + 1) << "the total score of the finished game";
+}
+
+TEST(PlayerFilesTool, AnotherRunReplacesThePlayersGameAndKeepsTheOthers)
+{
+    PlayerFilesFolder f;
+    std::string error;
+    ASSERT_TRUE(f.Run({"--name", "Ann", "--buy-epoch", "1", "--medal", "completed"}, error)) << error;
+    ASSERT_TRUE(f.Run({"--name", "Bob"}, error)) << error;
+    ASSERT_TRUE(f.Run({"--name", "Ann", "--buy", "102:2"}, error)) << error;
+
+    CProfiles profiles = f.Written();
+    EXPECT_EQ(profiles.GetActive(), "Ann");
+    ASSERT_TRUE(profiles.HasProfile("Bob"));
+    EXPECT_EQ(profiles.GetProfile("Bob").GetGame(kCurrentGameSlot).play_state, upsInCity);
+    const CProfile& ann = profiles.GetProfile("Ann");
+    EXPECT_EQ(ann.GetGame(kCurrentGameSlot).constructions,
+              (std::map<int, ConstructionState>{{102, {true, 2}}}))
+        << "the earlier game's constructions are gone";
+    EXPECT_EQ(ann.GetData().w_param_1, 0);
+}
+
+TEST(PlayerFilesTool, BadRequestsAreRefusedWithoutWriting)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--name"}, "--name needs a value"},
+        {{"--name", "Ann", "--colour", "red"}, "unknown option --colour"},
+        {{"--name", "Ann", "--money", "lots"}, "bad value for --money: lots"},
+        {{"--name", "Ann", "--epoch", "1x"}, "bad value for --epoch: 1x"},
+        // A started level needs its saved grid, which only the level scene makes.
+        {{"--name", "Ann", "--state", "level-playing"}, "bad value for --state: level-playing"},
+        {{"--name", "Ann", "--medal", "gold"}, "bad value for --medal: gold"},
+        {{"--name", "Ann", "--buy", "101:1,"}, "bad value for --buy: 101:1,"},
+        {{"--name", "Ann", "--buy", "101:-1"}, "bad value for --buy: 101:-1"},
+        {{"--name", ""}, "--folder and --name are needed"},
+        {{"--name", "Ann", "--epoch", "6"}, "the epoch must lie in 0 .. 5"},
+        {{"--name", "Ann", "--epoch", "-1"}, "the epoch must lie in 0 .. 5"},
+        {{"--name", "Ann", "--buy-epoch", "2"}, "the shop has no epoch 2"},
+    };
+    PlayerFilesFolder f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        std::string error;
+        EXPECT_FALSE(f.Run(c.args, error));
+        EXPECT_EQ(error, c.error);
+        EXPECT_FALSE(std::filesystem::exists(f.folder.File("Player/Profiles.xml")));
+    }
+}
