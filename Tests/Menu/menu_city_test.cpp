@@ -94,11 +94,11 @@ protected:
     }
 
     // Exactly the price of the level of a construction, nothing more.
-    void HoldPriceOf(int id, int level)
+    void HoldPriceOf(int id, int upgrade)
     {
         for (int type = 1; type <= 3; ++type)
             resources.Take(type, resources.GetAmount(type));
-        for (const auto& [type, amount] : prices->GetPrice(id, level))
+        for (const auto& [type, amount] : prices->GetPrice(id, upgrade))
             resources.Add(type, amount);
     }
 
@@ -194,7 +194,9 @@ TEST_F(CitySceneTest, APurchaseAtTheExactPriceBuildsAndChangesTheSlotARefusedOne
     for (int type = 1; type <= 3; ++type)
         EXPECT_EQ(resources.GetAmount(type), 0) << type;
     if (first.background != ShopConstruct::kNoBackground)
+    {
         EXPECT_EQ(user.GetSlot().background, first.background);
+    }
     const std::vector<std::string> samples = sounds.TakeSamples();
     EXPECT_NE(std::find(samples.begin(), samples.end(), "constr_built"), samples.end());
     // The bought item turns green and gives no result.
