@@ -29,6 +29,16 @@ int ClampPage(const CMenuPageControl& pages, int page)
     return std::clamp(page, 0, std::max(pages.GetPageCount() - 1, 0));
 }
 
+// A closing button: the dialog answers and goes. False for another control.
+bool AnswerAndHide(CBaseDialog& dialog, const CBaseControl* control, const char* id, int result)
+{
+    if (control->GetId() != id)
+        return false;
+    dialog.SetResult(result);
+    dialog.Hide();
+    return true;
+}
+
 } // namespace
 
 CShopPanel::CShopPanel() = default;
@@ -244,13 +254,8 @@ bool CEpochCompletePanel::Load(const CXMLNode& node)
 
 void CEpochCompletePanel::OnClick(CBaseControl* control)
 {
-    if (!IsShown())
-        return;
-    if (control->GetId() == "ID_OK")
-    {
-        SetResult(1);
-        Hide();
-    }
+    if (IsShown())
+        AnswerAndHide(*this, control, "ID_OK", 1);
 }
 
 void CEpochCompletePanel::OnShow(bool immediate)
@@ -293,41 +298,24 @@ bool CEpochAllCompletePanel::Load(const CXMLNode& node)
 
 void CEpochAllCompletePanel::OnClick(CBaseControl* control)
 {
-    if (!IsShown())
-        return;
-    if (control->GetId() == "ID_OK")
-    {
-        SetResult(1);
-        Hide();
-    }
+    if (IsShown())
+        AnswerAndHide(*this, control, "ID_OK", 1);
 }
 
 CWarningDialog::~CWarningDialog() = default;
 
 void CWarningDialog::OnClick(CBaseControl* control)
 {
-    if (!IsShown())
-        return;
-    if (control->GetId() == "ID_YES")
-        SetResult(1);
-    else if (control->GetId() == "ID_NO")
-        SetResult(2);
-    else
-        return;
-    Hide();
+    if (IsShown() && !AnswerAndHide(*this, control, "ID_YES", 1))
+        AnswerAndHide(*this, control, "ID_NO", 2);
 }
 
 CGameCompleteDialog::~CGameCompleteDialog() = default;
 
 void CGameCompleteDialog::OnClick(CBaseControl* control)
 {
-    if (!IsShown())
-        return;
-    if (control->GetId() == "ID_OK")
-    {
-        SetResult(1);
-        Hide();
-    }
+    if (IsShown())
+        AnswerAndHide(*this, control, "ID_OK", 1);
 }
 
 CGameWonDialog::~CGameWonDialog() = default;
@@ -336,18 +324,10 @@ void CGameWonDialog::OnClick(CBaseControl* control)
 {
     if (!IsShown())
         return;
+    if (AnswerAndHide(*this, control, "ID_CONTINUE", 1) || AnswerAndHide(*this, control, "ID_EXIT", 2))
+        return;
     const std::string& id = control->GetId();
-    if (id == "ID_CONTINUE")
-    {
-        SetResult(1);
-        Hide();
-    }
-    else if (id == "ID_EXIT")
-    {
-        SetResult(2);
-        Hide();
-    }
-    else if (id == "ID_FORWARD")
+    if (id == "ID_FORWARD")
         TurnPage(_page + 1);
     else if (id == "ID_BACKWARD")
         TurnPage(_page - 1);
