@@ -12,6 +12,7 @@
 #include "Engine/engine_xml.h"
 #include "Game/game_background.h"
 #include "Gui/gui_kinds.h"
+#include "Gui/gui_panel.h"
 #include "Project/City/City.h"
 #include "Project/City/ConstructDepot.h"
 #include "Project/City/Construction.h"
@@ -80,9 +81,16 @@ TEST_F(DataCityView, EveryShopConstructionHasItsPlaceAndTheWholeCityStands)
     ASSERT_NE(city.GetLeftArrow(), nullptr);
     ASSERT_NE(city.GetRightArrow(), nullptr);
 
+    // Every construction sold has a place and a help page of its own in the help dialog.
+    const auto* pages = city.GetHelpDialog().FindControl<CMenuPageControl>("ID_PAGES");
+    ASSERT_NE(pages, nullptr);
     const std::map<int, ConstructionState> table = EverythingBought();
     for (const auto& [id, state] : table)
-        EXPECT_NE(city.FindConstruction(id), nullptr) << id;
+    {
+        ASSERT_NE(city.FindConstruction(id), nullptr) << id;
+        EXPECT_GT(city.FindConstruction(id)->GetHelpPage(), 0) << id;
+        EXPECT_LT(city.FindConstruction(id)->GetHelpPage(), pages->GetPageCount()) << id;
+    }
 
     // A new game: nothing built, the first district on the screen, and no scrolling yet.
     const CComplexBackground& background = *city.GetBackground();
