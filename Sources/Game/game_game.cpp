@@ -27,7 +27,6 @@
 namespace
 {
 
-
 constexpr int kCounterSteps = 50;
 
 // Puts a counter on a figure at once, without rolling.

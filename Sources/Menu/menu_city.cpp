@@ -624,7 +624,8 @@ void CCityScene::CrsStartShop(bool start)
     {
         if (!_fader1.IsIdle() || !IsShopShown())
             return;
-        if (g_HintsManager && g_User && !g_User->IsHintShown(kShopHint) && g_HintsManager->Show(kShopHint, 0, 0))
+        if (g_HintsManager && g_User && !g_User->IsHintShown(kShopHint) &&
+            g_HintsManager->Show(kShopHint, 0, 0))
         {
             step = 2;
             return;
@@ -1119,8 +1120,8 @@ void CCityScene::CrsEnding(int id, bool start)
 void CCityScene::BuySelectedConstruction()
 {
     const int epoch = _shop.GetCurrentEpoch();
-    const ShopConstruct construct =
-        _shop.GetConstruct(static_cast<std::size_t>(epoch), static_cast<std::size_t>(_shop_panel.GetSelectedItem()));
+    const ShopConstruct construct = _shop.GetConstruct(
+        static_cast<std::size_t>(epoch), static_cast<std::size_t>(_shop_panel.GetSelectedItem()));
     const int level = construct.bought ? construct.upgrade + 1 : 0;
     if (construct.bought && level >= construct.upgrade_count)
         return;
@@ -1164,7 +1165,8 @@ void CCityScene::FillShopPanel()
         ShopItem item;
         item.id = construct.id;
         item.bought = construct.bought;
-        item.level = construct.bought ? std::max(std::min(construct.upgrade + 1, construct.upgrade_count - 1), 0) : 0;
+        item.level =
+            construct.bought ? std::max(std::min(construct.upgrade + 1, construct.upgrade_count - 1), 0) : 0;
         const ConstructionUpgrade upgrade = g_ConstructDepot->GetUpgrade(item.id, item.level);
         item.icon = upgrade.icon;
         item.description_page = upgrade.help_page;

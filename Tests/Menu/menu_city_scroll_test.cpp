@@ -45,7 +45,8 @@ TEST(CityScrollParamsTest, MissingValuesTakeTheirDefaultsAndEachIsClamped)
     };
     const Case cases[] = {
         {"<Shop/>", 1, 1, 1, 50, 10},
-        {"<Shop><Scroll min_speed='3' inc_speed='0.5' dec_speed='2' max_speed='20' brake_at_percent='30'/></Shop>",
+        {"<Shop><Scroll min_speed='3' inc_speed='0.5' dec_speed='2' max_speed='20' "
+         "brake_at_percent='30'/></Shop>",
          3, 0.5f, 2, 20, 30},
         {"<Shop><Scroll brake_at_percent='80'/></Shop>", 1, 1, 1, 50, 50},
         {"<Shop><Scroll brake_at_percent='-5'/></Shop>", 1, 1, 1, 50, 0},
@@ -77,13 +78,15 @@ TEST(CityAutoScrollTest, ALongScrollSpeedsUpToTheLimitBrakesAndLandsExactly)
         }
     }
     const std::vector<float> forward = Steps(2000.0f);
-    EXPECT_EQ((std::vector<float>(forward.begin(), forward.begin() + 5)), (std::vector<float>{1, 1, 2, 3, 4}));
+    EXPECT_EQ((std::vector<float>(forward.begin(), forward.begin() + 5)),
+              (std::vector<float>{1, 1, 2, 3, 4}));
     const std::vector<float> back = Steps(-2000.0f);
     EXPECT_EQ((std::vector<float>(back.begin(), back.begin() + 4)), (std::vector<float>{-1, -3, -4, -5}));
     // Full speed in the middle; within the last tenth the step drops by one a frame until the rest of the
     // way is shorter than the step.
     EXPECT_FLOAT_EQ(forward[60], 50.0f);
-    EXPECT_EQ((std::vector<float>(forward.end() - 5, forward.end())), (std::vector<float>{50, 49, 48, 47, 30}));
+    EXPECT_EQ((std::vector<float>(forward.end() - 5, forward.end())),
+              (std::vector<float>{50, 49, 48, 47, 30}));
     EXPECT_EQ((std::vector<float>(back.end() - 4, back.end())), (std::vector<float>{-49, -48, -47, -33}));
 }
 

@@ -13,6 +13,7 @@
 #include "Project/Basis/Promotions.h"
 #include "Project/City/City.h"
 #include "Project/City/ConstructDepot.h"
+#include "Project/City/Construction.h"
 #include "Support/game_scene_fixture.h"
 #include "Support/log_watch.h"
 
@@ -34,7 +35,8 @@ protected:
         variables.SetInt("city_start_state", 4);
         variables.SetString("city_caller_scene", kGameSceneAlias);
         user.GetSlot().play_state = upsInCity;
-        city.SetSharedDialogs(&scene.GetTopPanel(), &GameSceneProbe::Pause(scene), &GameSceneProbe::Help(scene));
+        city.SetSharedDialogs(&scene.GetTopPanel(), &GameSceneProbe::Pause(scene),
+                              &GameSceneProbe::Help(scene));
         ASSERT_TRUE(city.Init());
     }
     void TearDown() override
@@ -227,8 +229,8 @@ TEST_F(CitySceneTest, AnEpochsLastPurchaseSavesTheNextEpochsStartBeforeTheFirewo
     EXPECT_EQ(city.GetCrossState(), City::crsToNextEpoch);
     EXPECT_EQ(city.GetShop().GetCurrentEpoch(), 1);
     EXPECT_EQ(user.GetSlot().epoch, 1);
-    ASSERT_TRUE(profiles.GetProfile("Ann").HasGame("epoch_start_1"));
-    EXPECT_EQ(profiles.GetProfile("Ann").GetGame("epoch_start_1").epoch, 1);
+    ASSERT_TRUE(profiles.GetProfile("Ann").HasGame(GetEpochStartSlot(1)));
+    EXPECT_EQ(profiles.GetProfile("Ann").GetGame(GetEpochStartSlot(1)).epoch, 1);
     EXPECT_EQ(city.GetFireworks().GetBursts(), 0);
 
     // The panel comes only after the eighth burst, showing the epoch just completed.

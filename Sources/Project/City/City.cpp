@@ -180,7 +180,7 @@ void CCity::SetConstructionState(int id, int state)
 bool CCity::IsConstructionShowing() const
 {
     return std::any_of(_constructions.begin(), _constructions.end(),
-                       [](const auto& entry) { return entry.second->GetState() == CConstruction::kShow; });
+                       [](const auto& entry) { return entry.second->IsBuildShowing(); });
 }
 
 void CCity::UpdateConstructions()

@@ -243,7 +243,10 @@ void CConstruction::Upgrade(bool show)
         SetUpgrade(_level + 1);
     }
     if (show)
+    {
         SetState(kShow);
+        _buildShow = true;
+    }
 }
 
 void CConstruction::SetState(int state)
@@ -274,6 +277,7 @@ void CConstruction::SetState(int state)
         _state = kShow;
         break;
     case kHighlighted:
+        _buildShow = false;
         _highlightWanted = true;
         SetLayerAlpha(ConstructionLayer::kHighlight, 0);
         _blinksLeft = 0;
@@ -468,6 +472,7 @@ void CConstruction::GrantBall() const
 
 void CConstruction::GoIdle()
 {
+    _buildShow = false;
     _highlightWanted = false;
     SetLayerMode(0);
     _state = kIdle;

@@ -119,6 +119,9 @@ public:
     bool IsHovered() const { return _hovered; }
     bool IsHighlightWanted() const { return _highlightWanted; }
     int GetState() const { return _state; }
+    // The show of a build or a raise is running; the shows of the living city's layout changes do not
+    // count, so whoever waits for a purchase to be seen never waits on them.
+    bool IsBuildShowing() const { return _state == kShow && _buildShow; }
     int GetHighlightFade() const { return _highlightFade; }
     int GetBaseFade() const { return _baseFade; }
     int GetBlinksLeft() const { return _blinksLeft; }
@@ -150,6 +153,7 @@ private:
     bool _hovered = false;
     bool _highlightWanted = false;
     int _state = kIdle;
+    bool _buildShow = false;
     int _highlightFade = 0;
     int _baseFade = 0;
     int _blinksLeft = 0;

@@ -150,6 +150,7 @@ TEST_F(ConstructionTest, ShowFadesTheBaseInAndBlinksTheHighlightTwice)
     EXPECT_TRUE(construction.IsBuilt());
     EXPECT_EQ(construction.GetLevel(), 0);
     ASSERT_EQ(construction.GetState(), CConstruction::kShow);
+    EXPECT_TRUE(construction.IsBuildShowing());
     EXPECT_TRUE(construction.GetLayers()[2].picture->IsAnimationPlaying());
     EXPECT_TRUE(construction.GetLayers()[3].particles->HasEmitters());
 
@@ -180,6 +181,7 @@ TEST_F(ConstructionTest, ShowFadesTheBaseInAndBlinksTheHighlightTwice)
     }
     Frame();
     EXPECT_EQ(construction.GetState(), CConstruction::kIdle);
+    EXPECT_FALSE(construction.IsBuildShowing());
     EXPECT_EQ(Alpha(0), 255u);
     EXPECT_EQ(Alpha(1), 0u);
 }
@@ -293,6 +295,7 @@ TEST_F(ConstructionTest, LayoutCyclingIntoAnotherGroupPlaysTheShow)
         const bool changed = construction.GetLayouts().GetCurrentGroup() != group;
         changes += changed ? 1 : 0;
         EXPECT_EQ(construction.GetState(), changed ? CConstruction::kShow : CConstruction::kIdle);
+        EXPECT_FALSE(construction.IsBuildShowing()) << "the city never waits on a layout's show";
         const int active = construction.GetLayouts().GetCurrentGroup();
         EXPECT_EQ(construction.GetLayers()[static_cast<size_t>(active)].type, ConstructionLayer::kBase);
         EXPECT_EQ(construction.GetLayers()[static_cast<size_t>(1 - active)].type,
