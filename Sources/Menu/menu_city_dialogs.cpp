@@ -157,6 +157,13 @@ void CShopPanel::OnMouseEnter(CBaseControl* control)
     else
         ShowPricePage(item.description_page);
 
+    // A resource the price does not name costs nothing.
+    for (CMenuLabel* label : {_money_label, _staff_label, _food_label})
+        if (label)
+        {
+            label->GetLabel().SetColor(kPaidColor);
+            label->SetParam(0);
+        }
     bool lacking[3] = {false, false, false};
     if (g_ConstructionPrices)
     {

@@ -119,18 +119,21 @@ TEST_F(DataCityView, EveryShopConstructionHasItsPlaceAndTheWholeCityStands)
         EXPECT_TRUE(construction->IsBuilt()) << id;
         built.push_back(construction.get());
     }
+    // A construction's pictures reach from its position plus its left offset to its position plus its
+    // right end.
+    const auto left = [](const CConstruction* c) { return c->GetX() + c->GetLeft(); };
+    const auto right = [](const CConstruction* c) { return c->GetX() + c->GetRight(); };
     for (std::size_t a = 0; a < built.size(); ++a)
         for (std::size_t b = a + 1; b < built.size(); ++b)
-            EXPECT_TRUE(built[a]->GetX() + built[a]->GetWidth() <= built[b]->GetX() ||
-                        built[b]->GetX() + built[b]->GetWidth() <= built[a]->GetX())
+            EXPECT_TRUE(right(built[a]) <= left(built[b]) || right(built[b]) <= left(built[a]))
                 << built[a]->GetId() << " and " << built[b]->GetId();
     for (std::size_t epoch = 0; epoch < shop.GetEpochCount(); ++epoch)
         for (std::size_t i = 0; i < shop.GetConstructCount(epoch); ++i)
         {
             const CConstruction* c = city.FindConstruction(shop.GetConstruct(epoch, i).id);
             const float district = static_cast<float>(800 * epoch);
-            EXPECT_GE(c->GetX(), district) << c->GetId();
-            EXPECT_LE(c->GetX() + c->GetWidth(), district + 800.0f) << c->GetId();
+            EXPECT_GE(left(c), district) << c->GetId();
+            EXPECT_LE(right(c), district + 800.0f) << c->GetId();
         }
 
     // The whole street can be scrolled through, a frame drawn at each end.
@@ -144,8 +147,8 @@ TEST_F(DataCityView, EveryShopConstructionHasItsPlaceAndTheWholeCityStands)
     }
     EXPECT_EQ(background.GetOffsetX(), 0);
     const CConstruction* monument = city.FindConstruction(901);
-    EXPECT_GE(monument->GetX(), 0.0f);
-    EXPECT_LE(monument->GetX() + monument->GetWidth(), 800.0f);
+    EXPECT_GE(left(monument), 0.0f);
+    EXPECT_LE(right(monument), 800.0f);
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }
 
