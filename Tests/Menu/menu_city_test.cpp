@@ -307,6 +307,52 @@ TEST_F(CitySceneTest, AllEpochsBuiltBeforeTheLastLevelGoOnToTheSelectorWithoutSa
     EXPECT_FALSE(profiles.GetProfile("Ann").HasGame("current_game"));
 }
 
+// A player rich enough buys every construction through the shop, epoch after epoch, and finishes the game
+// on its last level with the monument: the content holds together from the first hut to the gold medal.
+TEST_F(CitySceneTest, BuyingEveryConstructionEpochByEpochReachesTheWonEnding)
+{
+    for (int type = 1; type <= 3; ++type)
+        resources.Add(type, 1000000);
+    const int epochs = static_cast<int>(city.GetShop().GetEpochCount());
+    LogWatch log;
+    for (int epoch = 0; epoch < epochs; ++epoch)
+    {
+        SCOPED_TRACE(epoch);
+        EnterShop();
+        ASSERT_EQ(city.GetShop().GetCurrentEpoch(), epoch);
+        const int count = static_cast<int>(city.GetShop().GetConstructCount(static_cast<std::size_t>(epoch)));
+        for (int i = 0; i < count; ++i)
+        {
+            ASSERT_EQ(city.GetMode(), City::cmShop) << i;
+            Click(city.GetShopPanel(), "ID_BUY_R_" + std::to_string(i));
+        }
+        CBaseDialog& panel = epoch + 1 < epochs ? static_cast<CBaseDialog&>(city.GetEpochCompletePanel())
+                                                : city.GetAllEpochsPanel();
+        if (epoch + 1 == epochs)
+        {
+            ASSERT_TRUE(Until([&] { return city.GetEpochCompletePanel().IsShown(); }, 6000));
+            Click(city.GetEpochCompletePanel(), "ID_OK");
+        }
+        ASSERT_TRUE(Until([&] { return panel.IsShown(); }, 6000));
+        Click(panel, "ID_OK");
+        ASSERT_TRUE(Until([&] { return Ended(); }, 6000));
+        EXPECT_EQ(city.GetNextSceneAlias(), kSelectorAlias);
+        city.OnLeave();
+    }
+    EXPECT_TRUE(city.GetShop().IsAllComplete());
+    variables.SetBool("is_last_level", true);
+    city.OnEnter();
+    ASSERT_TRUE(Until([&] { return city.GetGameWonDialog().IsShown(); }, 6000));
+    Click(city.GetGameWonDialog(), "ID_EXIT");
+    ASSERT_TRUE(Until([&] { return Ended(); }));
+    EXPECT_EQ(city.GetExitState(), City::cesGameWon);
+    EXPECT_EQ(user.GetProfileData().w_param_1, City::kMedalWon);
+    for (std::size_t e = 0; e < city.GetShop().GetEpochCount(); ++e)
+        EXPECT_TRUE(city.GetShop().IsEpochComplete(e)) << e;
+    EXPECT_TRUE(city.GetShop().GetBonusConstruct(0).bought);
+    EXPECT_EQ(log.Problems(), std::vector<std::string>());
+}
+
 // The medal of an ending replaces the profile's only when it is better: a higher medal, or the same medal
 // with a higher total score.
 TEST_F(CitySceneTest, AnEndingKeepsTheBetterMedal)
