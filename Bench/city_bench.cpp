@@ -69,6 +69,7 @@ void BM_CityFrame(benchmark::State& state)
     double logic = 0;
     long frames = 0;
     std::uint64_t draws = 0;
+    std::uint64_t triangles = 0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
@@ -78,9 +79,11 @@ void BM_CityFrame(benchmark::State& state)
         rig.fireworks.Update();
         const auto thought = std::chrono::steady_clock::now();
         const std::uint64_t before = BenchGame().Engine().GetDevice()->DrawCalls();
+        const std::uint64_t triangles_before = BenchGame().Engine().GetDevice()->Triangles();
         rig.city->Update();
         rig.fireworks.Render();
         draws += BenchGame().Engine().GetDevice()->DrawCalls() - before;
+        triangles += BenchGame().Engine().GetDevice()->Triangles() - triangles_before;
         engine.EndScene();
         const auto end = std::chrono::steady_clock::now();
         total += std::chrono::duration<double, std::milli>(end - start).count();
@@ -91,6 +94,7 @@ void BM_CityFrame(benchmark::State& state)
     state.counters["mean_percent"] = 100.0 * total / n / kTickMs;
     state.counters["logic_percent"] = 100.0 * logic / n / kTickMs;
     state.counters["draw_calls"] = static_cast<double>(draws) / n;
+    state.counters["quads"] = static_cast<double>(triangles) / 2.0 / n;
 }
 
 } // namespace

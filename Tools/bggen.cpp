@@ -29,16 +29,7 @@ constexpr int kScreenHeight = 600;
 
 bool Save(const tex::Canvas& canvas, const std::string& path)
 {
-    std::vector<std::uint32_t> argb = canvas.ToArgb();
-    for (std::uint32_t& pixel : argb)
-        if ((pixel >> 24) == 0)
-            pixel = 0;
-    if (!tex::WritePng(path, canvas.Width(), canvas.Height(), argb))
-    {
-        std::cerr << "bggen: cannot write " << path << "\n";
-        return false;
-    }
-    return true;
+    return tex::WriteCanvasPng(canvas, path, "bggen");
 }
 
 // A sky from its zenith through its middle to its horizon.

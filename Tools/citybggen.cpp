@@ -307,16 +307,7 @@ void PaintArrow(tex::Canvas& canvas, int x0, bool right)
 
 bool Save(const tex::Canvas& canvas, const std::string& path)
 {
-    std::vector<std::uint32_t> argb = canvas.ToArgb();
-    for (std::uint32_t& pixel : argb)
-        if ((pixel >> 24) == 0)
-            pixel = 0;
-    if (!tex::WritePng(path, canvas.Width(), canvas.Height(), argb))
-    {
-        std::cerr << "citybggen: cannot write " << path << "\n";
-        return false;
-    }
-    return true;
+    return tex::WriteCanvasPng(canvas, path, "citybggen");
 }
 
 } // namespace

@@ -98,6 +98,7 @@ struct Gfx::Impl
     float dx = 0.0f;
     float dy = 0.0f;
     std::uint64_t drawCalls = 0;
+    std::uint64_t triangles = 0;
     // Scratch arrays for the conversion of a batch, kept to avoid allocating every draw.
     std::vector<float> xy;
     std::vector<float> uv;
@@ -405,6 +406,7 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
             texture->mode = mode;
     }
     ++impl.drawCalls;
+    impl.triangles += static_cast<std::uint64_t>(indexCount / 3);
     int rc =
         SDL_RenderGeometryRaw(impl.renderer.get(), handle, impl.xy.data(), 2 * sizeof(float),
                               impl.colors.data(), sizeof(SDL_Color), handle ? impl.uv.data() : nullptr,
@@ -415,6 +417,11 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
 std::uint64_t Gfx::DrawCalls() const
 {
     return _impl->drawCalls;
+}
+
+std::uint64_t Gfx::Triangles() const
+{
+    return _impl->triangles;
 }
 
 bool Gfx::AddToScreen(int grey)

@@ -110,6 +110,8 @@ public:
                        const std::uint16_t* indices, int indexCount);
     // Draw calls made since the device was created: frame statistics and benchmarks.
     std::uint64_t DrawCalls() const;
+    // Triangles handed to those calls (two a quad).
+    std::uint64_t Triangles() const;
     // Adds the same grey to every pixel of the picture (the brightness setting); false when the renderer
     // refused, true also for nothing to add.
     bool AddToScreen(int grey);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iostream>
 
 #include <stb_dxt.h>
 #include <stb_image_write.h>
@@ -320,6 +321,18 @@ void Canvas::Paint(int x0, int y0, int w, int h, const std::function<Color(float
                 }
             At(x0 + px, y0 + py) = a > 0.0f ? Color{r / a, g / a, b / a, a / 16.0f} : Color{0, 0, 0, 0};
         }
+}
+
+bool WriteCanvasPng(const Canvas& canvas, const std::string& path, const char* tool)
+{
+    std::vector<std::uint32_t> argb = canvas.ToArgb();
+    for (std::uint32_t& pixel : argb)
+        if ((pixel >> 24) == 0)
+            pixel = 0;
+    if (WritePng(path, canvas.Width(), canvas.Height(), argb))
+        return true;
+    std::cerr << tool << ": cannot write " << path << "\n";
+    return false;
 }
 
 } // namespace tex

@@ -72,6 +72,9 @@ float Noise(int x, int y, std::uint32_t seed);
 
 // Writers. False when the file cannot be written.
 bool WritePng(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb);
+// The canvas as a PNG whose fully clear pixels are all zero (so the file does not keep stray colours under
+// nothing); says on stderr which tool could not write what.
+bool WriteCanvasPng(const Canvas& canvas, const std::string& path, const char* tool);
 // Uncompressed 32-bit DDS with alpha, rows at a pitch of width x 4 bytes.
 bool WriteDdsArgb(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb);
 // Uncompressed 32-bit TGA with alpha, rows from the top.

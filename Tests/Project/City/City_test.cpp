@@ -14,6 +14,7 @@
 #include "Project/City/ConstructDepot.h"
 #include "Project/City/Construction.h"
 #include "Project/City/Shop.h"
+#include "Support/construction_folder.h"
 #include "Support/fake_input.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
@@ -79,7 +80,7 @@ const char* kShop = R"(<Shop>
 </Shop>)";
 
 // A city of the test's own on a headless engine: pictures are plain white on a black screen.
-class CityTest : public HeadlessEngineTest
+class CityTest : public HeadlessEngineTest, protected ConstructionFolder
 {
 protected:
     void SetUp() override
@@ -130,14 +131,6 @@ protected:
         shop.SyncWithUser(bought);
     }
 
-    TempDir dir;
-    ScopedWorkingDir cwd{dir.Path()};
-    CFileSystem files{"Data.pak"};
-    ScopedGlobal<CFileSystem> useFiles{g_FileSystem, &files};
-    ulk::global_slot<CParticleSystem> particles{g_ParticleSystem, "the particle system"};
-    CConstructDepot depot;
-    ScopedGlobal<CConstructDepot> useDepot{g_ConstructDepot, &depot};
-    FakeInput input;
     CShop shop;
     CCity city;
 };

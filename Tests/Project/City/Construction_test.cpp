@@ -16,6 +16,7 @@
 #include "Engine/engine_sprite.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_random.h"
+#include "Support/construction_folder.h"
 #include "Support/expect_throw.h"
 #include "Support/fake_input.h"
 #include "Support/headless_engine.h"
@@ -67,7 +68,7 @@ const char* kParticles = "<Particles><Emitter name=\"Smoke\" rate=\"20\" life=\"
 
 // A construction of type 10 on a headless engine with the depot, pictures and particle file in the test's
 // folder. Frames draw, then step the animation, as the city does.
-class ConstructionTest : public HeadlessEngineTest
+class ConstructionTest : public HeadlessEngineTest, protected ConstructionFolder
 {
 protected:
     void SetUp() override
@@ -101,14 +102,6 @@ protected:
         return construction.GetLayers()[static_cast<size_t>(layer)].picture->GetAlpha(0);
     }
 
-    TempDir dir;
-    ScopedWorkingDir cwd{dir.Path()};
-    CFileSystem files{"Data.pak"};
-    ScopedGlobal<CFileSystem> useFiles{g_FileSystem, &files};
-    ulk::global_slot<CParticleSystem> particles{g_ParticleSystem, "the particle system"};
-    CConstructDepot depot;
-    ScopedGlobal<CConstructDepot> useDepot{g_ConstructDepot, &depot};
-    FakeInput input;
     CConstruction construction;
 };
 
