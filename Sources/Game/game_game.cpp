@@ -16,6 +16,7 @@
 #include "Main/main_appgame.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_later.h"
+#include "Menu/menu_selector.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
 #include "Project/GameField/GameTimer.h"

@@ -16,6 +16,7 @@
 #include "Gui/gui_slide.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_later.h"
+#include "Menu/menu_selector.h"
 #include "Menu/menu_logo.h"
 #include "Game/game_game.h"
 #include "Game/game_hints.h"

@@ -13,6 +13,7 @@
 #include "Engine/engine_helpers.h"
 #include "Main/main_appgame.h"
 #include "Menu/menu_later.h"
+#include "Menu/menu_selector.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
 #include "Project/City/City.h"

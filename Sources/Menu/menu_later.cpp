@@ -9,7 +9,6 @@
 #include "Project/Statistics/User.h"
 
 CMenuScene* g_MenuScene = nullptr;
-CSelectorScene* g_SelectorScene = nullptr;
 
 namespace
 {
@@ -71,49 +70,5 @@ void CMenuScene::OnEnter()
     else
         _next_scene_alias = kGameSceneAlias;
     _exit_state = mesContinue;
-    SetExitCode(seNextScene);
-}
-
-CSelectorScene::CSelectorScene() : AScene(kSelectorAlias) {}
-
-CSelectorScene::~CSelectorScene()
-{
-    if (g_SelectorScene == this)
-        g_SelectorScene = nullptr;
-}
-
-bool CSelectorScene::Init()
-{
-    if (!g_SelectorScene)
-        g_SelectorScene = this;
-    return true;
-}
-
-void CSelectorScene::PrepareNextEpoch()
-{
-    const bool all_complete = g_CityScene && g_CityScene->GetShop().IsAllComplete();
-    _next_level = all_complete;
-    _to_city = false;
-    _start_alias = all_complete ? kGameSceneAlias : kCitySceneAlias;
-}
-
-void CSelectorScene::PrepareRestart()
-{
-    _to_city = true;
-    _start_alias = g_User->GetSlot().epoch > 0 ? kCitySceneAlias : kGameSceneAlias;
-}
-
-void CSelectorScene::OnEnter()
-{
-    GetLog().Info(" ");
-    GetLog().InfoBold("Entering SELECTOR loop...");
-    if (_to_city)
-    {
-        SendToCityShop();
-        _exit_state = sesStartGame;
-    }
-    else
-        _exit_state = _next_level ? sesNextLevel : sesNone;
-    _next_scene_alias = _start_alias;
     SetExitCode(seNextScene);
 }

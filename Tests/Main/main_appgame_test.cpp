@@ -27,6 +27,7 @@
 #include "Support/scoped_cwd.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_later.h"
+#include "Menu/menu_selector.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 #include "Support/titles_folder.h"

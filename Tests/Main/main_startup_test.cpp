@@ -25,6 +25,7 @@
 #include "Main/main_settings.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_later.h"
+#include "Menu/menu_selector.h"
 #include "Project/City/City.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"

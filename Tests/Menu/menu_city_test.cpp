@@ -10,6 +10,7 @@
 #include "Game/game_hints.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_later.h"
+#include "Menu/menu_selector.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/City/City.h"
 #include "Project/City/ConstructDepot.h"

@@ -431,6 +431,18 @@ std::vector<SampleRecipe> SampleRecipes()
              s.Hiss(0.25, 0.02, 0.6, 0.004, 0.9, 0.9, 31);
              s.Tone(0.25, 0.06, 1900, 1800, 0.6, 0.006, Wave::Soft);
          }},
+        // The epoch selector: a new epoch opens with a rising chime over a soft shimmer.
+        {"epoch_change", 1.6,
+         [](Sketch& s)
+         {
+             const int notes[4] = {60, 64, 67, 72};
+             for (int i = 0; i < 4; ++i)
+             {
+                 s.Tone(0.18 * i, 1.6 - 0.18 * i, Hz(notes[i]), Hz(notes[i]), 0.5, 0.5, Wave::Triangle);
+                 s.Tone(0.18 * i, 0.8, Hz(notes[i]) * 2, Hz(notes[i]) * 2, 0.12, 0.25);
+             }
+             s.Hiss(0, 1.6, 0.12, 0.8, 0.98, 0.98, 41);
+         }},
     };
 }
 
