@@ -54,7 +54,7 @@ const char* Glyph(char c)
 Shape TitleLetters()
 {
     const std::string title = "KELMIRANE";
-    const float cell = 5.0f;
+    const float cell = 4.0f;
     const float advance = 6.0f * cell;
     const float left = (256.0f - (static_cast<float>(title.size()) * advance - cell)) / 2.0f;
     const float top = (64.0f - 7.0f * cell) / 2.0f;
