@@ -183,8 +183,8 @@ bool CMainDialog::Load(const CXMLNode& node)
     _bottom_bar.GetSlide().Set(FloatPoint(0.0f, 0.0f), FloatPoint(0.0f, -200.0f), kBarSpeed);
     _user_icon = _top_bar.FindControl<CMenuImage>("ID_USER_ICON");
     // The medals are looked up here: a medal panel without them fails the load, not the first medal.
-    _silver = _victory_dialog.GetControl<CMenuButton>("ID_SILVER");
-    _gold = _victory_dialog.GetControl<CMenuButton>("ID_GOLD");
+    _victory_dialog.GetControl<CMenuButton>("ID_SILVER");
+    _victory_dialog.GetControl<CMenuButton>("ID_GOLD");
     return loaded;
 }
 
@@ -195,8 +195,6 @@ void CMainDialog::ClearControls()
     _top_bar.ClearControls();
     _bottom_bar.ClearControls();
     _user_icon = nullptr;
-    _silver = nullptr;
-    _gold = nullptr;
 }
 
 void CMainDialog::EnableInput(bool enable)
@@ -286,8 +284,8 @@ void CMainDialog::SetMedal(int value)
     else if (value == kMedalSilver || value == kMedalGold)
     {
         _has_medal = true;
-        _silver->SetVisible(value == kMedalSilver);
-        _gold->SetVisible(value == kMedalGold);
+        _victory_dialog.GetControl<CMenuButton>("ID_SILVER")->SetVisible(value == kMedalSilver);
+        _victory_dialog.GetControl<CMenuButton>("ID_GOLD")->SetVisible(value == kMedalGold);
     }
 }
 
@@ -300,11 +298,9 @@ bool COptionsDialog::Load(const CXMLNode& node)
     if (!CSlideableBaseDialog::Load(node))
         return false;
     // A broken options element fails here, not when the player first opens the options.
-    _sound = GetControl<CMenuTrackBar>("ID_SOUND");
-    _music = GetControl<CMenuTrackBar>("ID_MUSIC");
-    _gamma = GetControl<CMenuTrackBar>("ID_GAMMA");
-    _mouse = GetControl<CMenuTrackBar>("ID_MOUSE");
-    _windowed = GetControl<CMenuCheckBox>("ID_WINDOWED");
+    for (const char* id : {"ID_SOUND", "ID_MUSIC", "ID_GAMMA", "ID_MOUSE"})
+        GetControl<CMenuTrackBar>(id);
+    GetControl<CMenuCheckBox>("ID_WINDOWED");
     return true;
 }
 
@@ -313,9 +309,10 @@ void COptionsDialog::OnClick(CBaseControl* control)
     if (!IsShown())
         return;
     const std::string& id = control->GetId();
-    if (id == "ID_WINDOWED" && _windowed)
+    auto* windowed = dynamic_cast<CMenuCheckBox*>(control);
+    if (id == "ID_WINDOWED" && windowed)
     {
-        _settings.windowed = _windowed->IsChecked();
+        _settings.windowed = windowed->IsChecked();
         _windowed_changed = true;
     }
     else if (id == "ID_BACK")
@@ -369,22 +366,25 @@ void COptionsDialog::Update()
     CSlideableBaseDialog::Update();
     // Alt+Enter may switch the window while the options are open; until the player touches the box it
     // shows the mode the game is in.
-    if (!_windowed_changed && _windowed && g_Engine)
-        _windowed->SetChecked(!g_Engine->IsFullscreen());
+    auto* windowed = FindControl<CMenuCheckBox>("ID_WINDOWED");
+    if (!_windowed_changed && windowed && g_Engine)
+        windowed->SetChecked(!g_Engine->IsFullscreen());
 }
 
 void COptionsDialog::Refresh()
 {
     _settings = CSettings::Get();
     _refreshing = true;
-    _sound->SetPosition(_settings.snd_vol);
-    _music->SetPosition(_settings.mus_vol);
-    _gamma->SetMax(kGammaMax);
-    _gamma->SetPosition(_settings.gamma);
-    _mouse->SetMin(kMouseMin);
-    _mouse->SetMax(kMouseMax);
-    _mouse->SetPosition(_settings.sensitivity);
-    _windowed->SetChecked(_settings.windowed);
+    GetControl<CMenuTrackBar>("ID_SOUND")->SetPosition(_settings.snd_vol);
+    GetControl<CMenuTrackBar>("ID_MUSIC")->SetPosition(_settings.mus_vol);
+    auto* gamma = GetControl<CMenuTrackBar>("ID_GAMMA");
+    gamma->SetMax(kGammaMax);
+    gamma->SetPosition(_settings.gamma);
+    auto* mouse = GetControl<CMenuTrackBar>("ID_MOUSE");
+    mouse->SetMin(kMouseMin);
+    mouse->SetMax(kMouseMax);
+    mouse->SetPosition(_settings.sensitivity);
+    GetControl<CMenuCheckBox>("ID_WINDOWED")->SetChecked(_settings.windowed);
     _refreshing = false;
     _windowed_changed = false;
 }

@@ -10,12 +10,7 @@
 #include "Menu/menu_relax.h"
 
 class CGameIndicator;
-class CMenuButton;
-class CMenuCheckBox;
 class CMenuImage;
-class CMenuTrackBar;
-class CShop;
-class CUser;
 class CXMLNode;
 
 // What the main panel answers when one of its buttons, or one of its bars' or medal panel's, is clicked.
@@ -119,8 +114,6 @@ private:
     CMenuDialog _top_bar;
     CMenuDialog _bottom_bar;
     CMenuImage* _user_icon = nullptr;
-    CMenuButton* _silver = nullptr;
-    CMenuButton* _gold = nullptr;
     bool _has_medal = false;
 };
 
@@ -160,11 +153,6 @@ private:
     SettingsData _settings;
     bool _windowed_changed = false;
     bool _refreshing = false;
-    CMenuTrackBar* _sound = nullptr;
-    CMenuTrackBar* _music = nullptr;
-    CMenuTrackBar* _gamma = nullptr;
-    CMenuTrackBar* _mouse = nullptr;
-    CMenuCheckBox* _windowed = nullptr;
 };
 
 // The yes/no question: "ID_YES" answers 1, "ID_NO" 2. A plain member of the dialog that asks it.
