@@ -279,7 +279,7 @@ TEST_F(CityDialogTest, CityDialogsAnswerTheirButtons)
     CRelaxDialog relax;
     struct Case
     {
-        CSlideableBaseDialog& dialog;
+        CBaseDialog& dialog;
         const char* id;
         int result;
         bool hides;
@@ -289,9 +289,9 @@ TEST_F(CityDialogTest, CityDialogsAnswerTheirButtons)
         {warning, "ID_NO", 2, true},   {warning, "ID_OK", 0, false},  {complete, "ID_OK", 1, true},
         {won, "ID_CONTINUE", 1, true}, {won, "ID_EXIT", 2, true},     {won, "ID_OK", 0, false},
         {relax, "ID_RELAX", 3, false}, {relax, "ID_OK", 0, false}};
-    const std::array<CSlideableBaseDialog*, 6> all = {&epoch, &allEpochs, &warning, &complete, &won, &relax};
+    const std::array<CBaseDialog*, 6> all = {&epoch, &allEpochs, &warning, &complete, &won, &relax};
     CXMLFile file = Inline(kButtonsXml);
-    for (CSlideableBaseDialog* d : all)
+    for (CBaseDialog* d : all)
         ASSERT_TRUE(d->Load(file.SelectNode("/*")));
     for (const Case& c : cases)
     {
@@ -305,7 +305,7 @@ TEST_F(CityDialogTest, CityDialogsAnswerTheirButtons)
         EXPECT_EQ(c.dialog.GetResult(), c.result);
         EXPECT_EQ(c.dialog.HasFlags(dfClosing), c.hides);
     }
-    for (CSlideableBaseDialog* d : all)
+    for (CBaseDialog* d : all)
         d->ClearControls();
 }
 

@@ -19,6 +19,7 @@ public:
     bool right_pressed = false;             // the right button went down this tick
     bool right = false;                     // the right button is held
     int wheel = 0;                          // the wheel movement the game reads this tick
+    bool inside = true;                     // the cursor is over the window
     std::vector<std::pair<int, int>> warps; // every SetPos, in order
     std::set<std::string> known_cursors;    // the cursors SetCursor finds; none unless the test names them
     std::string cursor;                     // the last cursor found
@@ -69,7 +70,7 @@ public:
     }
     void UseSoftwareCursor(bool) override {}
     void ShowCursor(bool) override {}
-    bool IsInsideWindow() const override { return true; }
+    bool IsInsideWindow() const override { return inside; }
     void DrawCursor() override {}
     void ApplySystemCursor() override {}
 };
