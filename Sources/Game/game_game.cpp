@@ -15,7 +15,7 @@
 #include "Gui/gui_random.h"
 #include "Main/main_appgame.h"
 #include "Menu/menu_city.h"
-#include "Menu/menu_later.h"
+#include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"

@@ -15,7 +15,7 @@
 #include "Gui/gui_scene.h"
 #include "Gui/gui_slide.h"
 #include "Menu/menu_city.h"
-#include "Menu/menu_later.h"
+#include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
 #include "Menu/menu_logo.h"
 #include "Game/game_game.h"
@@ -438,7 +438,10 @@ bool CAppGame::InitGameData()
 
 void NotifyProfileChanged(CUser& user)
 {
-    // The menu and the selector join here with their own handlers.
+    if (g_MenuScene)
+        g_MenuScene->OnProfileChanged(user);
+    if (g_SelectorScene)
+        g_SelectorScene->OnProfileChanged(user);
     if (CGameScene* game = GetGameScene())
         game->OnProfileChanged(user);
     if (g_CityScene)
@@ -447,6 +450,10 @@ void NotifyProfileChanged(CUser& user)
 
 void NotifyGameChanged(CUser& user)
 {
+    if (g_MenuScene)
+        g_MenuScene->OnGameChanged(user);
+    if (g_SelectorScene)
+        g_SelectorScene->OnGameChanged(user);
     if (CGameScene* game = GetGameScene())
         game->OnGameChanged(user);
     if (g_CityScene)

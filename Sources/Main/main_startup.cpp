@@ -18,7 +18,7 @@
 #include "Game/game_hints.h"
 #include "Main/main_settings.h"
 #include "Menu/menu_city.h"
-#include "Menu/menu_later.h"
+#include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
 #include "Project/City/City.h"
 #include "Project/Basis/Promotions.h"

@@ -12,7 +12,7 @@
 #include "Game/game_panels.h"
 #include "Engine/engine_helpers.h"
 #include "Main/main_appgame.h"
-#include "Menu/menu_later.h"
+#include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"

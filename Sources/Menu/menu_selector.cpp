@@ -9,7 +9,7 @@
 #include "Gui/gui_label.h"
 #include "Main/main_appgame.h"
 #include "Menu/menu_city.h"
-#include "Menu/menu_later.h"
+#include "Menu/menu_menu.h"
 #include "Project/Statistics/Profiles.h"
 #include "Project/Statistics/User.h"
 

@@ -26,7 +26,7 @@
 #include "Support/log_watch.h"
 #include "Support/scoped_cwd.h"
 #include "Menu/menu_city.h"
-#include "Menu/menu_later.h"
+#include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"

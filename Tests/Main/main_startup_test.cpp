@@ -24,7 +24,7 @@
 #include "Gui/gui_sound.h"
 #include "Main/main_settings.h"
 #include "Menu/menu_city.h"
-#include "Menu/menu_later.h"
+#include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
 #include "Project/City/City.h"
 #include "Project/Basis/Promotions.h"

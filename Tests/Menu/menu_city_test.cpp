@@ -9,7 +9,7 @@
 #include "Engine/engine_pyro2.h"
 #include "Game/game_hints.h"
 #include "Menu/menu_city.h"
-#include "Menu/menu_later.h"
+#include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/City/City.h"

@@ -15,7 +15,7 @@
 #include "Gui/gui_label.h"
 #include "Main/main_appgame.h"
 #include "Menu/menu_city.h"
-#include "Menu/menu_later.h"
+#include "Menu/menu_menu.h"
 #include "Project/City/City.h"
 #include "Project/City/ConstructDepot.h"
 #include "Support/game_scene_fixture.h"
