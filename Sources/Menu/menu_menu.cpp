@@ -104,7 +104,8 @@ bool CMenuScene::Init()
         load("first profile create dialog...", _first_profile_dialog,
              file.SelectNode("//Dialogs/FirstProfileCreateDialog"));
         load("relax dialog...", _relax_dialog, file.SelectNode("//Dialogs/RelaxDialog"));
-        load("user title help dialog...", _title_help_dialog, file.SelectNode("//Dialogs/UserTitleHelpDialog"));
+        load("user title help dialog...", _title_help_dialog,
+             file.SelectNode("//Dialogs/UserTitleHelpDialog"));
     }
     {
         CXMLFile file(kMenuCfgFile);
@@ -494,17 +495,19 @@ void CMenuScene::RunCrossState(int id, bool start)
 
 void CMenuScene::HideDialogs()
 {
-    for (CBaseDialog* dialog : {static_cast<CBaseDialog*>(&_options_dialog), static_cast<CBaseDialog*>(&_continue_dialog),
-                                static_cast<CBaseDialog*>(&_profiles_dialog), static_cast<CBaseDialog*>(&_first_profile_dialog),
-                                static_cast<CBaseDialog*>(&_relax_dialog)})
+    for (CBaseDialog* dialog :
+         {static_cast<CBaseDialog*>(&_options_dialog), static_cast<CBaseDialog*>(&_continue_dialog),
+          static_cast<CBaseDialog*>(&_profiles_dialog), static_cast<CBaseDialog*>(&_first_profile_dialog),
+          static_cast<CBaseDialog*>(&_relax_dialog)})
         dialog->Hide();
 }
 
 void CMenuScene::HideDialogsNow()
 {
-    for (CBaseDialog* dialog : {static_cast<CBaseDialog*>(&_options_dialog), static_cast<CBaseDialog*>(&_continue_dialog),
-                                static_cast<CBaseDialog*>(&_profiles_dialog), static_cast<CBaseDialog*>(&_first_profile_dialog),
-                                static_cast<CBaseDialog*>(&_relax_dialog)})
+    for (CBaseDialog* dialog :
+         {static_cast<CBaseDialog*>(&_options_dialog), static_cast<CBaseDialog*>(&_continue_dialog),
+          static_cast<CBaseDialog*>(&_profiles_dialog), static_cast<CBaseDialog*>(&_first_profile_dialog),
+          static_cast<CBaseDialog*>(&_relax_dialog)})
         dialog->HideNow();
 }
 

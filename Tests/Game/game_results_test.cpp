@@ -388,7 +388,7 @@ TEST_F(DataLevelDialogs, ShippedDialogsLoadCleanly)
         {&over, "GameOverDialog"}, {&promotion, "PromotionDialog"}, {&reels, "GetResourcesDialog"}};
     for (const auto& [target, element] : dialogs)
         EXPECT_TRUE(target->Load(file.SelectNode(std::string("//Dialogs/") + element))) << element;
-    EXPECT_EQ(pause.FindControl("ID_MENU"), nullptr) << "the main menu is not reachable yet";
+    EXPECT_NE(pause.FindControl<CMenuButton>("ID_MENU"), nullptr) << "the pause leads back to the main menu";
     for (int section = 1; section <= 5; ++section)
         EXPECT_NE(help.FindControl<CMenuPageControl>("ID_PAGES_" + std::to_string(section)), nullptr);
     EXPECT_EQ(help.FindControl("ID_CONTINUE"), nullptr);
