@@ -61,7 +61,10 @@ void CCreateProfileDialog::OnClick(CBaseControl* control)
         return;
     if (control->GetId() == "ID_BACK")
     {
+        // The field empties with the name, so the player starts the name again.
         _name.clear();
+        if (_edit)
+            _edit->ClearText();
         SetResult(3);
     }
     else if (control->GetId() == "ID_OK" && TakeName())

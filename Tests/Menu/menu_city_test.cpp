@@ -15,7 +15,7 @@
 #include "Project/City/City.h"
 #include "Project/City/ConstructDepot.h"
 #include "Project/City/Construction.h"
-#include "Support/game_scene_fixture.h"
+#include "Support/city_scene_fixture.h"
 #include "Support/log_watch.h"
 
 namespace
@@ -23,113 +23,8 @@ namespace
 
 using City = CCityScene;
 
-// The city scene over the game's content on a headless engine, next to the level scene that lends it its
-// top panel, pause and help dialogs, with the player "Ann". Frames run by hand on the test's clock.
-class CitySceneTest : public GameSceneFixture
+class CitySceneTest : public CitySceneFixture
 {
-protected:
-    void SetUp() override
-    {
-        GameSceneFixture::SetUp();
-        ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), "Settings\\Particles.xml"));
-        hints.Load();
-        variables.SetInt("city_start_state", 4);
-        variables.SetString("city_caller_scene", kGameSceneAlias);
-        user.GetSlot().play_state = upsInCity;
-        city.SetSharedDialogs(&scene.GetTopPanel(), &GameSceneProbe::Pause(scene),
-                              &GameSceneProbe::Help(scene));
-        ASSERT_TRUE(city.Init());
-    }
-    void TearDown() override
-    {
-        city.Destroy();
-        GameSceneFixture::TearDown();
-    }
-
-    void CityFrame()
-    {
-        clock.Advance(16);
-        ASSERT_TRUE(engine.BeginScene());
-        city.OnFrame();
-        ASSERT_TRUE(engine.EndScene());
-        city.AfterFrame();
-        input.mouse.left_pressed = false;
-    }
-
-    template <typename Condition> bool Until(Condition condition, int limit = 3000)
-    {
-        for (int frame = 0; frame < limit; ++frame)
-        {
-            if (condition())
-                return true;
-            CityFrame();
-        }
-        return condition();
-    }
-
-    bool Ended() const { return city.GetExitCode() == seNextScene; }
-
-    // Enters the city and waits for the shop, closing the first visit's hint as the player would.
-    void EnterShop()
-    {
-        city.OnEnter();
-        ASSERT_TRUE(Until(
-            [&]
-            {
-                if (hints.IsShown())
-                    hints.CloseActive();
-                return city.GetMode() == City::cmShop;
-            }));
-    }
-
-    void Click(CBaseDialog& dialog, const std::string& id)
-    {
-        const CBaseControl* control = dialog.GetControl(id);
-        ASSERT_NE(control, nullptr) << id;
-        ASSERT_TRUE(control->IsVisible()) << id;
-        input.mouse.MoveTo(static_cast<int>(control->GetX() + control->GetWidth() / 2),
-                           static_cast<int>(control->GetY() + control->GetHeight() / 2));
-        input.mouse.left = true;
-        input.mouse.left_pressed = true;
-        CityFrame();
-        input.mouse.left = false;
-        CityFrame();
-    }
-
-    // Exactly the price of the level of a construction, nothing more.
-    void HoldPriceOf(int id, int upgrade)
-    {
-        for (int type = 1; type <= 3; ++type)
-            resources.Take(type, resources.GetAmount(type));
-        for (const auto& [type, amount] : prices->GetPrice(id, upgrade))
-            resources.Add(type, amount);
-    }
-
-    // Buys every construction of the epochs below `epoch` and the first `bought` of that epoch.
-    void OwnCity(int epoch, int bought)
-    {
-        const CShop& shop = city.GetShop();
-        for (int e = 0; e <= epoch && e < static_cast<int>(shop.GetEpochCount()); ++e)
-            for (std::size_t i = 0; i < shop.GetConstructCount(static_cast<std::size_t>(e)); ++i)
-                if (e < epoch || static_cast<int>(i) < bought)
-                    user.BuyConstruction(shop.GetConstruct(static_cast<std::size_t>(e), i).id);
-        user.GetSlot().epoch = std::min(epoch, static_cast<int>(shop.GetEpochCount()) - 1);
-        city.OnGameChanged(user);
-    }
-
-    ulk::global_slot<CParticleSystem> particles{g_ParticleSystem, "the particle system"};
-    std::unique_ptr<CConstructionPrices> prices = std::make_unique<CConstructionPrices>();
-    ScopedGlobal<CConstructionPrices> usePrices{g_ConstructionPrices, prices.get()};
-    CConstructDepot constructs;
-    ScopedGlobal<CConstructDepot> useConstructs{g_ConstructDepot, &constructs};
-    CCity view;
-    ScopedGlobal<CCity> useView{g_City, &view};
-    CHintsManager hints;
-    ScopedGlobal<CHintsManager> useHints{g_HintsManager, &hints};
-    CSelectorScene selector;
-    ScopedGlobal<CSelectorScene> useSelector{g_SelectorScene, &selector};
-    CCityScene city;
-    ScopedGlobal<CCityScene> useCity{g_CityScene, &city};
 };
 
 TEST_F(CitySceneTest, TheStartStateOpensTheRelaxViewOrTheShopAndTheShopHintComesOnce)

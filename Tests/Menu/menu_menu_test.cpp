@@ -1,0 +1,267 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/engine_keys.h"
+#include "Gui/gui_edit.h"
+#include "Main/main_win_main.h"
+#include "Menu/menu_menu.h"
+#include "Support/city_scene_fixture.h"
+#include "Support/log_watch.h"
+
+namespace
+{
+
+using Menu = CMenuScene;
+
+// The main menu over the city on the game's content, next to the level and city scenes and the selector.
+// The player "Ann" has a profile; a test may empty the player record to start without one.
+class MenuSceneTest : public CitySceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        CitySceneFixture::SetUp();
+        ASSERT_TRUE(menu.Init());
+        driven = &menu;
+    }
+    void TearDown() override
+    {
+        menu.Destroy();
+        CitySceneFixture::TearDown();
+    }
+
+    // Enters the menu and waits for its main panel (or the first-profile dialog without a player).
+    void Enter()
+    {
+        menu.OnEnter();
+        ASSERT_TRUE(
+            Until([&] { return menu.GetMode() == Menu::mmMain || menu.GetMode() == Menu::mmFirstUser; }));
+    }
+
+    void Type(const std::string& text)
+    {
+        for (char c : text)
+        {
+            input.keyboard.Tap(0, c);
+            CityFrame();
+            input.keyboard.EndTick();
+        }
+    }
+
+    void PressEnter()
+    {
+        input.keyboard.Tap(kcReturn);
+        CityFrame();
+        input.keyboard.EndTick();
+        input.keyboard.down.clear();
+    }
+
+    CMenuScene menu;
+    ScopedGlobal<CMenuScene> useMenu{g_MenuScene, &menu};
+};
+
+TEST_F(MenuSceneTest, WithoutAPlayerTheFirstProfileDialogAsksForANameOverADim)
+{
+    user = CUser();
+    Enter();
+    ASSERT_EQ(menu.GetMode(), Menu::mmFirstUser);
+    EXPECT_EQ(menu.GetFader().GetAlpha(), 164);
+    // Esc does nothing here; "ID_BACK" only clears the name.
+    menu.OnKeyDown(vkEscape);
+    EXPECT_EQ(menu.GetMode(), Menu::mmFirstUser);
+    Type("Bo");
+    Click(menu.GetFirstProfileDialog(), "ID_BACK");
+    EXPECT_EQ(menu.GetMode(), Menu::mmFirstUser);
+    EXPECT_EQ(menu.GetFirstProfileDialog().GetControl<CMenuEdit>("ID_USER_NAME")->GetText(), "");
+
+    Type("Bea");
+    PressEnter();
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+    EXPECT_EQ(user.GetName(), "Bea");
+    EXPECT_TRUE(profiles.HasProfile("Bea"));
+    EXPECT_EQ(profiles.GetActive(), "Bea");
+}
+
+TEST_F(MenuSceneTest, StartGoesToTheSelectorOrAsksToContinueByTheGameState)
+{
+    struct Case
+    {
+        int game_state;
+        bool continue_dialog;
+    };
+    const Case cases[] = {{ugsNone, false}, {ugsComplete, false}, {ugsNew, true}, {ugsPlaying, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.game_state);
+        user.GetSlot().game_state = c.game_state;
+        Enter();
+        Click(menu.GetMainDialog(), "ID_START");
+        if (c.continue_dialog)
+        {
+            ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmContinue; }));
+            Click(menu.GetContinueDialog(), "ID_BACK_TO_MENU");
+            ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+            menu.OnLeave();
+            continue;
+        }
+        ASSERT_TRUE(Until([&] { return Ended(); }));
+        EXPECT_EQ(menu.GetNextSceneAlias(), kSelectorAlias);
+        EXPECT_EQ(menu.GetExitState(), mesNone);
+        menu.OnLeave();
+    }
+}
+
+TEST_F(MenuSceneTest, ContinueOpensTheCityShopOrTheLevelByThePlayState)
+{
+    struct Case
+    {
+        int play_state;
+        const char* scene;
+    };
+    const Case cases[] = {{upsInCity, kCitySceneAlias}, {upsLevelReady, kGameSceneAlias}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scene);
+        user.GetSlot().game_state = ugsPlaying;
+        user.GetSlot().play_state = c.play_state;
+        variables.SetInt("city_start_state", 0);
+        Enter();
+        Click(menu.GetMainDialog(), "ID_START");
+        ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmContinue; }));
+        Click(menu.GetContinueDialog(), "ID_CONTINUE");
+        ASSERT_TRUE(Until([&] { return Ended(); }));
+        EXPECT_EQ(menu.GetNextSceneAlias(), c.scene);
+        EXPECT_EQ(menu.GetExitState(), mesContinue);
+        EXPECT_EQ(variables.GetInt("city_start_state"), c.play_state == upsInCity ? 4 : 0);
+        menu.OnLeave();
+    }
+}
+
+TEST_F(MenuSceneTest, ChoosingAnotherProfileSavesTheOldOneFirstTheSameOneSavesNothing)
+{
+    profiles.AddProfile("Cy");
+    user.GetSlot().score = 1234;
+    Enter();
+    // The player's own profile: nothing is written.
+    profiles.SetActive("Ann");
+    Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
+    Click(menu.GetProfilesDialog(), "ID_OK");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+    EXPECT_FALSE(profiles.GetProfile("Ann").HasGame("current_game"));
+    EXPECT_EQ(user.GetName(), "Ann");
+
+    // Another profile: Ann's game is stored before Cy's is loaded.
+    Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
+    CProfilesDialog& list = menu.GetProfilesDialog();
+    list.OnSelectionChanged(list.GetControl("ID_PROF_LIST"), 1); // "Cy", after "Ann"
+    Click(list, "ID_OK");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+    ASSERT_TRUE(profiles.GetProfile("Ann").HasGame("current_game"));
+    EXPECT_EQ(profiles.GetProfile("Ann").GetGame("current_game").score, 1234);
+    EXPECT_EQ(user.GetName(), "Cy");
+}
+
+TEST_F(MenuSceneTest, APlayerWhoDeletedTheirOwnProfileTakesTheActiveOneOnLeavingTheList)
+{
+    profiles.AddProfile("Cy");
+    profiles.SetActive("Ann");
+    Enter();
+    Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
+    // The list removed Ann's profile (its delete question answered yes) and the player leaves it.
+    profiles.RemoveProfile("Ann");
+    Click(menu.GetProfilesDialog(), "ID_BACK");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+    EXPECT_EQ(user.GetName(), "Cy");
+    EXPECT_EQ(profiles.GetActive(), "Cy");
+}
+
+TEST_F(MenuSceneTest, TheBestCityIsOnlyLookedAtAndTheGameComesBackOnEveryWayOut)
+{
+    user.GetProfileData().w_param_1 = CCityScene::kMedalWon;
+    CGameSlot best = user.GetSlot();
+    best.score = 99999;
+    profiles.GetProfile("Ann").SetGame(best, "best_game");
+    user.GetSlot().score = 10;
+    menu.OnProfileChanged(user);
+    for (int way = 0; way < 3; ++way)
+    {
+        SCOPED_TRACE(way);
+        Enter();
+        ASSERT_TRUE(Until([&] { return menu.GetMainDialog().GetVictoryDialog().IsShown(); }));
+        Click(menu.GetMainDialog().GetVictoryDialog(), "ID_GOLD");
+        ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmBestCity; }));
+        EXPECT_EQ(user.GetSlot().score, 99999);
+        // Esc, a click on the relax view, or leaving the scene at once.
+        if (way == 0)
+            menu.OnKeyDown(vkEscape);
+        else if (way == 1)
+        {
+            input.mouse.left = true;
+            input.mouse.left_pressed = true;
+            CityFrame();
+            input.mouse.left = false;
+        }
+        if (way < 2)
+        {
+            ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+        }
+        menu.OnLeave();
+        EXPECT_EQ(user.GetSlot().alias, "current_game");
+        EXPECT_EQ(user.GetSlot().score, 10);
+    }
+    EXPECT_EQ(profiles.GetProfile("Ann").GetGame("best_game").score, 99999) << "never written from the menu";
+}
+
+TEST_F(MenuSceneTest, ExitBlacksOutTwiceAsFastAndQuits)
+{
+    Enter();
+    Click(menu.GetMainDialog(), "ID_EXIT");
+    int frames = 0;
+    while (menu.GetExitCode() == seRunning && frames < 200)
+    {
+        CityFrame();
+        ++frames;
+    }
+    EXPECT_EQ(menu.GetExitCode(), seQuit);
+    EXPECT_LE(frames, 34);
+    EXPECT_GE(frames, 30);
+}
+
+TEST_F(MenuSceneTest, TheTestKeysScrollTheCityOnlyWhenEnabledAndOnlyOnTheMainPanel)
+{
+    Enter();
+    const bool keys = g_KeysEnabled;
+    g_KeysEnabled = false;
+    menu.OnKeyDown(vkF12);
+    EXPECT_FALSE(view.IsScrollEnabled());
+    g_KeysEnabled = true;
+    menu.OnKeyDown(vkF12);
+    EXPECT_TRUE(view.IsScrollEnabled());
+    g_KeysEnabled = keys;
+    // Esc does nothing on the main panel.
+    menu.OnKeyDown(vkEscape);
+    EXPECT_EQ(menu.GetMode(), Menu::mmMain);
+    EXPECT_EQ(menu.GetCrossState(), 0);
+}
+
+TEST_F(MenuSceneTest, ResultsDuringACrossStateAreDropped)
+{
+    Enter();
+    menu.StartCrossState(Menu::crsToOptions);
+    ASSERT_EQ(menu.GetMode(), Menu::mmCross);
+    LogWatch log;
+    menu.StartCrossState(Menu::crsToProfiles);
+    menu.StartCrossState(Menu::crsExit);
+    EXPECT_EQ(menu.GetCrossState(), Menu::crsToOptions);
+    EXPECT_FALSE(log.Saw("crsToProfiles"));
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmOptions; }));
+    menu.OnKeyDown(vkEscape);
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+}
+
+} // namespace
