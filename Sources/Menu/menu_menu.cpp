@@ -387,7 +387,16 @@ void CMenuScene::HandleProfilesDialog()
         }
     }
     else
+    {
         FollowDeletedProfile();
+        if (g_User->Empty())
+        {
+            // Every profile is gone: the game asks for a new player's name, as at the first start.
+            _profiles_dialog.Hide();
+            StartCrossState(crsToFirstUser);
+            return;
+        }
+    }
     StartCrossState(crsToDefault);
 }
 

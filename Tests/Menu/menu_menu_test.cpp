@@ -178,6 +178,15 @@ TEST_F(MenuSceneTest, APlayerWhoDeletedTheirOwnProfileTakesTheActiveOneOnLeaving
     ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
     EXPECT_EQ(user.GetName(), "Cy");
     EXPECT_EQ(profiles.GetActive(), "Cy");
+
+    // With no profile left the player is cleared and asked for a name, as at the first start.
+    Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
+    profiles.RemoveProfile("Cy");
+    Click(menu.GetProfilesDialog(), "ID_BACK");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmFirstUser; }));
+    EXPECT_TRUE(user.Empty());
+    EXPECT_TRUE(Until([&] { return !menu.GetProfilesDialog().IsVisible(); }));
 }
 
 TEST_F(MenuSceneTest, TheBestCityIsOnlyLookedAtAndTheGameComesBackOnEveryWayOut)
