@@ -311,3 +311,12 @@ bool CBaseDialog::GetControlsBounds(FloatPoint& leftTop, FloatPoint& rightBottom
         });
     return any;
 }
+
+int CBaseDialog::TakeTickResult()
+{
+    if (!Tick())
+        return 0;
+    const int result = GetResult();
+    SetResult(0);
+    return result;
+}

@@ -95,6 +95,8 @@ public:
     // One frame: input, Update, transition and drawing, PostTick, then the controls added and removed
     // meanwhile join and leave. False (and nothing done) while hidden.
     bool Tick();
+    // Tick, then the result left in this frame, cleared as it is read; 0 when the dialog did not tick.
+    int TakeTickResult();
     // The input half of a tick: the visible, enabled controls in list order, then OnInput.
     void UpdateInput();
     // The drawing half: the transition, then the keeper, the controls, DrawOverlay and EndDraw.

@@ -94,16 +94,6 @@ bool TickForResult(CBaseDialog& dialog)
     return dialog.GetResult() != 0;
 }
 
-// Reads and clears a dialog's result in a frame in which its tick ran; 0 otherwise.
-int TakeResult(CBaseDialog& dialog)
-{
-    if (!dialog.Tick())
-        return 0;
-    const int result = dialog.GetResult();
-    dialog.SetResult(0);
-    return result;
-}
-
 } // namespace
 
 // --- Scrolling ---
@@ -408,23 +398,23 @@ void CCityScene::TickDialogs()
 {
     if (_top_panel)
     {
-        const int result = TakeResult(*_top_panel);
+        const int result = _top_panel->TakeTickResult();
         if (result == 4)
             StartCrossState(crsShopToPause);
         else if (result == 5)
             StartCrossState(crsShopToRelax);
     }
-    const int shop = TakeResult(_shop_panel);
+    const int shop = _shop_panel.TakeTickResult();
     if (shop == 1)
         StartCrossState(crsBuyConstruct);
     else if (shop == 3)
         StartCrossState(crsShopToNextLevel);
-    if (TakeResult(_relax_dialog) == 3)
+    if (_relax_dialog.TakeTickResult() == 3)
         StartCrossState(_after_relax);
     _fader1.Render();
     if (_pause)
     {
-        const int result = TakeResult(*_pause);
+        const int result = _pause->TakeTickResult();
         if (result == 1)
             StartCrossState(crsPauseToMenu);
         else if (result == 2)
@@ -432,7 +422,7 @@ void CCityScene::TickDialogs()
         else if (result == 4)
             StartCrossState(crsPauseToHelp);
     }
-    if (_help && TakeResult(*_help) == 2)
+    if (_help && _help->TakeTickResult() == 2)
         StartCrossState(crsHelpToShop);
 }
 

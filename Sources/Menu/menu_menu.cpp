@@ -54,16 +54,6 @@ void ResetButtons()
         g_Mouse->ResetButtons();
 }
 
-// Reads and clears a dialog's result in a frame in which its tick ran; 0 otherwise.
-int TakeResult(CBaseDialog& dialog)
-{
-    if (!dialog.Tick())
-        return 0;
-    const int result = dialog.GetResult();
-    dialog.SetResult(0);
-    return result;
-}
-
 bool IsHidden(const CBaseDialog& dialog)
 {
     return !dialog.IsVisible();
@@ -284,7 +274,7 @@ void CMenuScene::SetHover(bool hover)
 
 void CMenuScene::HandleMainDialog()
 {
-    switch (TakeResult(_main_dialog))
+    switch (_main_dialog.TakeTickResult())
     {
     case 5:
         StartCrossState(crsToProfiles);
@@ -331,7 +321,7 @@ void CMenuScene::PrepareNewGame()
 
 void CMenuScene::HandleContinueDialog()
 {
-    const int result = TakeResult(_continue_dialog);
+    const int result = _continue_dialog.TakeTickResult();
     if (_cross_state != 0)
         return;
     if (result == 1)
@@ -374,7 +364,7 @@ void CMenuScene::LoadActiveGame(const char* alias, bool profile_changed)
 
 void CMenuScene::HandleProfilesDialog()
 {
-    const int result = TakeResult(_profiles_dialog);
+    const int result = _profiles_dialog.TakeTickResult();
     if (_cross_state != 0 || (result != 1 && result != 3))
         return;
     if (result == 1)
@@ -420,7 +410,7 @@ void CMenuScene::FollowDeletedProfile()
 
 void CMenuScene::HandleFirstProfileDialog()
 {
-    if (TakeResult(_first_profile_dialog) != 1 || _cross_state != 0)
+    if (_first_profile_dialog.TakeTickResult() != 1 || _cross_state != 0)
         return;
     SaveCurrentGame();
     const std::string name = _first_profile_dialog.GetName();
@@ -432,13 +422,13 @@ void CMenuScene::HandleFirstProfileDialog()
 
 void CMenuScene::HandleOptionsDialog()
 {
-    if (TakeResult(_options_dialog) == 3)
+    if (_options_dialog.TakeTickResult() == 3)
         StartCrossState(crsToDefault);
 }
 
 void CMenuScene::HandleRelaxDialog()
 {
-    if (TakeResult(_relax_dialog) != 3)
+    if (_relax_dialog.TakeTickResult() != 3)
         return;
     if (_mode == mmRelax)
         StartCrossState(crsToDefault);
