@@ -28,6 +28,7 @@
 namespace
 {
 
+const char* const kLevelDialogFailure = "Failed to load a level dialog!";
 constexpr int kCounterSteps = 50;
 
 // Puts a counter on a figure at once, without rolling.
@@ -100,24 +101,29 @@ bool CGameScene::Init()
     GetLog().InfoBold("Initializing GAME...");
     GetLog().Info("Creating interface panels...");
     CXMLFile file(kDialogsGameFile);
-    const auto load = [&](const char* name, CBaseDialog& dialog, const char* path)
-    {
-        GetLog().Info("%s", name);
-        if (!dialog.Load(file.SelectNode(path)))
-            ERROR_THROW("Failed to load a level dialog!");
-    };
-    load("game top panel...", _top_panel, "//Dialogs/GameTopDialog");
-    load("bonus game top panel...", _bonus_top_panel, "//Dialogs/GameBonusTopDialog");
-    load("timer panel...", _timer_panel, "//Dialogs/TimerDialog");
-    load("mover panel...", _mover_panel, "//Dialogs/MoverDialog");
-    load("bonuses panel...", _bonus_panel, "//Dialogs/BonusesDialog");
-    load("pause dialog...", _pause_dialog, "//Dialogs");
-    load("level complete dialog...", _statistics_dialog, "//Dialogs/LevelCompleteDialog");
-    load("bonus level complete dialog...", _bonus_complete_dialog, "//Dialogs/BonusLevelCompleteDialog");
-    load("game over dialog...", _game_over_dialog, "//Dialogs/GameOverDialog");
-    load("help dialog...", _help_dialog, "//Dialogs/HelpDialog");
-    load("promotion dialog...", _promotion_dialog, "//Dialogs/PromotionDialog");
-    load("bonus resources dialog...", _bonus_resources_dialog, "//Dialogs/GetResourcesDialog");
+    LoadNamedDialog("game top panel...", _top_panel, file.SelectNode("//Dialogs/GameTopDialog"),
+                    kLevelDialogFailure);
+    LoadNamedDialog("bonus game top panel...", _bonus_top_panel,
+                    file.SelectNode("//Dialogs/GameBonusTopDialog"), kLevelDialogFailure);
+    LoadNamedDialog("timer panel...", _timer_panel, file.SelectNode("//Dialogs/TimerDialog"),
+                    kLevelDialogFailure);
+    LoadNamedDialog("mover panel...", _mover_panel, file.SelectNode("//Dialogs/MoverDialog"),
+                    kLevelDialogFailure);
+    LoadNamedDialog("bonuses panel...", _bonus_panel, file.SelectNode("//Dialogs/BonusesDialog"),
+                    kLevelDialogFailure);
+    LoadNamedDialog("pause dialog...", _pause_dialog, file.SelectNode("//Dialogs"), kLevelDialogFailure);
+    LoadNamedDialog("level complete dialog...", _statistics_dialog,
+                    file.SelectNode("//Dialogs/LevelCompleteDialog"), kLevelDialogFailure);
+    LoadNamedDialog("bonus level complete dialog...", _bonus_complete_dialog,
+                    file.SelectNode("//Dialogs/BonusLevelCompleteDialog"), kLevelDialogFailure);
+    LoadNamedDialog("game over dialog...", _game_over_dialog, file.SelectNode("//Dialogs/GameOverDialog"),
+                    kLevelDialogFailure);
+    LoadNamedDialog("help dialog...", _help_dialog, file.SelectNode("//Dialogs/HelpDialog"),
+                    kLevelDialogFailure);
+    LoadNamedDialog("promotion dialog...", _promotion_dialog, file.SelectNode("//Dialogs/PromotionDialog"),
+                    kLevelDialogFailure);
+    LoadNamedDialog("bonus resources dialog...", _bonus_resources_dialog,
+                    file.SelectNode("//Dialogs/GetResourcesDialog"), kLevelDialogFailure);
     LendSharedDialogs(true);
 
     GetLog().Info("Init game timer...");
@@ -162,23 +168,18 @@ void CGameScene::Destroy()
     _background.reset();
     GetLog().Info("Destroying game field...");
     GetLog().Info("Destroying interface panels...");
-    const auto clear = [](const char* name, CBaseDialog& dialog)
-    {
-        GetLog().Info("%s", name);
-        dialog.ClearControls();
-    };
-    clear("game top panel...", _top_panel);
-    clear("bonus game top panel...", _bonus_top_panel);
-    clear("timer panel...", _timer_panel);
-    clear("mover panel...", _mover_panel);
-    clear("bonuses panel...", _bonus_panel);
-    clear("pause dialog...", _pause_dialog);
-    clear("level complete dialog...", _statistics_dialog);
-    clear("bonus level complete dialog...", _bonus_complete_dialog);
-    clear("game over dialog...", _game_over_dialog);
-    clear("help dialog...", _help_dialog);
-    clear("promotion dialog...", _promotion_dialog);
-    clear("bonus resources dialog...", _bonus_resources_dialog);
+    ClearNamedDialog("game top panel...", _top_panel);
+    ClearNamedDialog("bonus game top panel...", _bonus_top_panel);
+    ClearNamedDialog("timer panel...", _timer_panel);
+    ClearNamedDialog("mover panel...", _mover_panel);
+    ClearNamedDialog("bonuses panel...", _bonus_panel);
+    ClearNamedDialog("pause dialog...", _pause_dialog);
+    ClearNamedDialog("level complete dialog...", _statistics_dialog);
+    ClearNamedDialog("bonus level complete dialog...", _bonus_complete_dialog);
+    ClearNamedDialog("game over dialog...", _game_over_dialog);
+    ClearNamedDialog("help dialog...", _help_dialog);
+    ClearNamedDialog("promotion dialog...", _promotion_dialog);
+    ClearNamedDialog("bonus resources dialog...", _bonus_resources_dialog);
     LendSharedDialogs(false);
     if (g_MoveCounter)
         g_MoveCounter->SetPanel(nullptr);

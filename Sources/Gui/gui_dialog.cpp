@@ -320,3 +320,19 @@ int CBaseDialog::TakeTickResult()
     SetResult(0);
     return result;
 }
+
+void LoadNamedDialog(const char* name, CBaseDialog& dialog, const CXMLNode& node, const char* failure)
+{
+    GetLog().Info("%s", name);
+    if (!dialog.Load(node))
+    {
+        GetLog().ErrorAt(__LINE__, __FILE__, "Error: %s", failure);
+        throw std::runtime_error(failure);
+    }
+}
+
+void ClearNamedDialog(const char* name, CBaseDialog& dialog)
+{
+    GetLog().Info("%s", name);
+    dialog.ClearControls();
+}

@@ -161,3 +161,10 @@ template <typename T> T* CBaseDialog::FindControl(const std::string& id) const
 {
     return dynamic_cast<T*>(FindControl(id));
 }
+
+// One of a scene's dialogs loaded from its element, its name logged first as the scenes' start-ups read in
+// the log. A dialog that fails to load stops the start: `failure` is logged as an error and thrown.
+void LoadNamedDialog(const char* name, CBaseDialog& dialog, const CXMLNode& node, const char* failure);
+
+// One of a scene's dialogs emptied of its controls, its name logged first.
+void ClearNamedDialog(const char* name, CBaseDialog& dialog);

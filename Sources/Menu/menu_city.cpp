@@ -28,6 +28,7 @@ CCityScene* g_CityScene = nullptr;
 namespace
 {
 
+const char* const kCityDialogFailure = "Failed to load a city dialog!";
 constexpr int kFaderSpeed = 4;
 constexpr int kDimAlpha = 164;
 constexpr int kMusicFadeMs = 1500;
@@ -217,24 +218,25 @@ bool CCityScene::Init()
     g_ConstructDepot->Load();
 
     GetLog().Info("Creating interface panels:");
-    const auto load = [](const CXMLFile& file, const char* name, CBaseDialog& dialog, const char* path)
-    {
-        GetLog().Info("%s", name);
-        if (!dialog.Load(file.SelectNode(path)))
-            ERROR_THROW("Failed to load a city dialog!");
-    };
     {
         CXMLFile file(kDialogsCityFile);
-        load(file, "shop panel...", _shop_panel, "//Dialogs/ShopDialog");
-        load(file, "epoch complete dialog...", _epoch_complete, "//Dialogs/EpochCompleteDialog");
-        load(file, "all epoch complete dialog...", _all_epochs, "//Dialogs/EpochAllCompleteDialog");
-        load(file, "game end warning dialog...", _warning, "//Dialogs/GameEndWarningDialog");
-        load(file, "game complete dialog...", _game_complete, "//Dialogs/GameCompleteFailDialog");
-        load(file, "game won dialog...", _game_won, "//Dialogs/GameCompleteWonDialog");
+        LoadNamedDialog("shop panel...", _shop_panel, file.SelectNode("//Dialogs/ShopDialog"),
+                        kCityDialogFailure);
+        LoadNamedDialog("epoch complete dialog...", _epoch_complete,
+                        file.SelectNode("//Dialogs/EpochCompleteDialog"), kCityDialogFailure);
+        LoadNamedDialog("all epoch complete dialog...", _all_epochs,
+                        file.SelectNode("//Dialogs/EpochAllCompleteDialog"), kCityDialogFailure);
+        LoadNamedDialog("game end warning dialog...", _warning,
+                        file.SelectNode("//Dialogs/GameEndWarningDialog"), kCityDialogFailure);
+        LoadNamedDialog("game complete dialog...", _game_complete,
+                        file.SelectNode("//Dialogs/GameCompleteFailDialog"), kCityDialogFailure);
+        LoadNamedDialog("game won dialog...", _game_won, file.SelectNode("//Dialogs/GameCompleteWonDialog"),
+                        kCityDialogFailure);
     }
     {
         CXMLFile file(kDialogsMenuFile);
-        load(file, "relax dialog...", _relax_dialog, "//Dialogs/RelaxDialog");
+        LoadNamedDialog("relax dialog...", _relax_dialog, file.SelectNode("//Dialogs/RelaxDialog"),
+                        kCityDialogFailure);
     }
 
     GetLog().Info("Init city data...");
@@ -275,18 +277,13 @@ void CCityScene::Destroy()
     GetLog().Info(" ");
     GetLog().InfoBold("Destroying CITY...");
     GetLog().Info("Destroy interface panels:");
-    const auto clear = [](const char* name, CBaseDialog& dialog)
-    {
-        GetLog().Info("%s", name);
-        dialog.ClearControls();
-    };
-    clear("shop panel...", _shop_panel);
-    clear("epoch complete dialog...", _epoch_complete);
-    clear("all epoch complete dialog...", _all_epochs);
-    clear("game end warning dialog...", _warning);
-    clear("game complete dialog...", _game_complete);
-    clear("game won dialog...", _game_won);
-    clear("relax dialog...", _relax_dialog);
+    ClearNamedDialog("shop panel...", _shop_panel);
+    ClearNamedDialog("epoch complete dialog...", _epoch_complete);
+    ClearNamedDialog("all epoch complete dialog...", _all_epochs);
+    ClearNamedDialog("game end warning dialog...", _warning);
+    ClearNamedDialog("game complete dialog...", _game_complete);
+    ClearNamedDialog("game won dialog...", _game_won);
+    ClearNamedDialog("relax dialog...", _relax_dialog);
     GetLog().Info("Destroy city data...");
     if (g_City)
         g_City->Destroy();

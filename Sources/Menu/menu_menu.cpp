@@ -21,6 +21,7 @@ CMenuScene* g_MenuScene = nullptr;
 namespace
 {
 
+const char* const kMenuDialogFailure = "Failed to load a menu dialog!";
 constexpr int kFaderSpeed = 4;
 constexpr int kExitFaderSpeed = 8;
 constexpr int kDimAlpha = 164;
@@ -81,21 +82,17 @@ bool CMenuScene::Init()
     {
         CXMLFile file(kDialogsMenuFile);
         const CXMLNode dialogs = file.SelectNode("//Dialogs");
-        const auto load = [](const char* name, CBaseDialog& dialog, const CXMLNode& node)
-        {
-            GetLog().Info("%s", name);
-            if (!dialog.Load(node))
-                ERROR_THROW("Failed to load a menu dialog!");
-        };
-        load("main panel...", _main_dialog, dialogs);
-        load("options dialog...", _options_dialog, file.SelectNode("//Dialogs/OptionsDialog"));
-        load("continue game dialog...", _continue_dialog, dialogs);
-        load("profiles dialog...", _profiles_dialog, dialogs);
-        load("first profile create dialog...", _first_profile_dialog,
-             file.SelectNode("//Dialogs/FirstProfileCreateDialog"));
-        load("relax dialog...", _relax_dialog, file.SelectNode("//Dialogs/RelaxDialog"));
-        load("user title help dialog...", _title_help_dialog,
-             file.SelectNode("//Dialogs/UserTitleHelpDialog"));
+        LoadNamedDialog("main panel...", _main_dialog, dialogs, kMenuDialogFailure);
+        LoadNamedDialog("options dialog...", _options_dialog, file.SelectNode("//Dialogs/OptionsDialog"),
+                        kMenuDialogFailure);
+        LoadNamedDialog("continue game dialog...", _continue_dialog, dialogs, kMenuDialogFailure);
+        LoadNamedDialog("profiles dialog...", _profiles_dialog, dialogs, kMenuDialogFailure);
+        LoadNamedDialog("first profile create dialog...", _first_profile_dialog,
+                        file.SelectNode("//Dialogs/FirstProfileCreateDialog"), kMenuDialogFailure);
+        LoadNamedDialog("relax dialog...", _relax_dialog, file.SelectNode("//Dialogs/RelaxDialog"),
+                        kMenuDialogFailure);
+        LoadNamedDialog("user title help dialog...", _title_help_dialog,
+                        file.SelectNode("//Dialogs/UserTitleHelpDialog"), kMenuDialogFailure);
     }
     {
         CXMLFile file(kMenuCfgFile);
@@ -129,18 +126,13 @@ void CMenuScene::Destroy()
     GetLog().Info(" ");
     GetLog().InfoBold("Destroying MENU...");
     GetLog().Info("Destroying interface panels:");
-    const auto clear = [](const char* name, CBaseDialog& dialog)
-    {
-        GetLog().Info("%s", name);
-        dialog.ClearControls();
-    };
-    clear("main panel...", _main_dialog);
-    clear("options dialog...", _options_dialog);
-    clear("continue game dialog...", _continue_dialog);
-    clear("profiles dialog...", _profiles_dialog);
-    clear("first profile create dialog...", _first_profile_dialog);
-    clear("relax dialog...", _relax_dialog);
-    clear("user title help dialog...", _title_help_dialog);
+    ClearNamedDialog("main panel...", _main_dialog);
+    ClearNamedDialog("options dialog...", _options_dialog);
+    ClearNamedDialog("continue game dialog...", _continue_dialog);
+    ClearNamedDialog("profiles dialog...", _profiles_dialog);
+    ClearNamedDialog("first profile create dialog...", _first_profile_dialog);
+    ClearNamedDialog("relax dialog...", _relax_dialog);
+    ClearNamedDialog("user title help dialog...", _title_help_dialog);
     GetLog().Info("Destroying misc resources...");
     GetLog().InfoBold("MENU destroyed.");
 }
