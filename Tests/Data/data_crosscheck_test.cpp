@@ -155,6 +155,8 @@ const Reference kReferences[] = {
     {Files::Dialogs, "", "//Sound", "mouse_over", Kind::Sample},
     {Files::Dialogs, "", "//Sound", "button_down", Kind::Sample},
     {Files::Dialogs, "", "//Sound", "epoch_change", Kind::Sample},
+    {Files::Dialogs, "", "//Sound", "change_res_types", Kind::Sample},
+    {Files::Dialogs, "", "//Sound", "get_res_types", Kind::Sample},
     {Files::Dialogs, "", "//sound", "alias", Kind::Sample},
     {Files::Dialogs, "", "//Hint | //Ring | //BodyExpl", "sound", Kind::Sample},
     {Files::One, "Settings\\Controls.xml", "//Panel", "activate_sample", Kind::Sample},
@@ -163,9 +165,10 @@ const Reference kReferences[] = {
     {Files::One, "Settings\\MenuCfg.xml", "//Music", "alias", Kind::Music},
     // Texts, in every language.
     {Files::Dialogs, "", "//Control[@caption]", "caption", Kind::Label},
+    {Files::Dialogs, "", "//Control[@text] | //Caption[@text]", "text", Kind::Label},
     {Files::Content, "", "//Caption[@label] | //Text | //Description", "label", Kind::Label},
     {Files::One, "Settings\\Promotions.xml", "//Promotion", "title_alias", Kind::Label},
-    {Files::One, "Settings\\Shop.xml", "//Episode", "epoch_title", Kind::Label},
+    {Files::One, "Settings\\Shop.xml", "//Episode | //Bonus", "epoch_title", Kind::Label},
     {Files::One, "Settings\\Controls.xml", "//ListBox", "value_printer", Kind::Label},
     // The balls the constructions bring.
     {Files::One, "Settings\\Bases\\Constructions.xml", "//Ball", "graph_type", Kind::Ball},
