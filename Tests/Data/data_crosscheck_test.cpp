@@ -1,0 +1,543 @@
+// Every name one content file gives another, as the game ships them: a data file naming a sample, a tune, a
+// label, a picture, an effect or a graph type that is not there fails here with the file, the element and the
+// name, instead of playing a silent default.
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/engine_filesys.h"
+#include "Engine/engine_xml.h"
+#include "Support/game_folder.h"
+#include "Support/headless_engine.h"
+#include "Support/log_watch.h"
+
+namespace
+{
+
+// What a name stands for, and so where it must be found.
+enum class Kind
+{
+    Level,        // a level file in the package, where the level checks load every level from
+    Picture,      // a texture file; the node's "tex_rect", when it has one, lies inside the image
+    Animation,    // an animation file whose every frame lies inside the texture of the graphics holding it
+    Sample,       // "Samples.xml"
+    Music,        // "Music.xml"
+    Effect,       // a particle effect of "Particles.xml"
+    Label,        // the labels file of every language of "Languages.xml"
+    Hint,         // "Hints.xml"
+    Ball,         // a ball type of "Balls.xml"
+    Tile,         // "Bases\Tiles.xml"
+    Lock,         // "Bases\Locks.xml"
+    Box,          // "Bases\Boxes.xml"
+    WallStrength, // a wall's strength, every picture of its cracking in "Bases\Walls.xml"
+    Construction, // "Bases\Constructions.xml"
+    Price,        // "Bases\ConstructionRes.xml"
+    Background,   // a background of "Background.xml", by its place
+    TileObject,   // "group:object" of "TileBase.xml", both by their places
+    ControlKind,  // "TYPE:kind" of "Controls.xml"
+    BarKind,      // a progress bar's kind of "Controls.xml"
+};
+
+const char* KindName(Kind kind)
+{
+    switch (kind)
+    {
+    case Kind::Level:
+        return "packed level file";
+    case Kind::Picture:
+        return "texture";
+    case Kind::Animation:
+        return "animation";
+    case Kind::Sample:
+        return "sample";
+    case Kind::Music:
+        return "music alias";
+    case Kind::Effect:
+        return "particle effect";
+    case Kind::Label:
+        return "label";
+    case Kind::Hint:
+        return "hint";
+    case Kind::Ball:
+        return "ball type";
+    case Kind::Tile:
+        return "tile picture";
+    case Kind::Lock:
+        return "lock picture";
+    case Kind::Box:
+        return "box picture";
+    case Kind::WallStrength:
+        return "wall strength";
+    case Kind::Construction:
+        return "construction";
+    case Kind::Price:
+        return "construction price";
+    case Kind::Background:
+        return "background";
+    case Kind::TileObject:
+        return "background tile";
+    case Kind::ControlKind:
+        return "control kind";
+    case Kind::BarKind:
+        return "progress bar kind";
+    }
+    return "?";
+}
+
+// Names that stand for "nothing here" rather than a name to find.
+bool IsNone(Kind kind, const std::string& value)
+{
+    if (value.empty())
+        return true;
+    switch (kind)
+    {
+    case Kind::Ball:
+    case Kind::Tile:
+    case Kind::Lock:
+    case Kind::Box:
+    case Kind::WallStrength:
+        return value == "0";
+    default:
+        return false;
+    }
+}
+
+// The files a row reads.
+enum class Files
+{
+    One,     // the row's own file
+    Content, // every settings file of the package but the levels
+    Levels,  // every level "Episodes.xml" lists, regular and bonus
+    Dialogs, // every file of dialogs and panels
+};
+
+// One kind of reference: in these files, the nodes the query selects name something by this attribute
+// ("a:b" joins two attributes with a colon), or by what the game makes of the node when it names it.
+struct Reference
+{
+    Files files;
+    const char* file;
+    const char* query;
+    const char* attribute;
+    Kind kind;
+    std::string (*derive)(const CXMLNode& node) = nullptr;
+};
+
+// A bonus ball reaching a grade shows the hint 200 + 10 x (its resource - 10) + the grade.
+std::string BonusGradeHint(const CXMLNode& grade)
+{
+    const int resource = grade.SelectNode("../ResCredit").GetAttributeInt("type", 0);
+    return std::to_string(200 + 10 * (resource - 10) + grade.GetAttributeInt("id", 0));
+}
+
+// A multiball's first appearance shows the hint 1000 + its graph type.
+std::string MultiballHint(const CXMLNode& ball)
+{
+    return std::to_string(1000 + ball.GetAttributeInt("graph_type", 0));
+}
+
+// Names the other content checks already follow (the bases' samples and explosions, the ball types'
+// pictures, the bonuses' cursors, samples and effects, the constructions the shop sells with their prices
+// and tunes, the people rules' constructions and balls) are left to them.
+const Reference kReferences[] = {
+    // Pictures and animations, wherever they are named.
+    {Files::Content, "", "//*[@texture]", "texture", Kind::Picture},
+    {Files::Content, "", "//graphics/animation", "file", Kind::Animation},
+    {Files::One, "Settings\\TileBase.xml", "//Object[@emitter]", "emitter", Kind::Effect},
+    // The dialogs' sounds, effects and tunes.
+    {Files::Dialogs, "", "//Sound", "mouse_over", Kind::Sample},
+    {Files::Dialogs, "", "//Sound", "button_down", Kind::Sample},
+    {Files::Dialogs, "", "//Sound", "epoch_change", Kind::Sample},
+    {Files::Dialogs, "", "//Sound", "change_res_types", Kind::Sample},
+    {Files::Dialogs, "", "//Sound", "get_res_types", Kind::Sample},
+    {Files::Dialogs, "", "//sound", "alias", Kind::Sample},
+    {Files::Dialogs, "", "//Hint | //Ring | //BodyExpl", "sound", Kind::Sample},
+    {Files::One, "Settings\\Controls.xml", "//Panel", "activate_sample", Kind::Sample},
+    {Files::Dialogs, "", "//pyro", "alias", Kind::Effect},
+    {Files::Dialogs, "", "//ActivateEffect", "pyro", Kind::Effect},
+    {Files::One, "Settings\\MenuCfg.xml", "//Music", "alias", Kind::Music},
+    // Texts, in every language.
+    {Files::Dialogs, "", "//Control[@caption]", "caption", Kind::Label},
+    {Files::Dialogs, "", "//Control[@text] | //Caption[@text]", "text", Kind::Label},
+    {Files::Content, "", "//Caption[@label] | //Text | //Description", "label", Kind::Label},
+    {Files::One, "Settings\\Promotions.xml", "//Promotion", "title_alias", Kind::Label},
+    {Files::One, "Settings\\Shop.xml", "//Episode | //Bonus", "epoch_title", Kind::Label},
+    {Files::One, "Settings\\Controls.xml", "//ListBox", "value_printer", Kind::Label},
+    // The balls the constructions bring.
+    {Files::One, "Settings\\Bases\\Constructions.xml", "//Ball", "graph_type", Kind::Ball},
+    // The levels: their files, balls, puzzle layers, locks, boxes and walls.
+    {Files::One, "Settings\\Episodes.xml", "//Episode/Level | //Episode/Bonus", "file", Kind::Level},
+    {Files::Levels, "", "//Field/Cell/Group", "tile", Kind::Tile},
+    {Files::Levels, "", "//Balls/Cell/Ball", "graph_type", Kind::Ball},
+    {Files::Levels, "", "//Balls/Cell", "lock", Kind::Lock},
+    {Files::Levels, "", "//Balls/Cell", "box", Kind::Box},
+    {Files::Levels, "", "//Field/Cell", "wall", Kind::WallStrength},
+    // The city: the constructions it shows, their prices, and the backgrounds.
+    {Files::One, "Settings\\City.xml", "//Constructions/Construction", "id", Kind::Construction},
+    {Files::One, "Settings\\City.xml", "//Constructions/Construction", "id", Kind::Price},
+    {Files::One, "Settings\\Bases\\ConstructionRes.xml", "//ResConstructoin", "type", Kind::Construction},
+    {Files::One, "Settings\\Shop.xml", "//*[@background]", "background", Kind::Background},
+    {Files::One, "Settings\\Shop.xml", "//*[@bonus_background]", "bonus_background", Kind::Background},
+    {Files::One, "Settings\\Background.xml", "//Tile", "group_id:id", Kind::TileObject},
+    {Files::One, "Settings\\City.xml", "//Tile", "group_id:id", Kind::TileObject},
+    // The hints the people rules, the bonus grades and the multiballs show.
+    {Files::One, "Settings\\People.xml", "//Man", "hint_id", Kind::Hint},
+    {Files::One, "Settings\\Balls.xml", "//Bonus/Grade", "grade's hint", Kind::Hint, BonusGradeHint},
+    {Files::One, "Settings\\Balls.xml", "//MultiBall", "hint", Kind::Hint, MultiballHint},
+    // The kinds of the framed controls.
+    {Files::Dialogs, "", "//Control[@kind]", "type:kind", Kind::ControlKind},
+    {Files::Dialogs, "", "//State/ProgressBar", "kind", Kind::BarKind},
+};
+
+// The files of dialogs and panels.
+const char* const kDialogFiles[] = {
+    "Settings\\DialogsCity.xml", "Settings\\DialogsDemo.xml",     "Settings\\DialogsGame.xml",
+    "Settings\\DialogsMenu.xml", "Settings\\DialogsSelector.xml", "Settings\\Hints.xml",
+    "Settings\\City.xml"};
+
+// The framed controls' types and where "Controls.xml" keeps their kinds.
+const std::pair<const char*, const char*> kControlKinds[] = {
+    {"PANEL", "//Panels/Panel"},
+    {"BUTTON", "//Buttons/Button"},
+    {"CHECK_BOX", "//CheckBoxes/CheckBox"},
+    {"LISTBOX", "//ListBoxes/ListBox"},
+    {"TRACKBAR", "//TrackBars/TrackBar"},
+    {"PROGRESS_BAR", "//ProgressBars/ProgressBar"},
+};
+
+// The attribute's values of the nodes the query selects in the file.
+std::set<std::string> Values(const std::string& file, const char* query, const char* attribute)
+{
+    std::set<std::string> values;
+    CXMLNodeList nodes = CXMLFile(file).SelectNodes(query);
+    for (int i = 0; i < nodes.GetCount(); ++i)
+        values.insert(nodes[i].GetAttribute(attribute, ""));
+    values.erase("");
+    return values;
+}
+
+std::set<std::string> Places(int count)
+{
+    std::set<std::string> places;
+    for (int i = 0; i < count; ++i)
+        places.insert(std::to_string(i));
+    return places;
+}
+
+struct Rect
+{
+    float left = 0, top = 0, right = 0, bottom = 0;
+};
+
+bool ParseRect(const std::string& text, Rect& rect)
+{
+    std::istringstream in(text);
+    return static_cast<bool>(in >> rect.left >> rect.top >> rect.right >> rect.bottom);
+}
+
+class DataCrossCheck : public HeadlessEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        HeadlessEngineTest::SetUp();
+        for (const std::string& name : game.Files().GetPackedNames())
+        {
+            packed.insert(name);
+            if (name.rfind("SETTINGS\\", 0) == 0 && name.rfind("SETTINGS\\LEVELS\\", 0) != 0 &&
+                name.size() > 4 && name.substr(name.size() - 4) == ".XML")
+                contentFiles.push_back(name);
+        }
+        // The settings the build leaves beside the package.
+        for (const auto& entry : std::filesystem::directory_iterator("Settings"))
+        {
+            std::string name = "Settings\\" + entry.path().filename().string();
+            NormalizePath(name);
+            if (entry.is_regular_file() && name.size() > 4 && name.substr(name.size() - 4) == ".XML" &&
+                std::find(contentFiles.begin(), contentFiles.end(), name) == contentFiles.end())
+                contentFiles.push_back(name);
+        }
+        for (const char* file : kDialogFiles)
+            dialogFiles.emplace_back(file);
+        for (const std::string& level :
+             Values("Settings\\Episodes.xml", "//Episode/Level | //Episode/Bonus", "file"))
+            levelFiles.push_back(level);
+
+        known[Kind::Sample] = Values("Settings\\Samples.xml", "//Samples/Sample", "alias");
+        known[Kind::Music] = Values("Settings\\Music.xml", "//Music/File", "alias");
+        known[Kind::Effect] = Values("Settings\\Particles.xml", "//Particles/Emitter", "name");
+        known[Kind::Hint] = Values("Settings\\Hints.xml", "//Hints/Hint", "id");
+        known[Kind::Ball] = Values("Settings\\Balls.xml", "//Balls/*", "graph_type");
+        known[Kind::Tile] = Values("Settings\\Bases\\Tiles.xml", "//GraphObj", "graph_type");
+        known[Kind::Lock] = Values("Settings\\Bases\\Locks.xml", "//GraphObj", "graph_type");
+        known[Kind::Box] = Values("Settings\\Bases\\Boxes.xml", "//GraphObj", "graph_type");
+        known[Kind::Construction] = Values("Settings\\Bases\\Constructions.xml", "//Construction", "type");
+        known[Kind::Price] = Values("Settings\\Bases\\ConstructionRes.xml", "//ResConstructoin", "type");
+        known[Kind::Background] =
+            Places(CXMLFile("Settings\\Background.xml").SelectNodes("/*/Background").GetCount());
+
+        // A wall of strength s shows the pictures s(s-1)/2 + 1 to s(s+1)/2 as it cracks.
+        const std::set<std::string> walls = Values("Settings\\Bases\\Walls.xml", "//GraphObj", "graph_type");
+        for (int strength = 1; strength <= 3; ++strength)
+        {
+            bool whole = true;
+            for (int picture = strength * (strength - 1) / 2 + 1; picture <= strength * (strength + 1) / 2;
+                 ++picture)
+                whole = whole && walls.count(std::to_string(picture)) == 1;
+            if (whole)
+                known[Kind::WallStrength].insert(std::to_string(strength));
+        }
+
+        CXMLNodeList groups = CXMLFile("Settings\\TileBase.xml").SelectNodes("/TileBase/Group");
+        for (int g = 0; g < groups.GetCount(); ++g)
+            for (int o = 0; o < groups[g].SelectNodes("Object").GetCount(); ++o)
+                known[Kind::TileObject].insert(std::to_string(g) + ":" + std::to_string(o));
+
+        CXMLFile controls("Settings\\Controls.xml");
+        for (const auto& [type, query] : kControlKinds)
+            for (const std::string& place : Places(controls.SelectNodes(query).GetCount()))
+                known[Kind::ControlKind].insert(std::string(type) + ":" + place);
+        known[Kind::BarKind] = Places(controls.SelectNodes("//ProgressBars/ProgressBar").GetCount());
+
+        CXMLNodeList languages = CXMLFile("Settings\\Languages.xml").SelectNodes("//Languages/Language");
+        for (int i = 0; i < languages.GetCount(); ++i)
+        {
+            const std::string file = "Settings\\" + languages[i].GetAttribute("labels_file", "");
+            labels[file] = Values(file, "//labels/label", "alias");
+        }
+    }
+
+    bool FileThere(const std::string& path) const
+    {
+        std::string name = path;
+        NormalizePath(name);
+        if (packed.count(name) == 1)
+            return true;
+        std::string onDisk = path;
+        std::replace(onDisk.begin(), onDisk.end(), '\\', '/');
+        return std::filesystem::is_regular_file(onDisk);
+    }
+
+    // The texture's size, or nothing when the file is not there.
+    bool PictureSize(const std::string& path, float& width, float& height)
+    {
+        if (!FileThere(path))
+            return false;
+        auto found = sizes.find(path);
+        if (found == sizes.end())
+        {
+            TexturePtr texture = textures.GetTexture(path);
+            found = sizes.emplace(path, std::make_pair(texture->GetWidth(), texture->GetHeight())).first;
+        }
+        width = found->second.first;
+        height = found->second.second;
+        return true;
+    }
+
+    static std::string RectProblem(const std::string& text, float width, float height)
+    {
+        Rect r;
+        if (!ParseRect(text, r))
+            return "tex_rect \"" + text + "\" is not four numbers";
+        if (r.left < 0 || r.top < 0 || r.right > width || r.bottom > height || r.left >= r.right ||
+            r.top >= r.bottom)
+        {
+            std::ostringstream out;
+            out << "tex_rect \"" << text << "\" is not inside its " << width << " x " << height << " picture";
+            return out.str();
+        }
+        return "";
+    }
+
+    // What is wrong with the name the node gives, or nothing.
+    std::vector<std::string> Check(const Reference& row, const CXMLNode& node, const std::string& value)
+    {
+        std::vector<std::string> problems;
+        auto missing = [&](const std::string& where)
+        {
+            problems.push_back(std::string("names the missing ") + KindName(row.kind) + " \"" + value + "\"" +
+                               where);
+        };
+        switch (row.kind)
+        {
+        case Kind::Level:
+        {
+            std::string name = value;
+            NormalizePath(name);
+            if (packed.count(name) == 0)
+                missing("");
+            break;
+        }
+        case Kind::Picture:
+        {
+            float width = 0, height = 0;
+            if (!PictureSize(value, width, height))
+                missing("");
+            else if (node.GetAttribute("tex_rect", "") != "")
+            {
+                std::string problem = RectProblem(node.GetAttribute("tex_rect", ""), width, height);
+                if (!problem.empty())
+                    problems.push_back("\"" + value + "\": " + problem);
+            }
+            break;
+        }
+        case Kind::Animation:
+        {
+            if (!FileThere(value))
+            {
+                missing("");
+                break;
+            }
+            const std::string texture = node.SelectNode("..").GetAttribute("texture", "");
+            float width = 0, height = 0;
+            if (!PictureSize(texture, width, height))
+                break; // the graphics' own row reports its texture
+            CXMLNodeList frames = CXMLFile(value).SelectNodes("//Animation/Frame");
+            if (frames.GetCount() == 0)
+                problems.push_back("\"" + value + "\" has no frame");
+            for (int i = 0; i < frames.GetCount(); ++i)
+            {
+                std::string problem = RectProblem(frames[i].GetAttribute("tex_rect", ""), width, height);
+                if (!problem.empty())
+                    problems.push_back("\"" + value + "\" frame " + std::to_string(i) + " on \"" + texture +
+                                       "\": " + problem);
+            }
+            break;
+        }
+        case Kind::Label:
+            for (const auto& [file, aliases] : labels)
+                if (aliases.count(value) == 0)
+                    missing(" in " + file);
+            break;
+        default:
+            if (known[row.kind].count(value) == 0)
+                missing("");
+            break;
+        }
+        return problems;
+    }
+
+    std::vector<std::string> FilesOf(const Reference& row) const
+    {
+        switch (row.files)
+        {
+        case Files::One:
+            return {row.file};
+        case Files::Content:
+            return contentFiles;
+        case Files::Levels:
+            return levelFiles;
+        case Files::Dialogs:
+            return dialogFiles;
+        }
+        return {};
+    }
+
+    InGameFolder game;
+    std::set<std::string> packed;
+    std::vector<std::string> contentFiles;
+    std::vector<std::string> dialogFiles;
+    std::vector<std::string> levelFiles;
+    std::map<Kind, std::set<std::string>> known;
+    std::map<std::string, std::set<std::string>> labels;
+    std::map<std::string, std::pair<float, float>> sizes;
+};
+
+// The attribute's value, or "a:b" of two attributes; empty when the node lacks it.
+std::string ValueOf(const CXMLNode& node, const std::string& attribute)
+{
+    const std::size_t colon = attribute.find(':');
+    if (colon == std::string::npos)
+        return node.GetAttribute(attribute, "");
+    const std::string first = node.GetAttribute(attribute.substr(0, colon), "");
+    const std::string second = node.GetAttribute(attribute.substr(colon + 1), "");
+    return first.empty() || second.empty() ? "" : first + ":" + second;
+}
+
+} // namespace
+
+// Every name of the table resolves where it must: each failure names the file, the element and the name.
+TEST_F(DataCrossCheck, EveryNameOneFileGivesAnotherResolves)
+{
+    LogWatch watch;
+    ASSERT_FALSE(contentFiles.empty());
+    ASSERT_FALSE(levelFiles.empty());
+    ASSERT_FALSE(labels.empty()) << "Languages.xml lists no language";
+    for (const auto& [file, aliases] : labels)
+        EXPECT_FALSE(aliases.empty()) << file << " has no label";
+    for (const Kind kind : {Kind::Sample, Kind::Music, Kind::Effect, Kind::Hint, Kind::Ball, Kind::Tile,
+                            Kind::Lock, Kind::Box, Kind::WallStrength, Kind::Construction, Kind::Price,
+                            Kind::Background, Kind::TileObject, Kind::ControlKind, Kind::BarKind})
+        EXPECT_FALSE(known[kind].empty()) << "the content defines no " << KindName(kind);
+
+    for (const Reference& row : kReferences)
+    {
+        int named = 0;
+        for (const std::string& file : FilesOf(row))
+        {
+            CXMLFile xml(file);
+            CXMLNodeList nodes = xml.SelectNodes(row.query);
+            for (int i = 0; i < nodes.GetCount(); ++i)
+            {
+                const std::string value =
+                    row.derive ? row.derive(nodes[i]) : ValueOf(nodes[i], row.attribute);
+                if (IsNone(row.kind, value))
+                    continue;
+                ++named;
+                for (const std::string& problem : Check(row, nodes[i], value))
+                    ADD_FAILURE() << file << ": <" << nodes[i].GetName() << " " << row.attribute << "> "
+                                  << problem;
+            }
+        }
+        // A row that finds nothing has lost its files or its query.
+        EXPECT_GT(named, 0) << row.query << " @" << row.attribute << " finds no name";
+    }
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// The table's own checks catch what they are for, each with the name and where it is missing: a label one
+// language lacks, a missing sample or texture, a picture reaching outside its texture; a sound name passes.
+TEST_F(DataCrossCheck, AMissingNameIsReportedWithWhatAndWhere)
+{
+    labels["Settings\\Labels_xx.xml"] = {"sOnlyHere"};
+    CXMLFile xml;
+    const std::string text = "<a><b tex_rect=\"0 0 9999 8\"/><c/></a>";
+    ASSERT_TRUE(xml.LoadXML(text.data(), text.size()));
+    const CXMLNode outside = xml.SelectNode("//b");
+    const CXMLNode plain = xml.SelectNode("//c");
+    struct Case
+    {
+        Kind kind;
+        const CXMLNode& node;
+        const char* value;
+        const char* problem; // a piece of the one problem reported, or nothing
+    };
+    const Case cases[] = {
+        {Kind::Label, plain, "sOnlyHere", "missing label \"sOnlyHere\" in Settings\\Labels_en.xml"},
+        {Kind::Sample, plain, "no_such_sample", "missing sample \"no_such_sample\""},
+        {Kind::Sample, plain, "btn_enter", nullptr},
+        {Kind::Picture, plain, "Textures\\Nowhere.png", "missing texture \"Textures\\Nowhere.png\""},
+        {Kind::Picture, outside, "Textures\\Common.png", "\"0 0 9999 8\" is not inside"},
+        {Kind::Picture, plain, "Textures\\Common.png", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        const std::vector<std::string> problems =
+            Check(Reference{Files::One, "", "", "name", c.kind}, c.node, c.value);
+        if (c.problem == nullptr)
+        {
+            EXPECT_EQ(problems, std::vector<std::string>());
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+    }
+}
