@@ -517,7 +517,8 @@ TEST_F(DataCrossCheck, AMissingNameIsReportedWithWhatAndWhere)
         Kind kind;
         const CXMLNode& node;
         const char* value;
-        const char* problem; // a piece of the one problem reported, or nothing
+        const char*
+            problem; // a piece of a problem reported (a label once per language lacking it), or nothing
     };
     const Case cases[] = {
         {Kind::Label, plain, "sOnlyHere", "missing label \"sOnlyHere\" in Settings\\Labels_en.xml"},
@@ -537,7 +538,9 @@ TEST_F(DataCrossCheck, AMissingNameIsReportedWithWhatAndWhere)
             EXPECT_EQ(problems, std::vector<std::string>());
             continue;
         }
-        ASSERT_EQ(problems.size(), 1u);
-        EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+        ASSERT_FALSE(problems.empty());
+        EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
+                                [&](const std::string& p) { return p.find(c.problem) != std::string::npos; }))
+            << problems[0];
     }
 }
