@@ -136,15 +136,16 @@ EAppExitCode CAppGame::RunGame()
         {
             if (!InitGameState())
                 return aecFailed;
-            wanted = _game_scene ? _game_scene->GetAlias() : std::string();
+            wanted = _game_scene->GetAlias();
         }
         _exit_code = aecRunning;
         for (;;)
         {
-            // The scenes that exist, in the order their aliases are compared.
+            // The four scenes, in the order their aliases are compared; Init stopped the start if one was
+            // missing.
             AScene* scene = nullptr;
             for (AScene* candidate : {_game_scene, _city_scene, _menu_scene, _selector_scene})
-                if (candidate && candidate->GetAlias() == wanted)
+                if (candidate->GetAlias() == wanted)
                 {
                     scene = candidate;
                     break;
