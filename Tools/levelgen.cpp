@@ -281,7 +281,10 @@ std::string LevelText(const Spec& s, int seed, const std::string& title, bool bo
             const bool inner = x >= s.inset && y >= s.inset && x < w - s.inset && y < h - s.inset;
             c.layers = inner && s.core > s.layers ? s.core : s.layers;
             if (s.region && x == region_wall)
+            {
                 c.wall = s.region;
+                c.layers = 0;
+            }
             if (s.region && x > region_wall)
             {
                 c.closed = true;
@@ -318,9 +321,11 @@ std::string LevelText(const Spec& s, int seed, const std::string& title, bool bo
             if (Cell* c = take())
                 apply(*c);
     };
-    place(s.wall1, [](Cell& c) { c.wall = 1; });
-    place(s.wall2, [](Cell& c) { c.wall = 2; });
-    place(s.wall3, [](Cell& c) { c.wall = 3; });
+    // A wall stands on a bare floor: it is in the way, but only the wall in front of a closed region has to
+    // go for the level to be won.
+    place(s.wall1, [](Cell& c) { c.wall = 1, c.layers = 0; });
+    place(s.wall2, [](Cell& c) { c.wall = 2, c.layers = 0; });
+    place(s.wall3, [](Cell& c) { c.wall = 3, c.layers = 0; });
     place(s.lock1, [&](Cell& c) { c.lock = 1, c.ball = resource_types[rng.Below(3)]; });
     place(s.lock2, [&](Cell& c) { c.lock = 2, c.ball = resource_types[rng.Below(3)]; });
     place(s.box1, [&](Cell& c) { c.box = 1, c.ball = resource_types[rng.Below(3)]; });
