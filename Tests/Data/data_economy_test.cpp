@@ -1,0 +1,305 @@
+// The whole episode played plainly, as a first-time player without bonuses plays it: each chain the best
+// the grid offers, a few seconds of thought before each. What the levels yield must pay for the city, epoch
+// by epoch, and the score must carry the player up the whole promotion ladder.
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Engine/engine_xml.h"
+#include "Gui/gui_random.h"
+#include "Project/Basis/Promotions.h"
+#include "Support/game_field_fixture.h"
+
+namespace
+{
+
+// A player's thought before each chain, in game time.
+constexpr int kThinkMs = 2500;
+// The field is stepped three frames at a time: the whole episode plays within the suite's time.
+constexpr int kTickMs = 16;
+// The levels of one epoch of the city, in the order they are played.
+constexpr int kLevelsPerEpoch = 8;
+
+struct LevelRun
+{
+    std::string file;
+    int width = 0;
+    int height = 0;
+    int timer_s = 0;
+    int time_ms = 0;
+    int chains = 0;
+    bool won = false;
+    int score = 0;
+    std::map<int, int> yield; // money 1, staff 2, food 3
+};
+
+class DataEconomy : public GameFieldTest
+{
+protected:
+    void SetUp() override
+    {
+        GameFieldTest::SetUp();
+        engine.SetFrameTime(kTickMs / 1000.0f);
+    }
+
+    // The field's own step and the mouse, without drawing: nothing here is looked at.
+    void Step()
+    {
+        clock.Advance(kTickMs);
+        field.Update();
+        field.HandleInput();
+        soundManager.Update();
+        _time_ms += kTickMs;
+    }
+
+    bool Rest(int limit = 3000)
+    {
+        for (int tick = 0; tick < limit; ++tick)
+        {
+            if (IsResting())
+                return true;
+            Step();
+        }
+        return IsResting();
+    }
+
+    // The colour a chain may take through the cell; 0 for none, -1 for a multiball, which takes any.
+    int Colour(int cell) const
+    {
+        const CBallsField& balls = field.GetBalls();
+        if (!balls.IsSelectable(cell) || balls.IsBoxed(cell))
+            return 0;
+        if (balls.IsMultiBall(cell))
+            return -1;
+        const BallDesc* ball = balls.GetBallType(cell);
+        return ball ? ball->graph_type : 0;
+    }
+
+    // What a chain through the path breaks: the puzzle layers under it, the locks on it and the walls and
+    // boxes beside it; a chain under a finisher brings it down a row.
+    int Value(const std::vector<int>& path) const
+    {
+        const CBallsField& balls = field.GetBalls();
+        const CTilesField& tiles = field.GetTiles();
+        const int width = level.GetWidth();
+        int value = static_cast<int>(path.size());
+        std::vector<int> beside;
+        for (int cell : path)
+        {
+            value += 100 * tiles.GetLayersLeft(cell);
+            const int x = cell % width;
+            for (int above = cell - width; above >= 0; above -= width)
+                if (balls.IsFinisher(above))
+                {
+                    value += 60;
+                    break;
+                }
+            for (int next :
+                 {x + 1 < width ? cell + 1 : -1, x > 0 ? cell - 1 : -1, cell + width, cell - width})
+                if (balls.InField(next) && std::find(beside.begin(), beside.end(), next) == beside.end() &&
+                    std::find(path.begin(), path.end(), next) == path.end() &&
+                    (balls.GetWallLevel(next) > 0 || balls.GetBoxLevel(next) > 0))
+                {
+                    beside.push_back(next);
+                    value += 120 + 100 * tiles.GetLayersLeft(next);
+                }
+        }
+        return value;
+    }
+
+    // The chain through orthogonal neighbours of one colour that breaks the most, then takes the most balls;
+    // the walk from each cell is cut short on large groups, as a person settles for a good chain.
+    std::vector<int> BestChain() const
+    {
+        const int width = level.GetWidth();
+        const int height = level.GetHeight();
+        std::vector<int> best;
+        int best_value = -1;
+        std::vector<int> path;
+        int budget = 0;
+        auto walk = [&](auto&& self, int cell, int colour) -> void
+        {
+            if (--budget < 0)
+                return;
+            path.push_back(cell);
+            if (path.size() >= 3 && colour > 0)
+            {
+                const int value = Value(path);
+                if (value > best_value)
+                {
+                    best_value = value;
+                    best = path;
+                }
+            }
+            const int x = cell % width;
+            const int y = cell / width;
+            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+            for (const auto& step : steps)
+            {
+                const int nx = x + step[0];
+                const int ny = y + step[1];
+                if (nx < 0 || ny < 0 || nx >= width || ny >= height)
+                    continue;
+                const int next = ny * width + nx;
+                const int other = Colour(next);
+                if (other == 0 || (other > 0 && colour > 0 && other != colour) ||
+                    std::find(path.begin(), path.end(), next) != path.end())
+                    continue;
+                self(self, next, colour > 0 ? colour : other);
+            }
+            path.pop_back();
+        };
+        for (int cell = 0; cell < level.GetCellCount(); ++cell)
+            if (Colour(cell) != 0)
+            {
+                budget = 1500;
+                walk(walk, cell, Colour(cell));
+            }
+        return best;
+    }
+
+    void Drag(const std::vector<int>& chain)
+    {
+        input.mouse.left = true;
+        for (int cell : chain)
+        {
+            float x = 0.0f;
+            float y = 0.0f;
+            level.CellCenter(cell, x, y);
+            input.mouse.MoveTo(static_cast<int>(x), static_cast<int>(y));
+            Step();
+        }
+        input.mouse.left = false;
+        Step();
+    }
+
+    LevelRun Play(const std::string& file)
+    {
+        LevelRun run;
+        run.file = file;
+        const int score_before = user.GetSlot().score;
+        std::map<int, int> before;
+        for (int type = 1; type <= 3; ++type)
+            before[type] = resources.GetAmount(type);
+        Start(file);
+        run.width = level.GetWidth();
+        run.height = level.GetHeight();
+        run.timer_s = static_cast<int>(timer.GetMax() - timer.GetMin());
+        _time_ms = 0;
+        while (!field.IsGoalReached() && run.chains < 400)
+        {
+            if (!Rest())
+                break;
+            const std::vector<int> chain = BestChain();
+            if (chain.empty())
+            {
+                // A grid without a chain is shuffled by the field; the player waits for it.
+                Step();
+                continue;
+            }
+            _time_ms += kThinkMs;
+            Drag(chain);
+            ++run.chains;
+        }
+        run.won = field.IsGoalReached();
+        run.time_ms = _time_ms;
+        Rest();
+        run.score = user.GetSlot().score - score_before;
+        for (int type = 1; type <= 3; ++type)
+            run.yield[type] = resources.GetAmount(type) - before[type];
+        field.DestroyLevel();
+        return run;
+    }
+
+    int _time_ms = 0;
+};
+
+// The constructions of each epoch of the shop, in order.
+std::vector<std::vector<int>> EpochConstructions()
+{
+    std::vector<std::vector<int>> epochs;
+    CXMLNodeList nodes = CXMLFile("Settings\\Shop.xml").SelectNodes("//Shop/Episode");
+    for (int i = 0; i < nodes.GetCount(); ++i)
+    {
+        std::vector<int> ids;
+        CXMLNodeList constructions = nodes[i].SelectNodes("Construction");
+        for (int j = 0; j < constructions.GetCount(); ++j)
+            ids.push_back(constructions[j].GetAttributeInt("id", 0));
+        epochs.push_back(ids);
+    }
+    return epochs;
+}
+
+} // namespace
+
+// Plain play wins every regular level, the first epoch's easily; the levels of each epoch, with what was
+// left from before, buy that epoch's constructions, and the whole episode buys the whole city with a
+// fifth to spare; the score reaches the last title. The whole episode takes minutes of play, so the run
+// is asked for by name: --gtest_also_run_disabled_tests --gtest_filter='DataEconomy.*'.
+TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheLastTitle)
+{
+    CXMLFile episodes("Settings\\Episodes.xml");
+    CXMLNodeList levels = episodes.SelectNodes("//Episodes/Episode/Level");
+    ASSERT_GE(levels.GetCount(), 48);
+
+    const CConstructionPrices prices;
+    const std::vector<std::vector<int>> epochs = EpochConstructions();
+    ASSERT_EQ(epochs.size(), 6u);
+    ASSERT_EQ(levels.GetCount() / kLevelsPerEpoch, static_cast<int>(epochs.size()));
+
+    std::map<int, int> earned;
+    std::map<int, int> spent;
+    int score = 0;
+    for (int i = 0; i < levels.GetCount(); ++i)
+    {
+        const std::string file = levels[i].GetAttribute("file", "");
+        SCOPED_TRACE(file);
+        SeedRandom(static_cast<unsigned>(100 + i));
+        const LevelRun run = Play(file);
+        std::printf(
+            "level %2d  %2dx%-2d  chains %3d  time %4d s  timer %4d s  score %6d  money %5d  staff %4d"
+            "  food %4d\n",
+            i + 1, run.width, run.height, run.chains, run.time_ms / 1000, run.timer_s, run.score,
+            run.yield.at(1), run.yield.at(2), run.yield.at(3));
+        std::fflush(stdout);
+        ASSERT_TRUE(run.won) << "not won by plain chains in " << run.chains << " chains";
+        if (i < kLevelsPerEpoch)
+        {
+            EXPECT_LT(run.time_ms / 1000, run.timer_s * 2 / 3) << "a first-time player should win it easily";
+        }
+        score += run.score;
+        for (const auto& [type, amount] : run.yield)
+            earned[type] += amount;
+
+        // The end of an epoch's levels: what was earned so far pays for every epoch up to this one.
+        if ((i + 1) % kLevelsPerEpoch == 0)
+        {
+            const size_t epoch = static_cast<size_t>((i + 1) / kLevelsPerEpoch - 1);
+            std::map<int, int> price;
+            for (int id : epochs[epoch])
+                for (const auto& [type, amount] : prices.GetPrice(id, 0))
+                    price[type] += amount;
+            for (const auto& [type, amount] : price)
+                spent[type] += amount;
+            std::printf("epoch %zu: earned %d/%d/%d, the city up to it costs %d/%d/%d\n", epoch + 1,
+                        earned[1], earned[2], earned[3], spent[1], spent[2], spent[3]);
+            for (const auto& [type, amount] : spent)
+            {
+                EXPECT_GE(earned[type], amount) << "epoch " << epoch + 1 << ", resource " << type;
+            }
+        }
+    }
+    for (const auto& [type, amount] : spent)
+    {
+        EXPECT_GE(earned[type] * 5, amount * 6) << "no margin in resource " << type;
+    }
+
+    const CPromotions promotions;
+    EXPECT_EQ(promotions.IndexForScore(score), promotions.GetCount() - 1) << "score " << score;
+    CXMLNodeList bonus_levels = episodes.SelectNodes("//Episodes/Episode/Bonus");
+    EXPECT_GE(bonus_levels.GetCount(), promotions.GetCount() - 1) << "a promotion without its bonus level";
+}
