@@ -243,9 +243,10 @@ std::vector<int> FindChain()
         path.push_back(cell);
         if (path.size() >= 3 && colour > 0)
         {
+            // A locked ball in a chain only loses its lock and keeps the layer under it.
             int value = static_cast<int>(path.size());
             for (int c : path)
-                value += 100 * tiles.GetLayersLeft(c);
+                value += balls.IsLocked(c) ? 60 : 100 * tiles.GetLayersLeft(c);
             if (value > best_value)
             {
                 best_value = value;
