@@ -22,6 +22,12 @@ struct GameSceneProbe
     static void SetMode(CGameScene& scene, EGameMode mode) { scene._mode = mode; }
     static CStatisticsDialog& Statistics(CGameScene& scene) { return scene._statistics_dialog; }
     static CGameOverDialog& GameOver(CGameScene& scene) { return scene._game_over_dialog; }
+    static CBonusLevelCompleteDialog& BonusComplete(CGameScene& scene)
+    {
+        return scene._bonus_complete_dialog;
+    }
+    static CPromotionDialog& Promotion(CGameScene& scene) { return scene._promotion_dialog; }
+    static CBonusResourcesDialog& BonusResources(CGameScene& scene) { return scene._bonus_resources_dialog; }
     static CPauseDialog& Pause(CGameScene& scene) { return scene._pause_dialog; }
     static CGameHelpDialog& Help(CGameScene& scene) { return scene._help_dialog; }
     static CCaptionLabel& Caption(CGameScene& scene) { return scene._caption; }

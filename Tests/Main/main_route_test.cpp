@@ -1,0 +1,355 @@
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "Engine/engine_filesys.h"
+#include "Engine/engine_helpers.h"
+#include "Engine/engine_log.h"
+#include "Game/game_game.h"
+#include "Game/game_hints.h"
+#include "Gui/gui_kinds.h"
+#include "Gui/gui_random.h"
+#include "Main/main_win_main.h"
+#include "Menu/menu_city.h"
+#include "Menu/menu_city_dialogs.h"
+#include "Menu/menu_menu.h"
+#include "Menu/menu_selector.h"
+#include "Project/Config/LevelCfg.h"
+#include "Project/Statistics/Profiles.h"
+#include "Project/Statistics/User.h"
+#include "Support/game_folder.h"
+#include "Support/game_scene_fixture.h"
+#include "Support/log_watch.h"
+#include "Support/route_player.h"
+#include "Support/scoped_cwd.h"
+#include "Support/scoped_global.h"
+
+namespace
+{
+
+const char* const kPlayerName = "Ann";
+
+// What the person at the game wants from this run, and what it saw on the way.
+struct Goal
+{
+    // Levels to win before the first purchase and the quit; 0: the whole game, buying all it can.
+    int levels = 0;
+    // Continue the saved game, note where it stands and quit.
+    bool resume = false;
+    // Screenshots of the epochs, the ending and the medal.
+    bool shots = false;
+
+    bool bought = false;
+    bool quitting = false;
+    int purchases = 0;
+    int drags = 0;
+    int epochs_seen = 0;
+    int shots_taken = 0;
+    bool game_won = false;
+    bool medal_seen = false;
+    // Where the continued game stood when it came on screen.
+    bool resumed = false;
+    CGameSlot resumed_slot;
+    std::string resumed_level_file;
+    const CBaseDialog* last_shot_of = nullptr;
+};
+
+// Clicks the first of the buttons the dialog shows; false when it shows none of them.
+bool ClickAny(RoutePlayer& player, const CBaseDialog& dialog, std::initializer_list<const char*> ids)
+{
+    for (const char* id : ids)
+        if (const CBaseControl* control = ClickableControl(dialog, id))
+        {
+            player.Click(*control);
+            player.Idle(4);
+            return true;
+        }
+    return false;
+}
+
+void Screenshot(RoutePlayer& player, Goal& goal, const CBaseDialog& of)
+{
+    if (!goal.shots || goal.last_shot_of == &of)
+        return;
+    goal.last_shot_of = &of;
+    ++goal.shots_taken;
+    player.Idle(30); // the dialog's slide ends first
+    player.Tap(SDL_SCANCODE_PRINTSCREEN);
+}
+
+void Quit(RoutePlayer& player, Goal& goal)
+{
+    goal.quitting = true;
+    player.Idle(10);
+    player.CloseWindow();
+}
+
+// One look at the screen: what a person would do next.
+void Think(RoutePlayer& player, Goal& goal)
+{
+    if (goal.quitting)
+        return;
+    static std::uint64_t traced = 0;
+    if (std::getenv("KEL_ROUTE_TRACE") && player.Frames() >= traced + 100 && (traced = player.Frames(), true))
+        std::printf("frame %llu drags %d chain %zu menu %d game %d city %d first %d/%x main %d\n",
+                    static_cast<unsigned long long>(player.Frames()), goal.drags, FindChain().size(),
+                    g_MenuScene->GetMode(), GetGameScene()->GetMode(), g_CityScene->GetMode(),
+                    TakesInput(g_MenuScene->GetFirstProfileDialog()),
+                    g_MenuScene->GetFirstProfileDialog().GetFlags(),
+                    TakesInput(g_MenuScene->GetMainDialog()));
+    if (g_HintsManager && g_HintsManager->IsShown())
+    {
+        const int place = g_HintsManager->FindHint(g_HintsManager->GetActiveId());
+        if (place >= 0)
+        {
+            const HintRecord& hint = g_HintsManager->GetHints()[static_cast<std::size_t>(place)];
+            if (hint.dialog && ClickAny(player, *hint.dialog, {"ID_CONTINUE"}))
+                return;
+        }
+    }
+
+    CMenuScene& menu = *g_MenuScene;
+    if (TakesInput(menu.GetFirstProfileDialog()))
+    {
+        if (const CBaseControl* edit = ClickableControl(menu.GetFirstProfileDialog(), "ID_USER_NAME"))
+            player.Click(*edit);
+        player.Type(kPlayerName);
+        player.Tap(SDL_SCANCODE_RETURN);
+        player.Idle(10);
+        return;
+    }
+    if (TakesInput(menu.GetContinueDialog()) && ClickAny(player, menu.GetContinueDialog(), {"ID_CONTINUE"}))
+        return;
+    if (TakesInput(menu.GetMainDialog()))
+    {
+        if (g_User->GetSlot().game_state == ugsComplete)
+        {
+            // The gold medal stands in the menu once the game is won.
+            goal.medal_seen = true;
+            Screenshot(player, goal, menu.GetMainDialog());
+            Quit(player, goal);
+            return;
+        }
+        ClickAny(player, menu.GetMainDialog(), {"ID_START"});
+        return;
+    }
+    if (ClickAny(player, g_SelectorScene->GetDialog(), {"ID_START"}))
+        return;
+
+    CGameScene& game = *GetGameScene();
+    if (goal.resume && !goal.resumed && (game.GetMode() == gmPlay || g_CityScene->GetShopPanel().IsShown()))
+    {
+        goal.resumed = true;
+        goal.resumed_slot = g_User->GetSlot();
+        goal.resumed_level_file = g_GameVariables->Get<std::string>("cur_level_file");
+        Quit(player, goal);
+        return;
+    }
+    for (CBaseDialog* result : std::initializer_list<CBaseDialog*>{
+             &GameSceneProbe::Statistics(game), &GameSceneProbe::BonusComplete(game),
+             &GameSceneProbe::GameOver(game), &GameSceneProbe::Promotion(game),
+             &GameSceneProbe::BonusResources(game)})
+        if (ClickAny(player, *result, {"ID_GET", "ID_OK", "ID_CONTINUE"}))
+            return;
+    if (game.GetMode() == gmPlay && TakesInput(game.GetTopPanel()))
+    {
+        const std::vector<int> chain = FindChain();
+        if (!chain.empty())
+        {
+            std::vector<std::pair<int, int>> points;
+            for (int cell : chain)
+            {
+                float x = 0.0f;
+                float y = 0.0f;
+                g_LevelCfg->CellCenter(cell, x, y);
+                points.emplace_back(static_cast<int>(x), static_cast<int>(y));
+            }
+            ++goal.drags;
+            player.DragThrough(points);
+            player.Idle(2);
+            return;
+        }
+    }
+
+    CCityScene& city = *g_CityScene;
+    if (TakesInput(city.GetEpochCompletePanel()))
+    {
+        ++goal.epochs_seen;
+        Screenshot(player, goal, city.GetEpochCompletePanel());
+        if (!player.Busy() || goal.last_shot_of == &city.GetEpochCompletePanel())
+            ClickAny(player, city.GetEpochCompletePanel(), {"ID_OK"});
+        return;
+    }
+    for (CBaseDialog* ending : std::initializer_list<CBaseDialog*>{
+             &city.GetAllEpochsPanel(), &city.GetGameCompleteDialog(), &city.GetGameWonDialog()})
+        if (TakesInput(*ending))
+        {
+            if (ending == &city.GetGameWonDialog())
+                goal.game_won = true;
+            Screenshot(player, goal, *ending);
+            ClickAny(player, *ending, {"ID_OK", "ID_CONTINUE"});
+            return;
+        }
+    if (ClickAny(player, city.GetWarningDialog(), {"ID_YES"}))
+        return;
+    CShopPanel& shop = city.GetShopPanel();
+    if (TakesInput(shop))
+    {
+        const bool buying = goal.levels == 0 || (!goal.bought && g_User->GetSlot().level + 1 >= goal.levels);
+        if (buying)
+            for (int i = 0; i < 8; ++i)
+                if (ClickAny(player, shop, {("ID_BUY_R_" + std::to_string(i)).c_str()}))
+                {
+                    goal.bought = true;
+                    ++goal.purchases;
+                    player.Idle(20);
+                    return;
+                }
+        if (goal.levels > 0 && goal.bought)
+        {
+            Quit(player, goal);
+            return;
+        }
+        ClickAny(player, shop, {"ID_CONTINUE", "ID_FINISH_GAME"});
+        return;
+    }
+    // The opening: a click skips it.
+    if (menu.GetMode() == CMenuScene::mmNone && game.GetMode() == gmNone)
+    {
+        player.ClickAt(400, 300);
+        player.Idle(20);
+    }
+}
+
+// The real game over its assembled folder, from a fresh user folder, played by one RoutePlayer per start.
+class GameRoute : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // A new player: nothing of earlier runs in the user folder but the log.
+        for (const char* file : {"Config.xml", "Profiles.xml", "Hiscores.xml", "Kelmirane.lock"})
+            std::remove((GetUserDataDir().path + file).c_str());
+    }
+
+    // One start of the game, played until the person quits; the game's exit code.
+    int Play(Goal& goal, std::uint64_t frameLimit)
+    {
+        ScopedWorkingDir inGame(kGameDir);
+        EXPECT_TRUE(inGame.Ok());
+        // The test program's own stand-ins give way to the ones the game builds.
+        ScopedGlobal<CFileSystem> noFiles(g_FileSystem, nullptr);
+        ScopedGlobal<CControlKinds> noKinds(g_ControlKinds, nullptr);
+        ScopedClock useClock(clock);
+        SeedRandom(12345);
+        RoutePlayer player(clock, frameLimit);
+        player.think = [&goal](RoutePlayer& p) { Think(p, goal); };
+        char name[] = "kelmirane";
+        char* argv[] = {name, nullptr};
+        const auto started = std::chrono::steady_clock::now();
+        const int code = KelMain(1, argv);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        frames += player.Frames();
+        EXPECT_FALSE(player.Stuck()) << "the route got stuck";
+        return code;
+    }
+
+    // The log of a fresh start has rows in the warning colours that are no fault of the content (a first
+    // start creates its settings; the dummy video driver has no accelerated renderer), so the rows are
+    // judged by their text.
+    void ExpectCleanLog(const LogWatch& log) const
+    {
+        for (const std::string& row : log.NewRows())
+        {
+            const std::string text = row.substr(row.find('|') + 1);
+            EXPECT_EQ(text.find("Error:"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Warning:"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Verify"), std::string::npos) << text;
+        }
+    }
+
+    void Report() const
+    {
+        std::printf("route: %.1f s wall time, %llu frames, %.0f frames of game time per second\n", seconds,
+                    static_cast<unsigned long long>(frames),
+                    seconds > 0 ? static_cast<double>(frames) / seconds : 0);
+    }
+
+    ManualClock clock{100000};
+    double seconds = 0;
+    std::uint64_t frames = 0;
+};
+
+// The short route runs with the scene tests; the whole game runs only when asked for by name.
+using SceneRoute = GameRoute;
+using Route = GameRoute;
+
+} // namespace
+
+TEST_F(SceneRoute, ANewPlayerWinsTheFirstLevelsBuysAndContinuesWhereTheGameWasSaved)
+{
+    LogWatch log;
+    Goal first;
+    first.levels = 2;
+    EXPECT_EQ(Play(first, 20000), 0);
+    if (std::getenv("KEL_ROUTE_TRACE"))
+        for (const std::string& row : log.NewRows())
+            std::printf("%s\n", row.c_str());
+    EXPECT_TRUE(first.bought);
+    EXPECT_GT(first.drags, 0);
+
+    CProfiles saved(GetUserDataDir().path + "Profiles.xml");
+    ASSERT_TRUE(saved.Load());
+    ASSERT_TRUE(saved.HasProfile(kPlayerName));
+    const CGameSlot slot = saved.GetProfile(kPlayerName).GetGame("current_game");
+    EXPECT_EQ(slot.level, first.levels - 1);
+    EXPECT_EQ(slot.play_state, upsInCity);
+
+    Goal second;
+    second.resume = true;
+    EXPECT_EQ(Play(second, 5000), 0);
+    ASSERT_TRUE(second.resumed);
+    EXPECT_EQ(second.resumed_slot.episode, slot.episode);
+    EXPECT_EQ(second.resumed_slot.level, slot.level);
+    EXPECT_EQ(second.resumed_slot.play_state, slot.play_state);
+    EXPECT_EQ(second.resumed_slot.score, slot.score);
+    ExpectCleanLog(log);
+    Report();
+}
+
+// The whole game from a new player to the gold medal: every level and bonus level the episode lists, every
+// construction the player can pay for, every epoch and the ending. Long: it runs only when asked for by
+// name (see the README). With KEL_ROUTE_SHOTS naming a folder, the epochs, the ending and the medal are
+// photographed through the game's own screenshot key into the user folder, which the test program removes
+// when it ends, so they are copied into that folder.
+TEST_F(Route, EveryLevelEveryPurchaseAndTheEndingToTheGoldMedal)
+{
+    LogWatch log;
+    Goal goal;
+    const char* keep = std::getenv("KEL_ROUTE_SHOTS");
+    goal.shots = keep != nullptr && keep[0] != '\0';
+    EXPECT_EQ(Play(goal, 400000), 0);
+    EXPECT_TRUE(goal.game_won);
+    EXPECT_TRUE(goal.medal_seen);
+    EXPECT_GT(goal.purchases, 0);
+    EXPECT_GT(goal.epochs_seen, 0);
+    ExpectCleanLog(log);
+    if (goal.shots)
+    {
+        namespace fs = std::filesystem;
+        std::error_code error;
+        fs::create_directories(keep, error);
+        for (const fs::directory_entry& entry : fs::directory_iterator(GetUserDataDir().path))
+            if (entry.path().extension() == ".tga")
+                fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(),
+                              fs::copy_options::overwrite_existing, error);
+        std::printf("route: %d screenshots copied to %s\n", goal.shots_taken, keep);
+    }
+    Report();
+}
