@@ -38,6 +38,8 @@ const char* const kSaverName = "Saver";
             g_Profiles->AddProfile(kSaverName);
         g_Profiles->SetActive(kSaverName);
         ProfileData& data = g_Profiles->GetProfile(kSaverName).GetData();
+        std::printf("saving %d\n", static_cast<int>(getpid()));
+        std::fflush(stdout);
         // A kill may have cut the last round short after the profiles: that round is finished first.
         for (int round = std::max(data.w_param_3, 1);; ++round)
         {
@@ -116,8 +118,6 @@ void RunSaveService()
             ERROR_THROW("Save service: cannot fork a saver!");
         if (saver == 0)
             RunSaver();
-        std::printf("saver %d\n", static_cast<int>(saver));
-        std::fflush(stdout);
         int status = 0;
         while (waitpid(saver, &status, 0) < 0 && errno == EINTR)
             continue;

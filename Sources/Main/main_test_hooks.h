@@ -22,10 +22,10 @@ void RaiseTestFault();
 
 // The kill test's service, run in place of the game once the engine is up. It loads the player's three
 // files through their loaders, writes "ready" to standard output, then reads commands from standard input,
-// one a line, until the input ends: "save" forks a saver (the game's own image, after its real start-up) and
-// writes "saver <pid>" to standard output; the saver reloads the three files through their loaders and saves
-// them in rounds through their real save paths until it is killed; once it ends the service writes "ended
-// <status>". Round k stores k in the profile "Saver" (its third parameter), as the best champion score, and
-// as the settings' gamma, in that order, so after any kill each file holds the previous round or the next; a
-// saver begins by finishing the round a kill cut short.
+// one a line, until the input ends: "save" forks a saver (the game's own image, after its real start-up); the
+// saver reloads the three files through their loaders, writes "saving <pid>" and saves them in rounds through
+// their real save paths until it is killed; once it ends the service writes "ended <status>". Round k stores
+// k in the profile "Saver" (its third parameter), as the best champion score, and as the settings' gamma, in
+// that order, so after any kill each file holds the previous round or the next; a saver begins by finishing
+// the round a kill cut short.
 void RunSaveService();
