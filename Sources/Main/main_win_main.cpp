@@ -14,6 +14,7 @@
 #include "Main/main_appgame.h"
 #include "Main/main_settings.h"
 #include "Main/main_startup.h"
+#include "Main/main_test_hooks.h"
 #include "Platform/plat_clock.h"
 #include "Platform/plat_fault.h"
 #include "Platform/plat_system.h"
@@ -28,12 +29,17 @@ const char* const kParticleFile = "Settings\\Particles.xml";
 
 const char* const kLockFile = "Kelmirane.lock";
 
+// The process tests' requests; none in a normal run.
+TestHooks g_testHooks;
+
 // Runs one stage of the program; an exception ends the program with the stage's number.
 template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
 {
     plat::SetFaultStage(stage); // a fault ends the program with this number too
     try
     {
+        if (g_testHooks.faultStage == stage)
+            RaiseTestFault();
         step();
         return true;
     }
@@ -106,6 +112,7 @@ void ApplyCommandLine(const std::string& commandLine)
 int KelMain(int argc, char** argv)
 {
     const std::uint64_t started = plat::GetPerfCounter();
+    g_testHooks = ReadTestHooks();
     // The command-line text: the words after the program's name.
     std::string commandLine;
     for (int i = 1; i < argc && argv[i]; ++i)
@@ -157,8 +164,17 @@ int KelMain(int argc, char** argv)
                         });
     if (ok)
         app = std::make_unique<CAppGame>();
-    ok = ok && RunStage(3, exitCode, [&] { app->Init(); });
-    ok = ok && RunStage(4, exitCode, [&] { app->Run(); });
+    if (g_testHooks.saveLoop)
+    {
+        // The kill test drives the savers; the game itself does not start.
+        ok = ok && RunStage(3, exitCode, [] {});
+        ok = ok && RunStage(4, exitCode, [] { RunSaveService(); });
+    }
+    else
+    {
+        ok = ok && RunStage(3, exitCode, [&] { app->Init(); });
+        ok = ok && RunStage(4, exitCode, [&] { app->Run(); });
+    }
     ok = ok && RunStage(5, exitCode, [&] { app->Shutdown(); });
     ok = ok && RunStage(6, exitCode,
                         [&]

@@ -1,0 +1,127 @@
+#include "Main/main_test_hooks.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Engine/engine_except.h"
+#include "Engine/engine_log.h"
+#include "Main/main_settings.h"
+#include "Main/main_win_main.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
+
+namespace
+{
+
+const char* const kSaverName = "Saver";
+
+// One saver's life: the files as the loaders see them, then rounds of saves until the kill.
+[[noreturn]] void RunSaver()
+{
+    try
+    {
+        VERIFY_THROW(g_Profiles != nullptr && g_Hiscores != nullptr);
+        g_Profiles->Load();
+        g_Hiscores->Load();
+        CSettings& settings = CSettings::Get();
+        settings.Load();
+        if (!g_Profiles->HasProfile(kSaverName))
+            g_Profiles->AddProfile(kSaverName);
+        g_Profiles->SetActive(kSaverName);
+        ProfileData& data = g_Profiles->GetProfile(kSaverName).GetData();
+        std::printf("saving %d\n", static_cast<int>(getpid()));
+        std::fflush(stdout);
+        // A kill may have cut the last round short after the profiles: that round is finished first.
+        for (int round = std::max(data.w_param_3, 1);; ++round)
+        {
+            data.w_param_3 = round;
+            if (!g_Profiles->Save())
+                _exit(3);
+            HiscoreResult best;
+            if (!g_Hiscores->GetBestChampion(hkScore, best) || best.value < round)
+                g_Hiscores->AddChampion(hkScore, HiscoreResult{kSaverName, round});
+            if (!g_Hiscores->Save())
+                _exit(4);
+            settings.gamma = round;
+            settings.SaveOptions();
+        }
+    }
+    catch (...)
+    {
+        ReportCrash("RunSaver", 0);
+    }
+    _exit(2);
+}
+
+} // namespace
+
+TestHooks ParseTestHooks(const std::string& text)
+{
+    TestHooks hooks;
+    const std::string faultStage = "fault-stage=";
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        std::size_t end = text.find(',', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string hook = text.substr(start, end - start);
+        if (hook == "save-loop")
+            hooks.saveLoop = true;
+        else if (hook.rfind(faultStage, 0) == 0)
+        {
+            const int stage = std::atoi(hook.c_str() + faultStage.size());
+            if (stage >= 1 && stage <= 7)
+                hooks.faultStage = stage;
+        }
+        start = end + 1;
+    }
+    return hooks;
+}
+
+TestHooks ReadTestHooks()
+{
+    const char* text = std::getenv("KELMIRANE_TEST_HOOK");
+    return text ? ParseTestHooks(text) : TestHooks{};
+}
+
+void RaiseTestFault()
+{
+    std::raise(SIGSEGV);
+}
+
+void RunSaveService()
+{
+    VERIFY_THROW(g_Profiles != nullptr && g_Hiscores != nullptr);
+    GetLog().InfoBold("Save service: the player's files are saved by forked savers.");
+    g_Profiles->Load();
+    g_Hiscores->Load();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::string command;
+    while (std::getline(std::cin, command))
+    {
+        if (command != "save")
+            continue;
+        std::fflush(nullptr);
+        const pid_t saver = fork();
+        if (saver < 0)
+            ERROR_THROW("Save service: cannot fork a saver!");
+        if (saver == 0)
+            RunSaver();
+        int status = 0;
+        while (waitpid(saver, &status, 0) < 0 && errno == EINTR)
+            continue;
+        std::printf("ended %d\n", status);
+        std::fflush(stdout);
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+// What the process-level tests ask of a running game through the environment variable
+// "KELMIRANE_TEST_HOOK". It is read once, at the start of KelMain, and nowhere else; without it the game
+// runs as always. It holds hooks separated by commas:
+//   "fault-stage=N"  a memory fault is raised at the start of stage N (1 to 7), as a bug there would;
+//   "save-loop"      stages 3 and 4 load the player's files and then serve the kill test (RunSaveService).
+struct TestHooks
+{
+    int faultStage = 0;
+    bool saveLoop = false;
+};
+
+TestHooks ReadTestHooks();
+// The same from the variable's text; anything not understood is no hook at all.
+TestHooks ParseTestHooks(const std::string& text);
+
+// Raises a memory fault (SIGSEGV) in this process, as an access through a bad pointer would.
+void RaiseTestFault();
+
+// The kill test's service, run in place of the game once the engine is up. It loads the player's three
+// files through their loaders, writes "ready" to standard output, then reads commands from standard input,
+// one a line, until the input ends: "save" forks a saver (the game's own image, after its real start-up); the
+// saver reloads the three files through their loaders, writes "saving <pid>" and saves them in rounds through
+// their real save paths until it is killed; once it ends the service writes "ended <status>". Round k stores
+// k in the profile "Saver" (its third parameter), as the best champion score, and as the settings' gamma, in
+// that order, so after any kill each file holds the previous round or the next; a saver begins by finishing
+// the round a kill cut short.
+void RunSaveService();

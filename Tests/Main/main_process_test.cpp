@@ -1,0 +1,526 @@
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Main/main_settings.h"
+#include "Main/main_test_hooks.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
+#include "Engine/engine_log.h"
+#include "Support/log_watch.h"
+#include "Support/temp_dir.h"
+
+namespace
+{
+
+// The real game started as a process of its own in its ready folder, on the dummy drivers, with a user
+// folder of the test's and a test hook; its standard input and output are pipes to the test.
+class GameProcess
+{
+public:
+    GameProcess(const std::string& dataHome, const std::string& hook)
+    {
+        int in[2];
+        int out[2];
+        if (pipe(in) != 0 || pipe(out) != 0)
+            return;
+        _pid = fork();
+        if (_pid == 0)
+        {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            for (int fd : {in[0], in[1], out[0], out[1]})
+                close(fd);
+            setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("KELMIRANE_TEST_HOOK", hook.c_str(), 1);
+            if (chdir(KEL_GAME_DIR) == 0)
+                execl(KEL_GAME_DIR "/kelmirane", "kelmirane", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        _in = in[1];
+        _out = out[0];
+    }
+    ~GameProcess()
+    {
+        CloseInput();
+        if (_out >= 0)
+            close(_out);
+        if (_pid > 0 && !_reaped)
+        {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, nullptr, 0);
+        }
+    }
+    GameProcess(const GameProcess&) = delete;
+    GameProcess& operator=(const GameProcess&) = delete;
+
+    pid_t Pid() const { return _pid; }
+    bool IsRunning() const { return _pid > 0 && !_reaped && waitpid(_pid, nullptr, WNOHANG) == 0; }
+    void Send(const std::string& line)
+    {
+        const std::string text = line + "\n";
+        EXPECT_EQ(write(_in, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+    void CloseInput()
+    {
+        if (_in >= 0)
+            close(_in);
+        _in = -1;
+    }
+    // The rest of the next line that starts with the word; empty when the line is the word alone, and also
+    // when the game ends first or is silent for a minute (IsRunning tells those apart).
+    std::string ReadLine(const std::string& word)
+    {
+        for (;;)
+        {
+            const std::size_t end = _buffer.find('\n');
+            if (end != std::string::npos)
+            {
+                const std::string line = _buffer.substr(0, end);
+                _buffer.erase(0, end + 1);
+                if (line == word)
+                    return "";
+                if (line.rfind(word + " ", 0) == 0)
+                    return line.substr(word.size() + 1);
+                continue;
+            }
+            pollfd p{_out, POLLIN, 0};
+            if (poll(&p, 1, 60000) <= 0)
+                return "";
+            char chunk[256];
+            const ssize_t n = read(_out, chunk, sizeof(chunk));
+            if (n <= 0)
+                return "";
+            _buffer.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    // The exit code, or 128 + the signal that ended it.
+    int Wait()
+    {
+        int status = 0;
+        while (waitpid(_pid, &status, 0) < 0 && errno == EINTR)
+            continue;
+        _reaped = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+private:
+    pid_t _pid = -1;
+    int _in = -1;
+    int _out = -1;
+    bool _reaped = false;
+    std::string _buffer;
+};
+
+std::string UserFolder(const TempDir& home)
+{
+    return home.Path() + "/Vornel/Kelmirane/";
+}
+
+// What the player's three files hold after a kill, read through the game's loaders: the saver's round in
+// each (0 before its first save).
+struct SavedRounds
+{
+    int profiles = 0;
+    int hiscores = 0;
+    int settings = 0;
+};
+
+SavedRounds LoadRounds(const std::string& folder)
+{
+    SavedRounds rounds;
+    CProfiles profiles(folder + "Profiles.xml");
+    profiles.Load();
+    if (profiles.HasProfile("Saver"))
+        rounds.profiles = profiles.GetProfile("Saver").GetData().w_param_3;
+    CHiscores hiscores(folder + "Hiscores.xml");
+    hiscores.Load();
+    HiscoreResult best;
+    if (hiscores.GetBestChampion(hkScore, best))
+        rounds.hiscores = best.value;
+    CSettings settings(folder + "Config.xml");
+    settings.Load();
+    rounds.settings = settings.gamma;
+    return rounds;
+}
+
+// Names in the folder a loader would have made of a file it could not read.
+std::vector<std::string> MovedAside(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".bad-") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+bool AnyTemporary(const std::string& folder)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".tmp")
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A saver killed at any instant of its rounds leaves each file whole: the round before or the round after,
+// never a torn or missing file, and never older than what an earlier kill left.
+TEST(SceneProcess, SaversKilledAtRandomLeaveEachFileWholeAndCurrent)
+{
+    TempDir home;
+    GameProcess game(home.Path(), "save-loop");
+    ASSERT_GT(game.Pid(), 0);
+    const std::string folder = UserFolder(home);
+    std::mt19937 random(2025);
+    std::uniform_int_distribution<int> delay(0, 30000);
+    // The bytes each file held at each round seen, so a round read again must be the same whole file.
+    std::map<std::string, std::map<int, std::string>> seen;
+    SavedRounds last;
+    int killedMidWrite = 0;
+    const int kills = 200;
+    for (int kill = 0; kill < kills; ++kill)
+    {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        game.Send("save");
+        // The instant counts from the saver's first write, so a slow start does not eat it.
+        const std::string saver = game.ReadLine("saving");
+        ASSERT_FALSE(saver.empty()) << "the save service did not start a saver";
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ASSERT_EQ(::kill(std::atoi(saver.c_str()), SIGKILL), 0);
+        const int status = std::atoi(game.ReadLine("ended").c_str());
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the saver stopped by itself with status " << status;
+        killedMidWrite += AnyTemporary(folder) ? 1 : 0;
+
+        const SavedRounds now = LoadRounds(folder);
+        ASSERT_EQ(MovedAside(folder), std::vector<std::string>{});
+        // Each round saves the profiles, then the hiscores, then the settings.
+        const bool inStep = (now.hiscores == now.profiles || now.hiscores == now.profiles - 1) &&
+                            (now.settings == now.hiscores || now.settings == now.hiscores - 1) &&
+                            now.settings >= now.profiles - 1;
+        ASSERT_TRUE(inStep) << "profiles " << now.profiles << ", hiscores " << now.hiscores << ", settings "
+                            << now.settings;
+        ASSERT_GE(now.profiles, last.profiles);
+        ASSERT_GE(now.hiscores, last.hiscores);
+        ASSERT_GE(now.settings, last.settings);
+        last = now;
+        const std::pair<const char*, int> files[] = {
+            {"Profiles.xml", now.profiles}, {"Hiscores.xml", now.hiscores}, {"Config.xml", now.settings}};
+        for (const auto& [name, round] : files)
+        {
+            if (!std::filesystem::exists(folder + name))
+                continue;
+            const std::string bytes = ReadFileText(folder + name);
+            const auto [at, added] = seen[name].emplace(round, bytes);
+            ASSERT_EQ(at->second, bytes) << name << " at round " << round << " changed bytes";
+        }
+    }
+    game.CloseInput();
+    EXPECT_EQ(game.Wait(), 0);
+    EXPECT_GT(last.profiles, 0);
+    RecordProperty("kills_between_write_and_rename", killedMidWrite);
+    std::printf("%d kills, %d rounds saved, %d kills left a temporary file\n", kills, last.profiles,
+                killedMidWrite);
+}
+
+namespace
+{
+
+// Runs the check in a forked copy of the test, whose limits it may change; returns what the check
+// returned there (empty when it passed), or why the copy did not end normally.
+std::string RunInChild(const std::function<std::string()>& check)
+{
+    int report[2];
+    if (pipe(report) != 0)
+        return "no pipe";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        close(report[0]);
+        std::string failure;
+        try
+        {
+            failure = check();
+        }
+        catch (const std::exception& e)
+        {
+            failure = std::string("threw: ") + e.what();
+        }
+        const ssize_t written = write(report[1], failure.data(), failure.size());
+        _exit(written == static_cast<ssize_t>(failure.size()) ? 0 : 1);
+    }
+    close(report[1]);
+    std::string failure;
+    char chunk[256];
+    for (ssize_t n; (n = read(report[0], chunk, sizeof(chunk))) > 0;)
+        failure.append(chunk, static_cast<std::size_t>(n));
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the checking copy ended with status " + std::to_string(status) + ": " + failure;
+    return failure;
+}
+
+// The log starts afresh for the scope, so its rows still fit under a tight file-size limit; the rows written
+// meanwhile are added to the earlier log when the scope ends.
+class FreshLog
+{
+public:
+    FreshLog() : _path(GetLog().GetPath()) { std::rename(_path.c_str(), (_path + ".earlier").c_str()); }
+    ~FreshLog()
+    {
+        const std::string rows = std::filesystem::exists(_path) ? ReadFileText(_path) : "";
+        std::rename((_path + ".earlier").c_str(), _path.c_str());
+        GetLog().WriteRaw(rows.c_str());
+    }
+    FreshLog(const FreshLog&) = delete;
+    FreshLog& operator=(const FreshLog&) = delete;
+
+private:
+    std::string _path;
+};
+
+// A disk that takes no more bytes: every file write past the first 4 KB fails as a full disk does.
+class FullDisk
+{
+public:
+    FullDisk()
+    {
+        getrlimit(RLIMIT_FSIZE, &_before);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = _before;
+        full.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &full);
+    }
+    ~FullDisk() { Free(); }
+    void Free() { setrlimit(RLIMIT_FSIZE, &_before); }
+
+private:
+    rlimit _before{};
+};
+
+} // namespace
+
+// Each of the player's files, saved onto a full disk: the save fails with its error row, the old file stays
+// byte for byte, the temporary is gone, the game goes on, and the first save once there is room succeeds.
+TEST(SceneProcess, ASaveOntoAFullDiskFailsAndKeepsTheOldFile)
+{
+    struct Case
+    {
+        const char* file;
+        const char* errorRow;
+        // Changes what is kept and saves it: whether the save reported success.
+        std::function<bool(const std::string& path, int value)> save;
+        // What the file holds when loaded.
+        std::function<int(const std::string& path)> load;
+    };
+    // Every file is over 5 KB, so it cannot be written whole on the full disk, while the log's few rows can.
+    const Case cases[] = {
+        {"Profiles.xml", "Error: failed to write",
+         [](const std::string& path, int value)
+         {
+             CProfiles profiles(path);
+             profiles.Load();
+             for (int player = 0; player < 40; ++player)
+                 profiles.AddProfile("Player " + std::to_string(player));
+             profiles.AddProfile("Ann");
+             profiles.GetProfile("Ann").GetData().w_param_2 = value;
+             return profiles.Save();
+         },
+         [](const std::string& path)
+         {
+             CProfiles profiles(path);
+             profiles.Load();
+             return profiles.GetProfile("Ann").GetData().w_param_2;
+         }},
+        {"Hiscores.xml", "could not be written; this run's results are lost.",
+         [](const std::string& path, int value)
+         {
+             CHiscores hiscores(path);
+             hiscores.Load();
+             for (int level = 0; level < 80; ++level)
+             {
+                 HiscoreTable& table = hiscores.GetTable(hkScore, 0, level);
+                 if (table._results.empty())
+                     table._results.push_back(HiscoreResult{"Ann", 1000 + level});
+             }
+             hiscores.AddChampion(hkScore, HiscoreResult{"Ann", value});
+             return hiscores.Save();
+         },
+         [](const std::string& path)
+         {
+             CHiscores hiscores(path);
+             hiscores.Load();
+             HiscoreResult best;
+             return hiscores.GetBestChampion(hkScore, best) ? best.value : -1;
+         }},
+        {"Config.xml", "Error: \"Unable to save game settings!\"",
+         [](const std::string& path, int value)
+         {
+             CSettings settings(path);
+             settings.Load();
+             settings.gamma = value;
+             try
+             {
+                 settings.SaveOptions();
+             }
+             catch (const std::runtime_error&)
+             {
+                 return false;
+             }
+             return true;
+         },
+         [](const std::string& path)
+         {
+             CSettings settings(path);
+             settings.Load();
+             return settings.gamma;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        TempDir folder;
+        const std::string path = folder.File(c.file);
+        // The player's notes in the settings file, which every rewrite keeps, make it as large as the others.
+        WriteFileText(folder.File("Config.xml"), "<?xml version=\"1.0\"?><Config><Options/><Notes text=\"" +
+                                                     std::string(6000, 'n') + "\"/></Config>");
+        ASSERT_TRUE(c.save(path, 100));
+        ASSERT_GT(ReadFileText(path).size(), 5000u) << "the file must be larger than the full disk takes";
+        const std::string before = ReadFileText(path);
+        const std::string failure = RunInChild(
+            [&]() -> std::string
+            {
+                FreshLog fresh;
+                LogWatch log;
+                FullDisk disk;
+                if (c.save(path, 200))
+                    return "the save onto a full disk reported success";
+                if (!log.Saw(c.errorRow))
+                    return "no error row";
+                if (ReadFileText(path) != before)
+                    return "the old file changed";
+                if (std::filesystem::exists(path + ".tmp"))
+                    return "the temporary was left behind";
+                disk.Free();
+                if (!c.save(path, 300))
+                    return "the save once there is room failed";
+                if (c.load(path) != 300)
+                    return "the save once there is room did not store the new value";
+                return "";
+            });
+        EXPECT_EQ(failure, "");
+    }
+}
+
+// A fault in any stage of the game ends it with that stage's number after the crash rows, and leaves the
+// player's files as they were. Faults in stages 5 to 7 are reached through the save service, which ends
+// its stage 4 when its input closes.
+TEST(SceneProcess, AFaultInEachStageIsLoggedAndEndsWithTheStage)
+{
+    for (int stage = 1; stage <= 7; ++stage)
+    {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        TempDir home;
+        const std::string folder = UserFolder(home);
+        std::filesystem::create_directories(folder);
+        // The player's files as a previous run left them.
+        {
+            CProfiles profiles(folder + "Profiles.xml");
+            profiles.AddProfile("Ann");
+            profiles.SetActive("Ann");
+            ASSERT_TRUE(profiles.Save());
+            CHiscores hiscores(folder + "Hiscores.xml");
+            hiscores.AddChampion(hkScore, HiscoreResult{"Ann", 1234});
+            ASSERT_TRUE(hiscores.Save());
+        }
+        const std::string profiles = ReadFileText(folder + "Profiles.xml");
+        const std::string hiscores = ReadFileText(folder + "Hiscores.xml");
+
+        std::string hook = stage >= 4 ? "save-loop" : "";
+        if (stage != 4)
+            hook += ",fault-stage=" + std::to_string(stage);
+        GameProcess game(home.Path(), hook);
+        ASSERT_GT(game.Pid(), 0);
+        if (stage == 4)
+        {
+            // Once the service runs, the fault comes from outside.
+            ASSERT_EQ(game.ReadLine("ready"), "");
+            ASSERT_TRUE(game.IsRunning());
+            kill(game.Pid(), SIGSEGV);
+        }
+        game.CloseInput();
+        EXPECT_EQ(game.Wait(), stage);
+
+        const std::string log = ReadFileText(folder + "log.html");
+        EXPECT_NE(log.find("Crush with exception raised: Access violation"), std::string::npos);
+        EXPECT_NE(log.find("WinMain, SIGSEGV)"), std::string::npos);
+        EXPECT_NE(log.find("Application crushed on stage " + std::to_string(stage) + "."), std::string::npos);
+        EXPECT_EQ(ReadFileText(folder + "Profiles.xml"), profiles);
+        EXPECT_EQ(ReadFileText(folder + "Hiscores.xml"), hiscores);
+    }
+}
+
+// A fault while the scenes run (the player in the main menu) ends the game with stage 4's number after the
+// scene loop's crash rows; the files the start-up read and wrote stay whole.
+TEST(SceneProcess, AFaultInTheSceneLoopIsLoggedAndEndsWithStageFour)
+{
+    TempDir home;
+    const std::string folder = UserFolder(home);
+    std::filesystem::create_directories(folder);
+    {
+        CHiscores hiscores(folder + "Hiscores.xml");
+        hiscores.AddChampion(hkScore, HiscoreResult{"Ann", 1234});
+        ASSERT_TRUE(hiscores.Save());
+    }
+    const std::string hiscores = ReadFileText(folder + "Hiscores.xml");
+    GameProcess game(home.Path(), "");
+    ASSERT_GT(game.Pid(), 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (ReadFileText(folder + "log.html").find("Entering MENU loop...") == std::string::npos)
+    {
+        ASSERT_TRUE(game.IsRunning()) << "the game ended before its menu";
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no menu within two minutes";
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(game.Pid(), SIGSEGV);
+    EXPECT_EQ(game.Wait(), 4);
+
+    const std::string log = ReadFileText(folder + "log.html");
+    EXPECT_NE(
+        log.find("Crush with exception raised: Access violation at 0: Bad read on 0 (CAppGame::RunGame, "
+                 "SIGSEGV)"),
+        std::string::npos);
+    EXPECT_NE(log.find("Exit game: application crushed by program bug."), std::string::npos);
+    EXPECT_EQ(ReadFileText(folder + "Hiscores.xml"), hiscores);
+    CSettings settings(folder + "Config.xml");
+    settings.Load();
+    EXPECT_TRUE(settings.IsLoaded());
+    EXPECT_EQ(MovedAside(folder), std::vector<std::string>{});
+}
