@@ -1,8 +1,8 @@
-// Cost of one tick of the level play scene on the first sample level, in play: the field, the top panel, the
-// time panel, the bonus panel, the counters and the faders over a three-layer scrolling background, with
-// twenty explosions kept running, drawn (software renderer, or GL with KEL_BENCH_WINDOW=1
-// SDL_VIDEODRIVER=offscreen through the shared bench game). Reported as the mean and the worst tick's share
-// of the game's 16 ms tick.
+// Cost of one tick of the level play scene in play, on the episode's first level and on its largest one: the
+// field, the top panel, the time panel, the bonus panel, the counters and the faders over a three-layer
+// scrolling background, with twenty explosions kept running, drawn (software renderer, or GL with
+// KEL_BENCH_WINDOW=1 SDL_VIDEODRIVER=offscreen through the shared bench game). Reported as the mean and the
+// worst tick's share of the game's 16 ms tick.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -16,11 +16,13 @@
 #include "Engine/engine_animation.h"
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_langtext.h"
+#include "Engine/engine_xml.h"
 #include "Engine/ulk.h"
 #include "Game/game_explosions.h"
 #include "Game/game_game.h"
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_kinds.h"
+#include "Main/main_appgame.h"
 #include "Main/main_settings.h"
 #include "Main/main_startup.h"
 #include "Project/Basis/Promotions.h"
@@ -55,11 +57,11 @@ struct SceneRig
     FakeInput input;
     CGameScene scene;
 
-    SceneRig()
+    explicit SceneRig(const std::string& level_file)
     {
         WriteFileText(dir.File("Config.xml"), "<Config><Options/></Config>");
         RegisterGameVariables();
-        variables->SetString("cur_level_file", "Settings\\Levels\\Level01.xml");
+        variables->SetString("cur_level_file", level_file);
         g_User->NewGame();
         g_User->GetSlot().game_state = ugsPlaying;
         g_User->GetSlot().play_state = upsLevelReady;
@@ -113,9 +115,35 @@ struct SceneRig
     }
 };
 
+// The level of the episode with the most cells: the busiest field the game draws.
+std::string LargestLevel()
+{
+    CXMLFile episodes(kEpisodesFile);
+    const CXMLNodeList levels = episodes.SelectNodes("//Episodes/Episode/Level");
+    std::string largest;
+    int most = -1;
+    for (int i = 0; i < levels.GetCount(); ++i)
+    {
+        const std::string file = levels[i].GetAttribute("file", "");
+        CXMLFile level(file);
+        const CXMLNode field = level.SelectNode("//Level/Field");
+        const int cells = field.GetAttributeInt("field_width", 0) * field.GetAttributeInt("field_height", 0);
+        if (cells > most)
+        {
+            most = cells;
+            largest = file;
+        }
+    }
+    return largest;
+}
+
+// Argument 0: the first level; 1: the largest.
 void BM_LevelSceneTick(benchmark::State& state)
 {
-    SceneRig rig;
+    const std::string level =
+        state.range(0) == 0 ? std::string("Settings\\Levels\\Level01.xml") : LargestLevel();
+    state.SetLabel(level);
+    SceneRig rig(level);
     double total = 0;
     double worst = 0;
     long ticks = 0;
@@ -135,4 +163,4 @@ void BM_LevelSceneTick(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_LevelSceneTick)->Iterations(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelSceneTick)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond);
