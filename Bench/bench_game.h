@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "Engine/engine_animation.h"
 #include "Engine/engine_langtext.h"
 #include "Engine/ulk.h"
 #include "Gui/gui_kinds.h"
+#include "Platform/plat_gfx.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/GameTimer.h"
 #include "Project/GameField/People.h"
@@ -28,3 +32,10 @@ struct LevelModelSlots
 
     LevelModelSlots() { text_keeper->SelectLanguage(0); }
 };
+
+// The batches one frame draws, copied as the device hands them to SDL.
+std::vector<plat::RecordedBatch> RecordFrame(const std::function<void()>& frame);
+
+// Milliseconds, averaged over `times`, to clear the picture, hand those batches straight to SDL and show the
+// picture: the frame with nothing of the game between it and SDL.
+double ReplayMs(const std::vector<plat::RecordedBatch>& batches, int times);

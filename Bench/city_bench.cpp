@@ -95,6 +95,21 @@ void BM_CityFrame(benchmark::State& state)
     state.counters["logic_percent"] = 100.0 * logic / n / kTickMs;
     state.counters["draw_calls"] = static_cast<double>(draws) / n;
     state.counters["quads"] = static_cast<double>(triangles) / 2.0 / n;
+    // The same frame's quads handed straight to SDL: what the game adds on top of drawing them.
+    const double straight = ReplayMs(RecordFrame(
+                                         [&]
+                                         {
+                                             engine.SetFrameTime(0.016f);
+                                             engine.BeginScene();
+                                             rig.city->UpdateConstructions();
+                                             rig.fireworks.Update();
+                                             rig.city->Update();
+                                             rig.fireworks.Render();
+                                             engine.EndScene();
+                                         }),
+                                     100);
+    state.counters["straight_percent"] = 100.0 * straight / kTickMs;
+    state.counters["ratio"] = straight > 0 ? total / n / straight : 0.0;
 }
 
 } // namespace

@@ -159,6 +159,10 @@ void BM_LevelSceneTick(benchmark::State& state)
     }
     state.counters["mean_percent"] = ticks ? 100.0 * total / static_cast<double>(ticks) / kTickMs : 0.0;
     state.counters["worst_percent"] = 100.0 * worst / kTickMs;
+    // The same frame's quads handed straight to SDL: what the game adds on top of drawing them.
+    const double straight = ReplayMs(RecordFrame([&] { rig.Tick(); }), 100);
+    state.counters["straight_percent"] = 100.0 * straight / kTickMs;
+    state.counters["ratio"] = ticks && straight > 0 ? total / static_cast<double>(ticks) / straight : 0.0;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Platform/plat_gfx.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 #include <SDL.h>
@@ -261,6 +262,8 @@ bool Gfx::Reset(std::string& error)
     return true;
 }
 
+std::vector<RecordedBatch>* g_RecordBatches = nullptr;
+
 bool Gfx::Clear(std::uint32_t argb)
 {
     SDL_Renderer* r = _impl->renderer.get();
@@ -407,6 +410,18 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
     }
     ++impl.drawCalls;
     impl.triangles += static_cast<std::uint64_t>(indexCount / 3);
+    if (g_RecordBatches)
+    {
+        RecordedBatch batch;
+        batch.texture = handle;
+        batch.blendMode = handle ? static_cast<int>(texture->mode) : 0;
+        batch.xy = impl.xy;
+        batch.uv = impl.uv;
+        batch.colors.resize(n);
+        std::memcpy(batch.colors.data(), impl.colors.data(), n * sizeof(SDL_Color));
+        batch.indices.assign(indices, indices + indexCount);
+        g_RecordBatches->push_back(std::move(batch));
+    }
     int rc =
         SDL_RenderGeometryRaw(impl.renderer.get(), handle, impl.xy.data(), 2 * sizeof(float),
                               impl.colors.data(), sizeof(SDL_Color), handle ? impl.uv.data() : nullptr,

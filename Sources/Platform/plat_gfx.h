@@ -137,4 +137,20 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
+// One batch of triangles exactly as the device hands it to SDL (positions on the screen, SDL colours, clamped
+// texture coordinates, the SDL texture and its blend mode), for a benchmark that replays a frame straight
+// into SDL.
+struct RecordedBatch
+{
+    void* texture = nullptr;
+    int blendMode = 0;
+    std::vector<float> xy;
+    std::vector<float> uv;
+    std::vector<std::uint32_t> colors;
+    std::vector<std::uint16_t> indices;
+};
+
+// Null in the game. A benchmark points it at a list to have every batch drawn copied into it.
+extern std::vector<RecordedBatch>* g_RecordBatches;
+
 } // namespace plat
