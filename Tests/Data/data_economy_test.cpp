@@ -44,9 +44,12 @@ protected:
     {
         GameFieldTest::SetUp();
         engine.SetFrameTime(kTickMs / 1000.0f);
+        // The field's pictures age as they are drawn, so it is drawn every tick, but far off the screen:
+        // nobody looks, and the software renderer drops what falls outside it at once.
+        engine.SetWorldTransform(0.0f, 100000.0f, 100000.0f);
     }
 
-    // The field's own step and the mouse, without drawing: nothing here is looked at.
+    // The field's own tick and the mouse.
     void Step()
     {
         clock.Advance(kTickMs);
@@ -266,7 +269,7 @@ TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheL
             i + 1, run.width, run.height, run.chains, run.time_ms / 1000, run.timer_s, run.score,
             run.yield.at(1), run.yield.at(2), run.yield.at(3));
         std::fflush(stdout);
-        ASSERT_TRUE(run.won) << "not won by plain chains in " << run.chains << " chains";
+        EXPECT_TRUE(run.won) << "not won by plain chains in " << run.chains << " chains";
         if (i < kLevelsPerEpoch)
         {
             EXPECT_LT(run.time_ms / 1000, run.timer_s * 2 / 3) << "a first-time player should win it easily";
