@@ -2,6 +2,7 @@
 // the grid offers, a few seconds of thought before each. What the levels yield must pay for the city, epoch
 // by epoch, and the score must carry the player up the whole promotion ladder.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -261,6 +262,9 @@ TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheL
     {
         const std::string file = levels[i].GetAttribute("file", "");
         SCOPED_TRACE(file);
+        // A level seeds the game's generator from the clock: each level starts at its own instant, so its
+        // play does not hang on how long the levels before it took.
+        clock.Set(static_cast<std::uint32_t>(i + 1) * 10000000u);
         SeedRandom(static_cast<unsigned>(100 + i));
         const LevelRun run = Play(file);
         std::printf(
