@@ -242,8 +242,8 @@ std::vector<std::vector<int>> EpochConstructions()
 
 // Plain play wins every regular level, the first epoch's easily; the levels of each epoch, with what was
 // left from before, buy that epoch's constructions, and the whole episode buys the whole city with a
-// fifth to spare; the score reaches the last title. The whole episode takes minutes of play, so the run
-// is asked for by name: --gtest_also_run_disabled_tests --gtest_filter='DataEconomy.*'.
+// fifth to spare; the score reaches the last title. The run is asked for by name, and prints each level's
+// plain time, timer, score and yield: --gtest_also_run_disabled_tests --gtest_filter='DataEconomy.*'.
 TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheLastTitle)
 {
     CXMLFile episodes("Settings\\Episodes.xml");
