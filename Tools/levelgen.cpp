@@ -97,9 +97,9 @@ const Spec kLevels[] = {
     {.note = "double locks need two chains through them",
      .width = 8, .height = 8, .shape = kRect, .types = 4, .layers = 1, .lock1 = 4, .lock2 = 4, .limit = 470},
     {.note = "holes inside the grid bend the chains around them",
-     .width = 9, .height = 9, .shape = kHoles, .types = 4, .layers = 2, .limit = 590},
-    {.note = "a diamond of two layers",
-     .width = 9, .height = 9, .shape = kDiamond, .types = 4, .layers = 2, .limit = 360},
+     .width = 9, .height = 9, .shape = kHoles, .types = 4, .layers = 1, .core = 2, .inset = 2, .limit = 700},
+    {.note = "a diamond, two layers in its middle",
+     .width = 9, .height = 9, .shape = kDiamond, .types = 4, .layers = 1, .core = 2, .inset = 3, .limit = 270},
     {.note = "many single walls across the grid",
      .width = 9, .height = 8, .shape = kRect, .types = 4, .layers = 1, .wall1 = 8, .limit = 270},
     {.note = "locks and a second layer together",
@@ -110,80 +110,79 @@ const Spec kLevels[] = {
      .width = 9, .height = 9, .shape = kRing, .types = 4, .layers = 1, .finishers = 2, .bonus_types = 1, .limit = 200},
 
     // The third epoch: two features at a time on wider grids.
-    {.note = "a closed region behind a wall of one layer, two layers everywhere",
-     .width = 10, .height = 8, .shape = kRect, .types = 4, .layers = 2, .region = 1, .limit = 270},
-    {.note = "an hourglass of two layers",
-     .width = 10, .height = 9, .shape = kHourglass, .types = 4, .layers = 2, .limit = 1440},
+    {.note = "a closed region behind a wall of one layer, two layers inside",
+     .width = 9, .height = 8, .shape = kRect, .types = 4, .layers = 1, .region = 1, .region_layers = 2, .limit = 380},
+    {.note = "an hourglass, two layers in its middle",
+     .width = 9, .height = 9, .shape = kHourglass, .types = 4, .layers = 1, .core = 2, .inset = 3, .limit = 290},
     {.note = "double walls guard the middle",
      .width = 9, .height = 9, .shape = kRect, .types = 4, .layers = 1, .core = 2, .inset = 3, .wall2 = 6, .limit = 260},
     {.note = "double locks and double boxes",
      .width = 9, .height = 9, .shape = kRect, .types = 4, .layers = 1, .lock2 = 4, .box2 = 4, .limit = 360},
     {.note = "twin grids joined in the middle",
-     .width = 10, .height = 9, .shape = kTwin, .types = 4, .layers = 2, .limit = 1390},
+     .width = 9, .height = 9, .shape = kTwin, .types = 4, .layers = 1, .limit = 850},
     {.note = "three layers everywhere on a small grid",
-     .width = 8, .height = 8, .shape = kRect, .types = 4, .layers = 3, .limit = 890},
+     .width = 7, .height = 6, .shape = kRect, .types = 4, .layers = 3, .limit = 290},
     {.note = "finishers with locks in their way",
-     .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 1, .lock1 = 8, .finishers = 3, .bonus_types = 1, .limit = 190},
+     .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 1, .lock1 = 8, .finishers = 3, .bonus_types = 1, .limit = 250},
     {.note = "a region behind double walls with three layers inside",
-     .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 1, .region = 2, .region_cols = 3, .region_layers = 3, .limit = 630},
+     .width = 9, .height = 8, .shape = kRect, .types = 4, .layers = 1, .region = 2, .region_cols = 2, .region_layers = 3, .limit = 800},
 
     // The fourth epoch: triple walls and mixed obstacles.
     {.note = "triple walls stand in the corners",
      .width = 10, .height = 9, .shape = kCorners, .types = 4, .layers = 2, .wall3 = 4, .limit = 430},
     {.note = "boxes and walls on a holed grid",
-     .width = 10, .height = 9, .shape = kHoles, .types = 4, .layers = 2, .box1 = 6, .wall1 = 4, .limit = 740},
+     .width = 9, .height = 9, .shape = kHoles, .types = 4, .layers = 2, .box1 = 5, .wall1 = 3, .limit = 1120},
     {.note = "a ring of three layers",
      .width = 10, .height = 10, .shape = kRing, .types = 4, .layers = 2, .core = 3, .inset = 3, .limit = 630},
     {.note = "locks of both kinds on a diamond",
-     .width = 10, .height = 10, .shape = kDiamond, .types = 4, .layers = 2, .lock1 = 6, .lock2 = 4, .limit = 1020},
+     .width = 9, .height = 9, .shape = kDiamond, .types = 4, .layers = 2, .lock1 = 5, .lock2 = 3, .limit = 690},
     {.note = "finishers behind walls",
-     .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 2, .wall1 = 4, .wall2 = 2, .finishers = 3, .bonus_types = 1, .limit = 190},
+     .width = 9, .height = 9, .shape = kRect, .types = 4, .layers = 1, .wall1 = 3, .wall2 = 1, .finishers = 3, .bonus_types = 1, .limit = 140},
     {.note = "a closed region on an hourglass",
-     .width = 11, .height = 9, .shape = kHourglass, .types = 4, .layers = 2, .region = 2, .limit = 890},
+     .width = 9, .height = 9, .shape = kHourglass, .types = 4, .layers = 1, .region = 2, .limit = 440},
     {.note = "twin grids of three layers in their hearts",
-     .width = 11, .height = 9, .shape = kTwin, .types = 4, .layers = 2, .core = 3, .inset = 2, .box1 = 4, .limit = 1290},
+     .width = 9, .height = 9, .shape = kTwin, .types = 4, .layers = 1, .core = 3, .inset = 3, .box1 = 4, .limit = 620},
     {.note = "every obstacle once: locks, boxes and walls of each strength",
-     .width = 10, .height = 10, .shape = kRect, .types = 4, .layers = 2, .lock1 = 3, .lock2 = 2, .box1 = 3, .box2 = 2, .wall1 = 2, .wall2 = 2, .wall3 = 1,
-     .limit = 750},
+     .width = 9, .height = 9, .shape = kRect, .types = 4, .layers = 1, .core = 2, .inset = 3, .lock1 = 3, .lock2 = 2, .box1 = 3, .box2 = 2, .wall1 = 2, .wall2 = 2, .wall3 = 1,
+     .limit = 430},
 
     // The fifth epoch: large grids, three layers common.
-    {.note = "three layers on a large grid",
-     .width = 11, .height = 10, .shape = kRect, .types = 4, .layers = 3, .limit = 550},
+    {.note = "three layers in the middle of a wider grid",
+     .width = 10, .height = 8, .shape = kRect, .types = 4, .layers = 1, .core = 3, .inset = 2, .limit = 270},
     {.note = "double boxes in a ring",
-     .width = 11, .height = 10, .shape = kRing, .types = 4, .layers = 2, .core = 3, .inset = 3, .box2 = 6, .limit = 420},
+     .width = 10, .height = 9, .shape = kRing, .types = 4, .layers = 1, .core = 3, .inset = 3, .box2 = 4, .limit = 450},
     {.note = "a wide region behind triple walls",
-     .width = 11, .height = 9, .shape = kRect, .types = 4, .layers = 2, .region = 3, .region_cols = 3, .limit = 710},
+     .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 1, .region = 3, .region_cols = 3, .region_layers = 2, .limit = 760},
     {.note = "finishers on a holed grid of double locks",
-     .width = 11, .height = 10, .shape = kHoles, .types = 4, .layers = 2, .lock2 = 6, .finishers = 3, .bonus_types = 1, .limit = 250},
+     .width = 10, .height = 9, .shape = kHoles, .types = 4, .layers = 1, .lock2 = 5, .finishers = 3, .bonus_types = 1, .limit = 240},
     {.note = "walls of every strength on a diamond",
-     .width = 11, .height = 10, .shape = kDiamond, .types = 4, .layers = 2, .core = 3, .inset = 3, .wall1 = 3, .wall2 = 3, .wall3 = 2, .limit = 380},
+     .width = 10, .height = 9, .shape = kDiamond, .types = 4, .layers = 1, .core = 3, .inset = 3, .wall1 = 3, .wall2 = 3, .wall3 = 2, .limit = 420},
     {.note = "locks and boxes under three layers",
-     .width = 11, .height = 10, .shape = kRect, .types = 4, .layers = 3, .lock1 = 5, .box1 = 5, .limit = 850},
+     .width = 9, .height = 8, .shape = kRect, .types = 4, .layers = 2, .core = 3, .inset = 3, .lock1 = 4, .box1 = 4, .limit = 330},
     {.note = "three layers with double walls, the corners cut",
-     .width = 11, .height = 10, .shape = kCorners, .types = 4, .layers = 3, .wall2 = 4, .limit = 1320},
+     .width = 9, .height = 8, .shape = kCorners, .types = 4, .layers = 2, .core = 3, .inset = 3, .wall2 = 4, .limit = 380},
     {.note = "a region behind double walls with boxes inside the grid",
-     .width = 12, .height = 10, .shape = kRect, .types = 4, .layers = 2, .core = 3, .inset = 3, .box1 = 4, .box2 = 2, .region = 2, .limit = 760},
+     .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 1, .core = 3, .inset = 3, .box1 = 4, .box2 = 2, .region = 2, .limit = 370},
 
     // The sixth epoch: the largest grids, every feature; the timers ask for bonuses.
-    {.note = "the largest grid, three layers everywhere",
-     .width = 12, .height = 10, .shape = kRect, .types = 4, .layers = 3, .limit = 490},
+    {.note = "the largest grid, three layers in the middle",
+     .width = 10, .height = 8, .shape = kRect, .types = 4, .layers = 2, .core = 3, .inset = 3, .limit = 260},
     {.note = "a ring of double locks and triple walls",
-     .width = 12, .height = 10, .shape = kRing, .types = 4, .layers = 3, .lock2 = 6, .wall3 = 3, .limit = 570},
+     .width = 10, .height = 9, .shape = kRing, .types = 4, .layers = 2, .lock2 = 5, .wall3 = 2, .limit = 660},
     {.note = "finishers under three layers",
-     .width = 12, .height = 10, .shape = kRect, .types = 4, .layers = 3, .box1 = 4, .finishers = 3, .bonus_types = 1, .limit = 270},
+     .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 2, .core = 3, .inset = 3, .box1 = 4, .finishers = 3, .bonus_types = 1, .limit = 240},
     {.note = "a diamond with a region behind triple walls",
-     .width = 12, .height = 10, .shape = kDiamond, .types = 4, .layers = 3, .region = 3, .limit = 500},
+     .width = 10, .height = 9, .shape = kDiamond, .types = 4, .layers = 2, .region = 3, .limit = 360},
     {.note = "a holed grid full of double boxes",
-     .width = 12, .height = 10, .shape = kHoles, .types = 4, .layers = 3, .box2 = 8, .limit = 760},
+     .width = 10, .height = 9, .shape = kHoles, .types = 4, .layers = 2, .box2 = 6, .limit = 630},
     {.note = "every obstacle on a grid with its corners cut",
-     .width = 12, .height = 10, .shape = kCorners, .types = 4, .layers = 3, .lock1 = 3, .lock2 = 3, .box1 = 3, .box2 = 2, .wall2 = 2, .wall3 = 2,
-     .limit = 540},
-    {.note = "a wide region behind double walls, three layers everywhere",
-     .width = 12, .height = 10, .shape = kRect, .types = 4, .layers = 3, .lock1 = 4, .region = 2, .region_cols = 3,
-     .limit = 490},
+     .width = 10, .height = 9, .shape = kCorners, .types = 4, .layers = 2, .lock1 = 3, .lock2 = 3, .box1 = 3, .box2 = 2, .wall2 = 2, .wall3 = 2,
+     .limit = 470},
+    {.note = "a wide region behind double walls with three layers inside",
+     .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 2, .lock1 = 4, .region = 2, .region_cols = 3, .region_layers = 3,
+     .limit = 330},
     {.note = "the last level: every feature on the largest grid",
-     .width = 12, .height = 10, .shape = kCorners, .types = 4, .layers = 3, .lock1 = 3, .lock2 = 3, .box1 = 3, .box2 = 3, .wall1 = 2, .wall2 = 2,
-     .wall3 = 2, .limit = 490},
+     .width = 10, .height = 9, .shape = kCorners, .types = 4, .layers = 2, .core = 3, .inset = 3, .lock1 = 3, .lock2 = 3, .box1 = 3, .box2 = 3, .wall1 = 2, .wall2 = 2, .wall3 = 2, .limit = 680},
 };
 
 // The bonus levels: no puzzle, bonus balls and a count of moves; each promotion leads to the next one.
@@ -297,11 +296,30 @@ std::string LevelText(const Spec& s, int seed, const std::string& title, bool bo
 
     // Free cells for placed obstacles: open, on the grid, not the finishers' top row and not beside the
     // region's wall, so a wall never walls in a wall.
+    // Finishers spread along the top row, each over a column that runs whole to the bottom: a hole, a wall,
+    // a lock or a box under a finisher would hold it up for good.
+    std::vector<int> finisher_columns;
+    for (int i = 0; i < s.finishers; ++i)
+    {
+        int x = (2 * i + 1) * region_wall / (2 * s.finishers);
+        auto whole = [&](int column)
+        {
+            for (int y = 0; y < h; ++y)
+                if (!at(column, y).exists || at(column, y).wall)
+                    return false;
+            return true;
+        };
+        while (x + 1 < region_wall && !whole(x))
+            ++x;
+        finisher_columns.push_back(x);
+        at(x, 0).ball = 201;
+    }
     Lcg rng(static_cast<uint32_t>(seed));
     std::vector<std::pair<int, int>> free;
     for (int y = 1; y < h; ++y)
         for (int x = 0; x < region_wall - (s.region ? 1 : 0); ++x)
-            if (at(x, y).exists)
+            if (at(x, y).exists &&
+                std::find(finisher_columns.begin(), finisher_columns.end(), x) == finisher_columns.end())
                 free.emplace_back(x, y);
     auto take = [&]() -> Cell*
     {
@@ -330,14 +348,6 @@ std::string LevelText(const Spec& s, int seed, const std::string& title, bool bo
     place(s.lock2, [&](Cell& c) { c.lock = 2, c.ball = resource_types[rng.Below(3)]; });
     place(s.box1, [&](Cell& c) { c.box = 1, c.ball = resource_types[rng.Below(3)]; });
     place(s.box2, [&](Cell& c) { c.box = 2, c.ball = resource_types[rng.Below(3)]; });
-    // Finishers spread along the top row.
-    for (int i = 0; i < s.finishers; ++i)
-    {
-        int x = (2 * i + 1) * region_wall / (2 * s.finishers);
-        while (!at(x, 0).exists || at(x, 0).wall)
-            ++x;
-        at(x, 0).ball = 201;
-    }
     if (s.opening)
         for (int y = 0; y < h && s.opening[y]; ++y)
             for (int x = 0; x < w; ++x)

@@ -257,7 +257,7 @@ TEST(DataContent, PromotionsLoadCleanlyWithTheirTitles)
     ScopedGlobal<CTextKeeper> useText(g_TextKeeper, &text);
     text.SelectLanguage(0);
     CPromotions promotions;
-    ASSERT_EQ(promotions.GetCount(), 8);
+    ASSERT_EQ(promotions.GetCount(), 9);
     CXMLNodeList rungs = CXMLFile(kPromotionsFile).SelectNodes("//Promotion");
     EXPECT_EQ(rungs[0].GetAttributeInt("score", -1), 0) << "a new game starts at the first title";
     int previous = -1;

@@ -2,6 +2,7 @@
 // the grid offers, a few seconds of thought before each. What the levels yield must pay for the city, epoch
 // by epoch, and the score must carry the player up the whole promotion ladder.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -44,9 +45,12 @@ protected:
     {
         GameFieldTest::SetUp();
         engine.SetFrameTime(kTickMs / 1000.0f);
+        // The field's pictures age as they are drawn, so it is drawn every tick, but far off the screen:
+        // nobody looks, and the software renderer drops what falls outside it at once.
+        engine.SetWorldTransform(0.0f, 100000.0f, 100000.0f);
     }
 
-    // The field's own step and the mouse, without drawing: nothing here is looked at.
+    // The field's own tick and the mouse.
     void Step()
     {
         clock.Advance(kTickMs);
@@ -238,8 +242,8 @@ std::vector<std::vector<int>> EpochConstructions()
 
 // Plain play wins every regular level, the first epoch's easily; the levels of each epoch, with what was
 // left from before, buy that epoch's constructions, and the whole episode buys the whole city with a
-// fifth to spare; the score reaches the last title. The whole episode takes minutes of play, so the run
-// is asked for by name: --gtest_also_run_disabled_tests --gtest_filter='DataEconomy.*'.
+// fifth to spare; the score reaches the last title. The run is asked for by name, and prints each level's
+// plain time, timer, score and yield: --gtest_also_run_disabled_tests --gtest_filter='DataEconomy.*'.
 TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheLastTitle)
 {
     CXMLFile episodes("Settings\\Episodes.xml");
@@ -258,6 +262,9 @@ TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheL
     {
         const std::string file = levels[i].GetAttribute("file", "");
         SCOPED_TRACE(file);
+        // A level seeds the game's generator from the clock: each level starts at its own instant, so its
+        // play does not hang on how long the levels before it took.
+        clock.Set(static_cast<std::uint32_t>(i + 1) * 10000000u);
         SeedRandom(static_cast<unsigned>(100 + i));
         const LevelRun run = Play(file);
         std::printf(
@@ -266,7 +273,7 @@ TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheL
             i + 1, run.width, run.height, run.chains, run.time_ms / 1000, run.timer_s, run.score,
             run.yield.at(1), run.yield.at(2), run.yield.at(3));
         std::fflush(stdout);
-        ASSERT_TRUE(run.won) << "not won by plain chains in " << run.chains << " chains";
+        EXPECT_TRUE(run.won) << "not won by plain chains in " << run.chains << " chains";
         if (i < kLevelsPerEpoch)
         {
             EXPECT_LT(run.time_ms / 1000, run.timer_s * 2 / 3) << "a first-time player should win it easily";
