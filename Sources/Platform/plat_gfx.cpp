@@ -44,6 +44,8 @@ public:
 namespace
 {
 
+bool g_raster_skipped = false;
+
 SDL_BlendMode ToSdl(Blend blend)
 {
     switch (blend)
@@ -261,8 +263,20 @@ bool Gfx::Reset(std::string& error)
     return true;
 }
 
+void SetRasterSkipped(bool skipped)
+{
+    g_raster_skipped = skipped;
+}
+
+bool RasterSkipped()
+{
+    return g_raster_skipped;
+}
+
 bool Gfx::Clear(std::uint32_t argb)
 {
+    if (g_raster_skipped)
+        return true;
     SDL_Renderer* r = _impl->renderer.get();
     SDL_Color c = ToColor(argb);
     return _impl->Check(SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a), "SDL_SetRenderDrawColor (clear)") &&
@@ -407,6 +421,8 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
     }
     ++impl.drawCalls;
     impl.triangles += static_cast<std::uint64_t>(indexCount / 3);
+    if (g_raster_skipped)
+        return true;
     int rc =
         SDL_RenderGeometryRaw(impl.renderer.get(), handle, impl.xy.data(), 2 * sizeof(float),
                               impl.colors.data(), sizeof(SDL_Color), handle ? impl.uv.data() : nullptr,
@@ -426,7 +442,7 @@ std::uint64_t Gfx::Triangles() const
 
 bool Gfx::AddToScreen(int grey)
 {
-    if (grey <= 0)
+    if (grey <= 0 || g_raster_skipped)
         return true;
     Uint8 g = static_cast<Uint8>(std::min(grey, 255));
     SDL_Renderer* r = _impl->renderer.get();
@@ -443,6 +459,8 @@ bool Gfx::AddToScreen(int grey)
 
 void Gfx::Present()
 {
+    if (g_raster_skipped)
+        return;
     SDL_RenderPresent(_impl->renderer.get());
 }
 

@@ -137,4 +137,10 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
+// Programs that play the game through without looking at it (the headless routes) turn the rasterising
+// off: every drawing call does all its work but the pixels, and the picture is left as it was. The game
+// itself never sets it.
+void SetRasterSkipped(bool skipped);
+bool RasterSkipped();
+
 } // namespace plat
