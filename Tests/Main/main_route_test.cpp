@@ -143,7 +143,7 @@ void Think(RoutePlayer& player, Goal& goal)
         ClickAny(player, menu.GetMainDialog(), {"ID_START"});
         return;
     }
-    if (ClickAny(player, g_SelectorScene->GetDialog(), {"ID_START"}))
+    if (ClickAny(player, g_SelectorScene->GetDialog(), {"ID_START", "ID_CONTINUE"}))
         return;
 
     CGameScene& game = *GetGameScene();
@@ -357,6 +357,9 @@ TEST_F(Route, EveryLevelEveryPurchaseAndTheEndingToTheGoldMedal)
     const char* keep = std::getenv("KEL_ROUTE_SHOTS");
     goal.shots = keep != nullptr && keep[0] != '\0';
     EXPECT_EQ(Play(goal, 400000), 0);
+    if (std::getenv("KEL_ROUTE_TRACE"))
+        for (const std::string& row : log.NewRows())
+            std::printf("%s\n", row.c_str());
     EXPECT_TRUE(goal.game_won);
     EXPECT_TRUE(goal.medal_seen);
     EXPECT_GT(goal.purchases, 0);
