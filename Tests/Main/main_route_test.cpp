@@ -155,13 +155,17 @@ void Think(RoutePlayer& player, Goal& goal)
         Quit(player, goal);
         return;
     }
+    // A new title offers a bonus level or resources: a person takes the bonus level.
+    if (ClickAny(player, GameSceneProbe::Promotion(game),
+                 {"ID_BONUS", "ID_BONUS_CENTER", "ID_OK", "ID_RESOURCE", "ID_RESOURCE_CENTER"}))
+        return;
     for (CBaseDialog* result : std::initializer_list<CBaseDialog*>{
              &GameSceneProbe::Statistics(game), &GameSceneProbe::BonusComplete(game),
              &GameSceneProbe::GameOver(game), &GameSceneProbe::Promotion(game),
              &GameSceneProbe::BonusResources(game)})
         if (ClickAny(player, *result, {"ID_GET", "ID_OK", "ID_CONTINUE"}))
             return;
-    if (game.GetMode() == gmPlay && TakesInput(game.GetTopPanel()))
+    if (game.GetMode() == gmPlay && TakesInput(GameSceneProbe::PlayPanel(game)))
     {
         const std::vector<int> chain = FindChain();
         if (!chain.empty())
@@ -318,8 +322,8 @@ TEST_F(SceneRoute, ANewPlayerWinsTheFirstLevelsBuysAndContinuesWhereTheGameWasSa
 {
     LogWatch log;
     Goal first;
-    first.levels = 2;
-    EXPECT_EQ(Play(first, 20000), 0);
+    first.levels = 3;
+    EXPECT_EQ(Play(first, 40000), 0);
     if (std::getenv("KEL_ROUTE_TRACE"))
         for (const std::string& row : log.NewRows())
             std::printf("%s\n", row.c_str());
@@ -356,7 +360,7 @@ TEST_F(Route, EveryLevelEveryPurchaseAndTheEndingToTheGoldMedal)
     Goal goal;
     const char* keep = std::getenv("KEL_ROUTE_SHOTS");
     goal.shots = keep != nullptr && keep[0] != '\0';
-    EXPECT_EQ(Play(goal, 400000), 0);
+    EXPECT_EQ(Play(goal, 3000000), 0);
     if (std::getenv("KEL_ROUTE_TRACE"))
         for (const std::string& row : log.NewRows())
             std::printf("%s\n", row.c_str());
