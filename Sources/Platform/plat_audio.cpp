@@ -406,8 +406,22 @@ struct Audio::Impl
     }
 };
 
+namespace
+{
+
+bool g_device_offline = false;
+
+} // namespace
+
+void SetDeviceOffline(bool offline)
+{
+    g_device_offline = offline;
+}
+
 Audio::Audio(Mode mode) : _impl(std::make_unique<Impl>())
 {
+    if (mode == Mode::Device && g_device_offline)
+        mode = Mode::Offline;
     if (mode == Mode::Offline)
     {
         _impl->output = AudioOutput::Offline;

@@ -122,4 +122,9 @@ private:
     std::unique_ptr<Impl> _impl;
 };
 
+// Programs that run the game on a clock of their own (the headless routes) have the sound card replaced by
+// the offline output, and mix it with Render as their clock moves on, so a sample lasts as long in game
+// time as it would for a player. The game itself never sets it.
+void SetDeviceOffline(bool offline);
+
 } // namespace plat

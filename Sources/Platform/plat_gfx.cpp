@@ -45,6 +45,8 @@ public:
 namespace
 {
 
+bool g_raster_skipped = false;
+
 SDL_BlendMode ToSdl(Blend blend)
 {
     switch (blend)
@@ -264,8 +266,20 @@ bool Gfx::Reset(std::string& error)
 
 std::vector<RecordedBatch>* g_RecordBatches = nullptr;
 
+void SetRasterSkipped(bool skipped)
+{
+    g_raster_skipped = skipped;
+}
+
+bool RasterSkipped()
+{
+    return g_raster_skipped;
+}
+
 bool Gfx::Clear(std::uint32_t argb)
 {
+    if (g_raster_skipped)
+        return true;
     SDL_Renderer* r = _impl->renderer.get();
     SDL_Color c = ToColor(argb);
     return _impl->Check(SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a), "SDL_SetRenderDrawColor (clear)") &&
@@ -422,6 +436,8 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
         batch.indices.assign(indices, indices + indexCount);
         g_RecordBatches->push_back(std::move(batch));
     }
+    if (g_raster_skipped)
+        return true;
     int rc =
         SDL_RenderGeometryRaw(impl.renderer.get(), handle, impl.xy.data(), 2 * sizeof(float),
                               impl.colors.data(), sizeof(SDL_Color), handle ? impl.uv.data() : nullptr,
@@ -441,7 +457,7 @@ std::uint64_t Gfx::Triangles() const
 
 bool Gfx::AddToScreen(int grey)
 {
-    if (grey <= 0)
+    if (grey <= 0 || g_raster_skipped)
         return true;
     Uint8 g = static_cast<Uint8>(std::min(grey, 255));
     SDL_Renderer* r = _impl->renderer.get();
@@ -458,6 +474,8 @@ bool Gfx::AddToScreen(int grey)
 
 void Gfx::Present()
 {
+    if (g_raster_skipped)
+        return;
     SDL_RenderPresent(_impl->renderer.get());
 }
 

@@ -153,4 +153,10 @@ struct RecordedBatch
 // Null in the game. A benchmark points it at a list to have every batch drawn copied into it.
 extern std::vector<RecordedBatch>* g_RecordBatches;
 
+// Programs that play the game through without looking at it (the headless routes) turn the rasterising
+// off: every drawing call does all its work but the pixels, and the picture is left as it was. The game
+// itself never sets it.
+void SetRasterSkipped(bool skipped);
+bool RasterSkipped();
+
 } // namespace plat

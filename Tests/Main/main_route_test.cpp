@@ -16,11 +16,14 @@
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_random.h"
 #include "Main/main_win_main.h"
+#include "Platform/plat_audio.h"
+#include "Platform/plat_gfx.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_city_dialogs.h"
 #include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
 #include "Project/Config/LevelCfg.h"
+#include "Project/Graph/Effect.h"
 #include "Project/Statistics/Profiles.h"
 #include "Project/Statistics/User.h"
 #include "Support/game_folder.h"
@@ -97,9 +100,10 @@ void Think(RoutePlayer& player, Goal& goal)
         return;
     static std::uint64_t traced = 0;
     if (std::getenv("KEL_ROUTE_TRACE") && player.Frames() >= traced + 100 && (traced = player.Frames(), true))
-        std::printf("frame %llu drags %d chain %zu menu %d game %d city %d first %d/%x main %d\n",
+        std::printf("frame %llu drags %d chain %zu effects %d menu %d game %d city %d first %d/%x main %d\n",
                     static_cast<unsigned long long>(player.Frames()), goal.drags, FindChain().size(),
-                    g_MenuScene->GetMode(), GetGameScene()->GetMode(), g_CityScene->GetMode(),
+                    g_EffectCounter ? g_EffectCounter->GetCount() : -1, g_MenuScene->GetMode(),
+                    GetGameScene()->GetMode(), g_CityScene->GetMode(),
                     TakesInput(g_MenuScene->GetFirstProfileDialog()),
                     g_MenuScene->GetFirstProfileDialog().GetFlags(),
                     TakesInput(g_MenuScene->GetMainDialog()));
@@ -139,7 +143,7 @@ void Think(RoutePlayer& player, Goal& goal)
         ClickAny(player, menu.GetMainDialog(), {"ID_START"});
         return;
     }
-    if (ClickAny(player, g_SelectorScene->GetDialog(), {"ID_START"}))
+    if (ClickAny(player, g_SelectorScene->GetDialog(), {"ID_START", "ID_CONTINUE"}))
         return;
 
     CGameScene& game = *GetGameScene();
@@ -151,13 +155,17 @@ void Think(RoutePlayer& player, Goal& goal)
         Quit(player, goal);
         return;
     }
+    // A new title offers a bonus level or resources: a person takes the bonus level.
+    if (ClickAny(player, GameSceneProbe::Promotion(game),
+                 {"ID_BONUS", "ID_BONUS_CENTER", "ID_OK", "ID_RESOURCE", "ID_RESOURCE_CENTER"}))
+        return;
     for (CBaseDialog* result : std::initializer_list<CBaseDialog*>{
              &GameSceneProbe::Statistics(game), &GameSceneProbe::BonusComplete(game),
              &GameSceneProbe::GameOver(game), &GameSceneProbe::Promotion(game),
              &GameSceneProbe::BonusResources(game)})
         if (ClickAny(player, *result, {"ID_GET", "ID_OK", "ID_CONTINUE"}))
             return;
-    if (game.GetMode() == gmPlay && TakesInput(game.GetTopPanel()))
+    if (game.GetMode() == gmPlay && TakesInput(GameSceneProbe::PlayPanel(game)))
     {
         const std::vector<int> chain = FindChain();
         if (!chain.empty())
@@ -227,6 +235,19 @@ void Think(RoutePlayer& player, Goal& goal)
     }
 }
 
+// Turns the pixels off for one run and back on after it.
+class RasterOff
+{
+public:
+    explicit RasterOff(bool off) : _was(plat::RasterSkipped()) { plat::SetRasterSkipped(off); }
+    ~RasterOff() { plat::SetRasterSkipped(_was); }
+    RasterOff(const RasterOff&) = delete;
+    RasterOff& operator=(const RasterOff&) = delete;
+
+private:
+    bool _was;
+};
+
 // The real game over its assembled folder, from a fresh user folder, played by one RoutePlayer per start.
 class GameRoute : public testing::Test
 {
@@ -249,6 +270,10 @@ protected:
         ScopedClock useClock(clock);
         SeedRandom(12345);
         RoutePlayer player(clock, frameLimit);
+        // Nobody looks at the screen unless it is photographed: the pixels are left undrawn.
+        RasterOff rasterOff(!goal.shots);
+        // The sound is mixed by the player as the game's clock moves on, not by a device in real time.
+        plat::SetDeviceOffline(true);
         player.think = [&goal](RoutePlayer& p) { Think(p, goal); };
         char name[] = "kelmirane";
         char* argv[] = {name, nullptr};
@@ -256,6 +281,7 @@ protected:
         const int code = KelMain(1, argv);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         frames += player.Frames();
+        plat::SetDeviceOffline(false);
         EXPECT_FALSE(player.Stuck()) << "the route got stuck";
         return code;
     }
@@ -296,8 +322,8 @@ TEST_F(SceneRoute, ANewPlayerWinsTheFirstLevelsBuysAndContinuesWhereTheGameWasSa
 {
     LogWatch log;
     Goal first;
-    first.levels = 2;
-    EXPECT_EQ(Play(first, 20000), 0);
+    first.levels = 3;
+    EXPECT_EQ(Play(first, 40000), 0);
     if (std::getenv("KEL_ROUTE_TRACE"))
         for (const std::string& row : log.NewRows())
             std::printf("%s\n", row.c_str());
@@ -334,7 +360,10 @@ TEST_F(Route, EveryLevelEveryPurchaseAndTheEndingToTheGoldMedal)
     Goal goal;
     const char* keep = std::getenv("KEL_ROUTE_SHOTS");
     goal.shots = keep != nullptr && keep[0] != '\0';
-    EXPECT_EQ(Play(goal, 400000), 0);
+    EXPECT_EQ(Play(goal, 3000000), 0);
+    if (std::getenv("KEL_ROUTE_TRACE"))
+        for (const std::string& row : log.NewRows())
+            std::printf("%s\n", row.c_str());
     EXPECT_TRUE(goal.game_won);
     EXPECT_TRUE(goal.medal_seen);
     EXPECT_GT(goal.purchases, 0);

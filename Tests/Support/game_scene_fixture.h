@@ -29,6 +29,11 @@ struct GameSceneProbe
     static CPromotionDialog& Promotion(CGameScene& scene) { return scene._promotion_dialog; }
     static CBonusResourcesDialog& BonusResources(CGameScene& scene) { return scene._bonus_resources_dialog; }
     static CPauseDialog& Pause(CGameScene& scene) { return scene._pause_dialog; }
+    // The panel over the field that takes the player's input: the bonus level has its own.
+    static CBaseDialog& PlayPanel(CGameScene& scene)
+    {
+        return scene._bonus_level ? static_cast<CBaseDialog&>(scene._bonus_top_panel) : scene._top_panel;
+    }
     static CGameHelpDialog& Help(CGameScene& scene) { return scene._help_dialog; }
     static CCaptionLabel& Caption(CGameScene& scene) { return scene._caption; }
     static CCrossFader& MainFader(CGameScene& scene) { return scene._main_fader; }

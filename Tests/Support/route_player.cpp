@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include "Engine/engine_sound.h"
 #include "Game/game_game.h"
 #include "Gui/gui_dialog.h"
 #include "Gui/gui_scene.h"
@@ -98,6 +99,7 @@ plat::Message RoutePlayer::Wait()
 void RoutePlayer::WaitForMessage(std::uint32_t timeoutMs)
 {
     _clock.Advance(timeoutMs);
+    HearFor(timeoutMs);
     if (++_frames > _frame_limit && !_stuck)
     {
         _stuck = true;
@@ -112,6 +114,19 @@ void RoutePlayer::WaitForMessage(std::uint32_t timeoutMs)
         _plan.pop_front();
         step();
     }
+}
+
+void RoutePlayer::HearFor(std::uint32_t ms)
+{
+    // The sound plays as long in game time as the clock moved on, whatever the wall clock did.
+    auto* keeper = dynamic_cast<CSoundKeeper*>(g_SoundKeeper);
+    if (!keeper || keeper->GetAudio().Output() != plat::AudioOutput::Offline)
+        return;
+    _audio_due += static_cast<std::uint64_t>(ms) * plat::Audio::kRate;
+    const int frames = static_cast<int>(_audio_due / 1000);
+    _audio_due %= 1000;
+    _mix.resize(static_cast<std::size_t>(frames) * 2);
+    keeper->GetAudio().Render(_mix.data(), frames);
 }
 
 void RoutePlayer::Post(const plat::Message& msg)

@@ -55,6 +55,8 @@ public:
 
 private:
     void Then(std::function<void()> step) { _plan.push_back(std::move(step)); }
+    // Mixes the game's offline sound output for that much game time.
+    void HearFor(std::uint32_t ms);
 
     ManualClock& _clock;
     std::uint64_t _frame_limit;
@@ -62,6 +64,9 @@ private:
     bool _stuck = false;
     std::deque<std::function<void()>> _plan;
     plat::MessagePump* _previous;
+    // Sample frames times 1000 owed to the sound output, and the buffer they are mixed into.
+    std::uint64_t _audio_due = 0;
+    std::vector<std::int16_t> _mix;
 };
 
 // The dialog's control of that id when it is on screen and can be clicked; null otherwise.
