@@ -132,7 +132,10 @@ void StartAutoScroll(CityAutoScroll& scroll, const CityScrollParams& params, flo
         return;
     scroll.total = distance;
     scroll.active = true;
-    scroll.speed = distance > 0.0f ? params.min_speed : -params.min_speed;
+    // The first step goes no further than the way: a city tuned to start faster than a short scroll would
+    // overshoot the target, and the scroll would chase it for ever.
+    const float first = std::min(params.min_speed, std::abs(distance));
+    scroll.speed = distance > 0.0f ? first : -first;
     scroll.accumulator = 0.0f;
 }
 

@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -103,6 +104,18 @@ TEST(CityAutoScrollTest, TheLargestSpeedChangesStillLandInAFewFrames)
         const std::vector<float> steps = Steps(distance, params);
         EXPECT_LT(steps.size(), 100u) << distance;
         EXPECT_FLOAT_EQ(Sum(steps), distance) << distance;
+    }
+}
+
+TEST(CityAutoScrollTest, AStartSpeedAboveTheDistanceLandsInOneStep)
+{
+    for (const char* min_speed : {"100", "99999999999"})
+    {
+        const CityScrollParams params = ParamsOf(
+            (std::string("<Shop><Scroll min_speed='") + min_speed + "' brake_at_percent='2'/></Shop>")
+                .c_str());
+        for (const float distance : {1.0f, -1.0f, 40.5f, -99.0f})
+            EXPECT_EQ(Steps(distance, params), std::vector<float>{distance}) << min_speed << " " << distance;
     }
 }
 
