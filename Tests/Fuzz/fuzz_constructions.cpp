@@ -40,17 +40,25 @@ std::set<int> NamedIds(const char* file, const char* pattern, const char* attrib
 void PlayConstruction(int id)
 {
     CConstruction construction;
-    construction.Create(id, 0, 400.0f, 300.0f, false);
-    for (int level = 0; level < 4; ++level)
+    try
     {
-        construction.Upgrade(true);
-        for (int frame = 0; frame < 6; ++frame)
+        construction.Create(id, 0, 400.0f, 300.0f, false);
+        for (int level = 0; level < 4; ++level)
         {
-            construction.SetHighlightWanted(frame < 3);
-            g_World->Frame([&] { construction.Draw(); });
-            construction.UpdateAnimation();
+            construction.Upgrade(true);
+            for (int frame = 0; frame < 6; ++frame)
+            {
+                construction.SetHighlightWanted(frame < 3);
+                g_World->Frame([&] { construction.Draw(); });
+                construction.UpdateAnimation();
+            }
+            construction.MoveBy(-30.0f, 0.0f);
         }
-        construction.MoveBy(-30.0f, 0.0f);
+    }
+    catch (const std::exception&)
+    {
+        // A layer naming an animation file that is missing or broken is refused as it is built; what was
+        // built before must still go cleanly.
     }
     construction.Clear();
 }
