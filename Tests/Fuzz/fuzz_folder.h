@@ -6,6 +6,7 @@
 // the package's files are written out beside them, and no package is left to win over the fuzzed file. The
 // folder lives in memory where the system has it, belongs to this process alone (parallel jobs do not write
 // over each other's files) and goes when the process exits.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <system_error>
 #include <vector>
 
+#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -36,9 +38,19 @@ inline std::string& FolderPath()
 inline std::string MakeProcessFolder(const std::string& target)
 {
     const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    const std::string folder =
-        std::string(base) + "/kelmirane-fuzz-" + target + "-" + std::to_string(getpid());
+    const std::string prefix = "kelmirane-fuzz-" + target + "-";
+    const std::string folder = std::string(base) + "/" + prefix + std::to_string(getpid());
     std::error_code error;
+    // A run that crashed never removed its folder: those of processes that are gone go now.
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, error))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            fs::remove_all(entry.path(), error);
+    }
     fs::remove_all(folder, error);
     fs::create_directories(folder + "/home");
     setenv("XDG_DATA_HOME", (folder + "/home").c_str(), 1);
