@@ -1,6 +1,7 @@
 #include "Menu/menu_city.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Engine/engine_input.h"
 #include "Engine/engine_keys.h"
@@ -112,8 +113,13 @@ CityScrollParams ReadScrollParams(const CXMLNode& shop)
         params.brake_at_percent = static_cast<float>(scroll.GetAttributeInt("brake_at_percent", 10));
     }
     params.min_speed = std::max(params.min_speed, 1.0f);
-    params.inc_speed = std::max(params.inc_speed, 0.1f);
-    params.dec_speed = std::max(params.dec_speed, 0.1f);
+    // A step turns the speed by whole pixels, one at a time, until the change is used up: a change that is
+    // not a number, or too large to count down in single pixels, would keep the city's frame turning for
+    // ever. Nothing useful lies beyond kMaxSpeedChange: the speed stops at max_speed anyway.
+    params.inc_speed =
+        std::isfinite(params.inc_speed) ? std::clamp(params.inc_speed, 0.1f, kMaxSpeedChange) : 1.0f;
+    params.dec_speed =
+        std::isfinite(params.dec_speed) ? std::clamp(params.dec_speed, 0.1f, kMaxSpeedChange) : 1.0f;
     params.max_speed = std::max(params.max_speed, params.min_speed);
     params.brake_at_percent = std::clamp(params.brake_at_percent, 0.0f, 50.0f);
     return params;
@@ -126,7 +132,10 @@ void StartAutoScroll(CityAutoScroll& scroll, const CityScrollParams& params, flo
         return;
     scroll.total = distance;
     scroll.active = true;
-    scroll.speed = distance > 0.0f ? params.min_speed : -params.min_speed;
+    // The first step goes no further than the way: a city tuned to start faster than a short scroll would
+    // overshoot the target, and the scroll would chase it for ever.
+    const float first = std::min(params.min_speed, std::abs(distance));
+    scroll.speed = distance > 0.0f ? first : -first;
     scroll.accumulator = 0.0f;
 }
 

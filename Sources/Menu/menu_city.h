@@ -30,6 +30,9 @@ struct CityScrollParams
     float brake_at_percent = 10.0f;
 };
 
+// The most the speed changes in a frame, in pixels a frame.
+inline constexpr float kMaxSpeedChange = 100.0f;
+
 // The scroll that brings a new construction into view: it speeds up by inc_speed a frame, brakes by
 // dec_speed over the last part of the way and lands exactly on the target.
 struct CityAutoScroll

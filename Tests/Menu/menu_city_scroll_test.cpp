@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,10 @@ TEST(CityScrollParamsTest, MissingValuesTakeTheirDefaultsAndEachIsClamped)
         {"<Shop><Scroll brake_at_percent='-5'/></Shop>", 1, 1, 1, 50, 0},
         {"<Shop><Scroll min_speed='4' max_speed='0'/></Shop>", 4, 1, 1, 4, 10},
         {"<Shop><Scroll min_speed='0' inc_speed='0' dec_speed='0.01'/></Shop>", 1, 0.1f, 0.1f, 50, 10},
+        // Changes too large to count down pixel by pixel, or not numbers at all.
+        {"<Shop><Scroll inc_speed='3e9' dec_speed='1e30'/></Shop>", 1, 100, 100, 50, 10},
+        {"<Shop><Scroll inc_speed='nan' dec_speed='inf'/></Shop>", 1, 1, 100, 50, 10},
+        {"<Shop><Scroll inc_speed='-inf' dec_speed='-1e30'/></Shop>", 1, 0.1f, 0.1f, 50, 10},
     };
     for (const Case& c : cases)
     {
@@ -88,6 +93,30 @@ TEST(CityAutoScrollTest, ALongScrollSpeedsUpToTheLimitBrakesAndLandsExactly)
     EXPECT_EQ((std::vector<float>(forward.end() - 5, forward.end())),
               (std::vector<float>{50, 49, 48, 47, 30}));
     EXPECT_EQ((std::vector<float>(back.end() - 4, back.end())), (std::vector<float>{-49, -48, -47, -33}));
+}
+
+TEST(CityAutoScrollTest, TheLargestSpeedChangesStillLandInAFewFrames)
+{
+    const CityScrollParams params =
+        ParamsOf("<Shop><Scroll inc_speed='1e30' dec_speed='1e30' max_speed='2000000000'/></Shop>");
+    for (const float distance : {2000.0f, -2000.0f})
+    {
+        const std::vector<float> steps = Steps(distance, params);
+        EXPECT_LT(steps.size(), 100u) << distance;
+        EXPECT_FLOAT_EQ(Sum(steps), distance) << distance;
+    }
+}
+
+TEST(CityAutoScrollTest, AStartSpeedAboveTheDistanceLandsInOneStep)
+{
+    for (const char* min_speed : {"100", "99999999999"})
+    {
+        const CityScrollParams params = ParamsOf(
+            (std::string("<Shop><Scroll min_speed='") + min_speed + "' brake_at_percent='2'/></Shop>")
+                .c_str());
+        for (const float distance : {1.0f, -1.0f, 40.5f, -99.0f})
+            EXPECT_EQ(Steps(distance, params), std::vector<float>{distance}) << min_speed << " " << distance;
+    }
 }
 
 TEST(CityAutoScrollTest, NoDistanceStartsNothingAndANewStartReplacesTheRunningOne)
