@@ -287,6 +287,12 @@ void CSelectEpochDialog::ShowButtons(bool back, bool start, bool menu, bool cont
             button->SetVisible(visible);
 }
 
+void CSelectEpochDialog::ClearControls()
+{
+    _effect.reset();
+    CBaseDialog::ClearControls();
+}
+
 void CSelectEpochDialog::StartEffect()
 {
     _effect.reset();

@@ -62,6 +62,8 @@ public:
     void DrawOverlay() override;
     // Reads the controls, the "ActivateEffect" entries and the "Sound" element, then lays out a new game.
     bool Load(const CXMLNode& node) override;
+    // Also drops a row's effect still burning, so nothing of the particle library outlives the scene.
+    void ClearControls() override;
     // One step of the running animation a frame.
     void Update() override;
 

@@ -281,6 +281,20 @@ TEST_F(SelectorTest, ANewEpochFadesInTwoAlphaAFrameWithItsEffectAndSample)
     EXPECT_TRUE(sounds.TakeSamples().empty());
 }
 
+// A scene shut down while a row's effect burns lets it go with its dialog: the particle library must not
+// find it alive when it closes after the last scene.
+TEST_F(SelectorTest, ShuttingDownInTheMiddleOfAnEpochsEffectDropsIt)
+{
+    user.GetSlot().epoch = 2;
+    selector.PrepareNextEpoch();
+    selector.OnEnter();
+    ASSERT_TRUE(Until([&] { return Dialog().IsChanging(); }));
+    ASSERT_NE(Dialog().GetEffect(), nullptr);
+    selector.OnLeave();
+    selector.Destroy();
+    EXPECT_EQ(Dialog().GetEffect(), nullptr);
+}
+
 TEST_F(SelectorTest, TheWholeCityBuiltLightsTheCompletedCityRowAndLeadsToTheNextLevel)
 {
     const int lastEpoch = static_cast<int>(city.GetShop().GetEpochCount()) - 1;
