@@ -13,6 +13,7 @@
 #include "Engine/engine_xml.h"
 #include "Gui/gui_random.h"
 #include "Project/Basis/Promotions.h"
+#include "Support/chain_search.h"
 #include "Support/game_field_fixture.h"
 
 namespace
@@ -71,18 +72,6 @@ protected:
         return IsResting();
     }
 
-    // The colour a chain may take through the cell; 0 for none, -1 for a multiball, which takes any.
-    int Colour(int cell) const
-    {
-        const CBallsField& balls = field.GetBalls();
-        if (!balls.IsSelectable(cell) || balls.IsBoxed(cell))
-            return 0;
-        if (balls.IsMultiBall(cell))
-            return -1;
-        const BallDesc* ball = balls.GetBallType(cell);
-        return ball ? ball->graph_type : 0;
-    }
-
     // What a chain through the path breaks: the puzzle layers under it, the locks on it and the walls and
     // boxes beside it; a chain under a finisher brings it down a row.
     int Value(const std::vector<int>& path) const
@@ -119,51 +108,9 @@ protected:
     // the walk from each cell is cut short on large groups, as a person settles for a good chain.
     std::vector<int> BestChain() const
     {
-        const int width = level.GetWidth();
-        const int height = level.GetHeight();
-        std::vector<int> best;
-        int best_value = -1;
-        std::vector<int> path;
-        int budget = 0;
-        auto walk = [&](auto&& self, int cell, int colour) -> void
-        {
-            if (--budget < 0)
-                return;
-            path.push_back(cell);
-            if (path.size() >= 3 && colour > 0)
-            {
-                const int value = Value(path);
-                if (value > best_value)
-                {
-                    best_value = value;
-                    best = path;
-                }
-            }
-            const int x = cell % width;
-            const int y = cell / width;
-            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& step : steps)
-            {
-                const int nx = x + step[0];
-                const int ny = y + step[1];
-                if (nx < 0 || ny < 0 || nx >= width || ny >= height)
-                    continue;
-                const int next = ny * width + nx;
-                const int other = Colour(next);
-                if (other == 0 || (other > 0 && colour > 0 && other != colour) ||
-                    std::find(path.begin(), path.end(), next) != path.end())
-                    continue;
-                self(self, next, colour > 0 ? colour : other);
-            }
-            path.pop_back();
-        };
-        for (int cell = 0; cell < level.GetCellCount(); ++cell)
-            if (Colour(cell) != 0)
-            {
-                budget = 1500;
-                walk(walk, cell, Colour(cell));
-            }
-        return best;
+        return FindBestChain(
+            field.GetBalls(), level, [this](const std::vector<int>& path) { return Value(path); }, 1500,
+            true);
     }
 
     void Drag(const std::vector<int>& chain)

@@ -9,6 +9,7 @@
 #include "Engine/engine_xml.h"
 #include "Main/main_appgame.h"
 #include "Platform/plat_system.h"
+#include "Support/chain_search.h"
 #include "Support/game_scene_fixture.h"
 #include "Support/log_watch.h"
 
@@ -36,68 +37,20 @@ protected:
 
     bool Resting() const { return IsFieldResting(scene.GetField(), level); }
 
-    // The colour of a ball the player can chain; 0 for none, -1 for a multiball, which matches every colour.
-    int Colour(int cell) const
-    {
-        const CBallsField& balls = scene.GetField().GetBalls();
-        if (!balls.IsSelectable(cell) || balls.IsBoxed(cell))
-            return 0;
-        if (balls.IsMultiBall(cell))
-            return -1;
-        const BallDesc* ball = balls.GetBallType(cell);
-        return ball ? ball->graph_type : 0;
-    }
-
-    // Every chain of one colour through orthogonal neighbours, walked from each cell; the best takes the most
-    // puzzle layers, then the most balls. The search is cut short on large groups: any good chain will do.
+    // The chain that takes the most puzzle layers, then the most balls.
     std::vector<int> BestChain() const
     {
-        const int width = level.GetWidth();
-        const int height = level.GetHeight();
         const CTilesField& tiles = scene.GetField().GetTiles();
-        std::vector<int> best;
-        int best_value = -1;
-        std::vector<int> path;
-        int budget = 20000;
-        // colour: the chain's colour so far, -1 while it holds multiballs only.
-        auto walk = [&](auto&& self, int cell, int colour) -> void
-        {
-            if (--budget < 0)
-                return;
-            path.push_back(cell);
-            if (path.size() >= 3 && colour > 0)
+        return FindBestChain(
+            scene.GetField().GetBalls(), level,
+            [&](const std::vector<int>& path)
             {
                 int value = static_cast<int>(path.size());
                 for (int c : path)
                     value += 100 * tiles.GetLayersLeft(c);
-                if (value > best_value)
-                {
-                    best_value = value;
-                    best = path;
-                }
-            }
-            const int x = cell % width;
-            const int y = cell / width;
-            const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-            for (const auto& step : steps)
-            {
-                const int nx = x + step[0];
-                const int ny = y + step[1];
-                if (nx < 0 || ny < 0 || nx >= width || ny >= height)
-                    continue;
-                const int next = ny * width + nx;
-                const int other = Colour(next);
-                if (other == 0 || (other > 0 && colour > 0 && other != colour) ||
-                    std::find(path.begin(), path.end(), next) != path.end())
-                    continue;
-                self(self, next, colour > 0 ? colour : other);
-            }
-            path.pop_back();
-        };
-        for (int cell = 0; cell < level.GetCellCount(); ++cell)
-            if (Colour(cell) != 0)
-                walk(walk, cell, Colour(cell));
-        return best;
+                return value;
+            },
+            20000, false);
     }
 
     void MoveTo(int cell)

@@ -13,6 +13,7 @@
 #include "Project/GameField/Balls/BallsField.h"
 #include "Project/GameField/GameField.h"
 #include "Project/GameField/Tiles/TilesField.h"
+#include "Support/chain_search.h"
 
 namespace
 {
@@ -234,60 +235,16 @@ std::vector<int> FindChain()
 
     const CBallsField& balls = field.GetBalls();
     const CTilesField& tiles = field.GetTiles();
-    // The colour a player can chain in a cell; 0 for none, -1 for a multiball, which matches every colour.
-    const auto colourOf = [&](int cell)
-    {
-        if (!balls.IsSelectable(cell) || balls.IsBoxed(cell))
-            return 0;
-        if (balls.IsMultiBall(cell))
-            return -1;
-        const BallDesc* ball = balls.GetBallType(cell);
-        return ball ? ball->graph_type : 0;
-    };
-    const int width = level.GetWidth();
-    const int height = level.GetHeight();
-    std::vector<int> best;
-    int best_value = -1;
-    std::vector<int> path;
     // A person does not weigh every chain of a large group: any good one will do.
-    int budget = 20000;
-    const auto walk = [&](auto&& self, int cell, int colour) -> void
-    {
-        if (--budget < 0)
-            return;
-        path.push_back(cell);
-        if (path.size() >= 3 && colour > 0)
+    return FindBestChain(
+        balls, level,
+        [&](const std::vector<int>& path)
         {
             // A locked ball in a chain only loses its lock and keeps the layer under it.
             int value = static_cast<int>(path.size());
             for (int c : path)
                 value += balls.IsLocked(c) ? 60 : 100 * tiles.GetLayersLeft(c);
-            if (value > best_value)
-            {
-                best_value = value;
-                best = path;
-            }
-        }
-        const int x = cell % width;
-        const int y = cell / width;
-        const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (const auto& step : steps)
-        {
-            const int nx = x + step[0];
-            const int ny = y + step[1];
-            if (nx < 0 || ny < 0 || nx >= width || ny >= height)
-                continue;
-            const int next = ny * width + nx;
-            const int other = colourOf(next);
-            if (other == 0 || (other > 0 && colour > 0 && other != colour) ||
-                std::find(path.begin(), path.end(), next) != path.end())
-                continue;
-            self(self, next, colour > 0 ? colour : other);
-        }
-        path.pop_back();
-    };
-    for (int cell = 0; cell < level.GetCellCount(); ++cell)
-        if (colourOf(cell) != 0)
-            walk(walk, cell, colourOf(cell));
-    return best;
+            return value;
+        },
+        20000, false);
 }
