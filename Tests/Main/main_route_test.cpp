@@ -37,6 +37,8 @@ namespace
 {
 
 const char* const kPlayerName = "Ann";
+// The game's languages by their number in the settings.
+const char* const kLanguageNames[] = {"English", "German"};
 
 // What the person at the game wants from this run, and what it saw on the way.
 struct Goal
@@ -76,14 +78,26 @@ bool ClickAny(RoutePlayer& player, const CBaseDialog& dialog, std::initializer_l
     return false;
 }
 
+// The game's own screenshot key, as a person presses it once the screen has settled. Only the photographed
+// frames are drawn: the pixels come on while the screen settles and go off again after the picture is
+// written.
+void Photograph(RoutePlayer& player, Goal& goal)
+{
+    ++goal.shots_taken;
+    player.Do([] { plat::SetRasterSkipped(false); });
+    player.Idle(30);
+    player.Tap(SDL_SCANCODE_PRINTSCREEN);
+    player.Idle(2);
+    player.Do([] { plat::SetRasterSkipped(true); });
+}
+
+// A photograph of the dialog, once each time it comes up.
 void Screenshot(RoutePlayer& player, Goal& goal, const CBaseDialog& of)
 {
     if (!goal.shots || goal.last_shot_of == &of)
         return;
     goal.last_shot_of = &of;
-    ++goal.shots_taken;
-    player.Idle(30); // the dialog's slide ends first
-    player.Tap(SDL_SCANCODE_PRINTSCREEN);
+    Photograph(player, goal);
 }
 
 void Quit(RoutePlayer& player, Goal& goal)
@@ -190,8 +204,13 @@ void Think(RoutePlayer& player, Goal& goal)
     {
         ++goal.epochs_seen;
         Screenshot(player, goal, city.GetEpochCompletePanel());
-        if (!player.Busy() || goal.last_shot_of == &city.GetEpochCompletePanel())
-            ClickAny(player, city.GetEpochCompletePanel(), {"ID_OK"});
+        if (ClickAny(player, city.GetEpochCompletePanel(), {"ID_OK"}) && goal.shots)
+        {
+            // The finished district itself, once the panel has gone.
+            player.Idle(30);
+            Photograph(player, goal);
+            goal.last_shot_of = nullptr;
+        }
         return;
     }
     for (CBaseDialog* ending : std::initializer_list<CBaseDialog*>{
@@ -257,6 +276,11 @@ protected:
         // A new player: nothing of earlier runs in the user folder but the log.
         for (const char* file : {"Config.xml", "Profiles.xml", "Hiscores.xml", "Kelmirane.lock"})
             std::remove((GetUserDataDir().path + file).c_str());
+        namespace fs = std::filesystem;
+        std::error_code error;
+        for (const fs::directory_entry& entry : fs::directory_iterator(GetUserDataDir().path, error))
+            if (entry.path().extension() == ".tga")
+                fs::remove(entry.path(), error);
     }
 
     // One start of the game, played until the person quits; the game's exit code.
@@ -270,8 +294,8 @@ protected:
         ScopedClock useClock(clock);
         SeedRandom(12345);
         RoutePlayer player(clock, frameLimit);
-        // Nobody looks at the screen unless it is photographed: the pixels are left undrawn.
-        RasterOff rasterOff(!goal.shots);
+        // Nobody looks at the screen but for the screenshots: the pixels are left undrawn.
+        RasterOff rasterOff(true);
         // The sound is mixed by the player as the game's clock moves on, not by a device in real time.
         plat::SetDeviceOffline(true);
         player.think = [&goal](RoutePlayer& p) { Think(p, goal); };
@@ -314,7 +338,22 @@ protected:
 
 // The short route runs with the scene tests; the whole game runs only when asked for by name.
 using SceneRoute = GameRoute;
-using Route = GameRoute;
+
+// The whole game in each language the game ships, chosen the way a player chooses it: in the settings.
+class Route : public GameRoute, public testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        GameRoute::SetUp();
+        if (GetParam() == 0)
+            return;
+        std::FILE* file = std::fopen((GetUserDataDir().path + "Config.xml").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fprintf(file, "<Config>\n  <Options language=\"%d\" windowed=\"1\"/>\n</Config>\n", GetParam());
+        std::fclose(file);
+    }
+};
 
 } // namespace
 
@@ -353,13 +392,14 @@ TEST_F(SceneRoute, ANewPlayerWinsTheFirstLevelsBuysAndContinuesWhereTheGameWasSa
 // construction the player can pay for, every epoch and the ending. Long: it runs only when asked for by
 // name (see the README). With KEL_ROUTE_SHOTS naming a folder, the epochs, the ending and the medal are
 // photographed through the game's own screenshot key into the user folder, which the test program removes
-// when it ends, so they are copied into that folder.
-TEST_F(Route, EveryLevelEveryPurchaseAndTheEndingToTheGoldMedal)
+// when it ends, so they are copied into a folder of each language in that one.
+TEST_P(Route, EveryLevelEveryPurchaseAndTheEndingToTheGoldMedal)
 {
     LogWatch log;
     Goal goal;
-    const char* keep = std::getenv("KEL_ROUTE_SHOTS");
-    goal.shots = keep != nullptr && keep[0] != '\0';
+    const char* shots = std::getenv("KEL_ROUTE_SHOTS");
+    goal.shots = shots != nullptr && shots[0] != '\0';
+    const std::string keep = goal.shots ? std::string(shots) + "/" + kLanguageNames[GetParam()] : "";
     EXPECT_EQ(Play(goal, 3000000), 0);
     if (std::getenv("KEL_ROUTE_TRACE"))
         for (const std::string& row : log.NewRows())
@@ -378,7 +418,11 @@ TEST_F(Route, EveryLevelEveryPurchaseAndTheEndingToTheGoldMedal)
             if (entry.path().extension() == ".tga")
                 fs::copy_file(entry.path(), fs::path(keep) / entry.path().filename(),
                               fs::copy_options::overwrite_existing, error);
-        std::printf("route: %d screenshots copied to %s\n", goal.shots_taken, keep);
+        std::printf("route: %d screenshots copied to %s\n", goal.shots_taken, keep.c_str());
     }
     Report();
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, Route, testing::Values(0, 1),
+                         [](const testing::TestParamInfo<int>& language)
+                         { return std::string(kLanguageNames[language.param]); });

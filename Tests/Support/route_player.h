@@ -46,6 +46,8 @@ public:
     void Tap(int scancode);
     // The window's close button.
     void CloseWindow();
+    // Anything else a frame of the plan should do (the test's own switches, say).
+    void Do(std::function<void()> step) { Then(std::move(step)); }
     // Forgets every planned step.
     void Forget() { _plan.clear(); }
 
