@@ -75,6 +75,67 @@ inline float Clamp01(float f)
     return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
 }
 
+// SDL's software renderer maps a texture wrongly over a triangle much more than a thousand pixels across,
+// and can read past the texture's end there: a district of the city, scaled up to a full-screen desktop,
+// showed a slanted seam of the wrong picture. Its triangles are cut in halves along their longest side until
+// none is more than this many pixels of the output across; texture and colours run linearly over a
+// triangle, so the pieces draw the same picture.
+constexpr float kSoftwareTriangleSide = 512.0f;
+
+struct CutVertex
+{
+    float x, y, u, v;
+    SDL_Color c;
+};
+
+CutVertex Midpoint(const CutVertex& a, const CutVertex& b)
+{
+    auto mix = [](Uint8 p, Uint8 q) { return static_cast<Uint8>((p + q + 1) / 2); };
+    return CutVertex{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.u + b.u) * 0.5f, (a.v + b.v) * 0.5f,
+                     SDL_Color{mix(a.c.r, b.c.r), mix(a.c.g, b.c.g), mix(a.c.b, b.c.b), mix(a.c.a, b.c.a)}};
+}
+
+// Appends the triangle, cut as needed, to the lists; `scale` turns game pixels into output pixels.
+void CutTriangle(const CutVertex& a, const CutVertex& b, const CutVertex& c, float scale, int depth,
+                 std::vector<float>& xy, std::vector<float>& uv, std::vector<SDL_Color>& colors)
+{
+    const float width = (std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x})) * scale;
+    const float height = (std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y})) * scale;
+    if ((width <= kSoftwareTriangleSide && height <= kSoftwareTriangleSide) || depth >= 12)
+    {
+        for (const CutVertex* v : {&a, &b, &c})
+        {
+            xy.insert(xy.end(), {v->x, v->y});
+            uv.insert(uv.end(), {v->u, v->v});
+            colors.push_back(v->c);
+        }
+        return;
+    }
+    auto length = [](const CutVertex& p, const CutVertex& q)
+    { return (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y); };
+    const float ab = length(a, b);
+    const float bc = length(b, c);
+    const float ca = length(c, a);
+    if (ab >= bc && ab >= ca)
+    {
+        const CutVertex m = Midpoint(a, b);
+        CutTriangle(a, m, c, scale, depth + 1, xy, uv, colors);
+        CutTriangle(m, b, c, scale, depth + 1, xy, uv, colors);
+    }
+    else if (bc >= ca)
+    {
+        const CutVertex m = Midpoint(b, c);
+        CutTriangle(a, b, m, scale, depth + 1, xy, uv, colors);
+        CutTriangle(a, m, c, scale, depth + 1, xy, uv, colors);
+    }
+    else
+    {
+        const CutVertex m = Midpoint(c, a);
+        CutTriangle(a, b, m, scale, depth + 1, xy, uv, colors);
+        CutTriangle(m, b, c, scale, depth + 1, xy, uv, colors);
+    }
+}
+
 struct DestroyRenderer
 {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
@@ -106,7 +167,54 @@ struct Gfx::Impl
     std::vector<float> xy;
     std::vector<float> uv;
     std::vector<SDL_Color> colors;
+    // Drawn by SDL's software renderer (no accelerated one, or an offscreen picture): large triangles are
+    // cut smaller before they are handed over (see DrawTriangles).
+    bool software = false;
+    std::vector<float> cutXy;
+    std::vector<float> cutUv;
+    std::vector<SDL_Color> cutColors;
     FailureLatch failures;
+
+    // When a triangle of the batch is too large for the software renderer, fills the cut lists with the
+    // whole batch, every large triangle cut (see CutTriangle), and says so.
+    bool CutLargeTriangles(const std::uint16_t* indices, int indexCount)
+    {
+        float sx = 1.0f;
+        float sy = 1.0f;
+        SDL_RenderGetScale(renderer.get(), &sx, &sy);
+        const float scale = std::max({sx, sy, 1.0f});
+        const size_t vertexCount = colors.size();
+        auto large = [&](int t)
+        {
+            float x0 = 1e30f, x1 = -1e30f, y0 = 1e30f, y1 = -1e30f;
+            for (int k = 0; k < 3; ++k)
+            {
+                const size_t i = indices[t + k];
+                x0 = std::min(x0, xy[2 * i]);
+                x1 = std::max(x1, xy[2 * i]);
+                y0 = std::min(y0, xy[2 * i + 1]);
+                y1 = std::max(y1, xy[2 * i + 1]);
+            }
+            return (x1 - x0) * scale > kSoftwareTriangleSide || (y1 - y0) * scale > kSoftwareTriangleSide;
+        };
+        bool any = false;
+        for (int t = 0; t + 2 < indexCount && !any; t += 3)
+            any = indices[t] < vertexCount && indices[t + 1] < vertexCount && indices[t + 2] < vertexCount &&
+                  large(t);
+        if (!any)
+            return false;
+        cutXy.clear();
+        cutUv.clear();
+        cutColors.clear();
+        auto vertex = [&](size_t i) {
+            return CutVertex{xy[2 * i], xy[2 * i + 1], uv[2 * i], uv[2 * i + 1], colors[i]};
+        };
+        for (int t = 0; t + 2 < indexCount; t += 3)
+            if (indices[t] < vertexCount && indices[t + 1] < vertexCount && indices[t + 2] < vertexCount)
+                CutTriangle(vertex(indices[t]), vertex(indices[t + 1]), vertex(indices[t + 2]), scale, 0,
+                            cutXy, cutUv, cutColors);
+        return true;
+    }
 
     // Passes an SDL result on as true for success; a failure is reported with SDL's reason.
     bool Check(int rc, const char* call)
@@ -164,6 +272,8 @@ std::unique_ptr<Gfx> Gfx::CreateForWindow(Window& window, std::string& error)
     }
     std::unique_ptr<Gfx> gfx(new Gfx());
     gfx->_impl->renderer.reset(r);
+    SDL_RendererInfo info{};
+    gfx->_impl->software = SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     gfx->_impl->width = window.Width();
     gfx->_impl->height = window.Height();
     // A fixed game-size picture, scaled to the desktop in full screen; mouse events follow the scaling.
@@ -193,6 +303,7 @@ std::unique_ptr<Gfx> Gfx::CreateOffscreen(int width, int height, std::string& er
         error = SDL_GetError();
         return nullptr;
     }
+    impl.software = true;
     impl.width = width;
     impl.height = height;
     if (!gfx->Setup(error))
@@ -438,6 +549,12 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
     }
     if (g_raster_skipped)
         return true;
+    if (impl.software && impl.CutLargeTriangles(indices, indexCount))
+        return impl.Check(SDL_RenderGeometryRaw(impl.renderer.get(), handle, impl.cutXy.data(),
+                                                2 * sizeof(float), impl.cutColors.data(), sizeof(SDL_Color),
+                                                handle ? impl.cutUv.data() : nullptr, 2 * sizeof(float),
+                                                static_cast<int>(impl.cutColors.size()), nullptr, 0, 0),
+                          "SDL_RenderGeometryRaw");
     int rc =
         SDL_RenderGeometryRaw(impl.renderer.get(), handle, impl.xy.data(), 2 * sizeof(float),
                               impl.colors.data(), sizeof(SDL_Color), handle ? impl.uv.data() : nullptr,

@@ -1,6 +1,7 @@
 #include "Platform/plat_gfx.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,3 +95,47 @@ TEST(Gfx, OpaquePicturesAreCopiedOnlyWhileDrawnAtFullAlpha)
 }
 
 } // namespace
+
+// A picture stretched larger than SDL's software renderer maps correctly (a city district over a
+// full-screen desktop) still shows each column of the picture where the corners put it.
+TEST(Gfx, APictureStretchedLargeMapsEveryColumnWhereTheCornersSay)
+{
+    std::string error;
+    std::unique_ptr<plat::Gfx> gfx = plat::Gfx::CreateOffscreen(800, 600, error);
+    ASSERT_TRUE(gfx) << error;
+    // Red and green count the picture's 800 columns.
+    std::vector<std::uint32_t> pixels(800 * 600);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i % 800) << 8;
+    plat::Texture* texture = gfx->CreateTexture(800, 600, pixels.data());
+    ASSERT_NE(texture, nullptr);
+    const std::uint16_t indices[] = {0, 1, 2, 3, 2, 1};
+    // left edge, width: hanging off the left, off both sides, and a plain full screen
+    const float quads[][2] = {{-100.0f, 1200.0f}, {-700.0f, 2600.0f}, {0.0f, 800.0f}};
+    for (const auto& [left, width] : quads)
+    {
+        SCOPED_TRACE(testing::Message() << "left " << left << ", width " << width);
+        const plat::QuadVertex quad[] = {{left, 0, 0, 0xFFFFFFFF, 0, 0},
+                                         {left + width, 0, 0, 0xFFFFFFFF, 1, 0},
+                                         {left, 600, 0, 0xFFFFFFFF, 0, 1},
+                                         {left + width, 600, 0, 0xFFFFFFFF, 1, 1}};
+        ASSERT_TRUE(gfx->Clear(0xFF0000FF));
+        ASSERT_TRUE(gfx->DrawTriangles(texture, quad, 4, indices, 6));
+        std::vector<std::uint32_t> screen;
+        ASSERT_TRUE(gfx->ReadPixels(screen));
+        int wrong = 0;
+        for (int x = 0; x < 800; x += 7)
+        {
+            const float into = (static_cast<float>(x) + 0.5f - left) / width;
+            const int expected = static_cast<int>(into * 800.0f);
+            for (int y : {5, 150, 300, 450, 595})
+            {
+                const std::uint32_t p = screen[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)];
+                if (std::abs(static_cast<int>((p >> 8) & 0xFFFF) - expected) > 2)
+                    ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    gfx->DestroyTexture(texture);
+}
