@@ -285,16 +285,27 @@ void CGameIndicator::Refresh()
         return;
     _value->Update();
     const int flags = _value->GetFlags();
-    if (flags & gvStateChanged)
+    if ((flags & gvStateChanged) || _value->GetState() != _shown_state || _refresh_all)
     {
         auto it = _states.find(_value->GetState());
         if (it != _states.end())
             _current = it->second;
     }
-    if ((flags & (gvValueChanged | gvRangeChanged)) || _refresh_all)
+    // Changes another indicator of the same value has taken show here too.
+    const bool stale = _value->GetValue() != _shown_value || _value->GetMin() != _shown_min ||
+                       _value->GetMax() != _shown_max;
+    if ((flags & (gvValueChanged | gvRangeChanged)) || _refresh_all || stale)
         for (auto& [id, state] : _states)
+        {
+            if (stale)
+                state->ForceRefresh();
             state->Update(*_value);
+        }
     _refresh_all = false;
+    _shown_state = _value->GetState();
+    _shown_min = _value->GetMin();
+    _shown_max = _value->GetMax();
+    _shown_value = _value->GetValue();
     _value->ClearFlags();
 }
 

@@ -131,6 +131,10 @@ private:
     std::shared_ptr<CSprite> _icon;
     bool _refresh_forced = true;
     bool _value_empty = false;
+
+public:
+    // The next Update takes the value whatever its flags say.
+    void ForceRefresh() { _refresh_forced = true; }
 };
 
 // Shows one game value, bound by its name ("src_id"), in one of several looks picked by the value's state
@@ -163,4 +167,11 @@ private:
     // Set by Load: the first refresh fills every look, even when another indicator of the same value has
     // already taken its changes.
     bool _refresh_all = false;
+    // What this indicator showed last. The value's flags are cleared by whichever indicator renders first
+    // after a change: the menu's score bar, bound to the same value as the level's top panel, would keep
+    // the figure it showed before the levels were played.
+    int _shown_state = 0;
+    ParamValue _shown_min;
+    ParamValue _shown_max;
+    ParamValue _shown_value;
 };

@@ -215,6 +215,30 @@ TEST_F(IndicatorTest, ASecondIndicatorOfAValueShowsItAtOnce)
     EXPECT_EQ(second.GetCurrentState()->GetBar()->GetPosition(), 5);
 }
 
+// Two indicators of one value take turns, as the level's top panel and the menu's score bar do: a change the
+// first one took while the second was away still reaches the second.
+TEST_F(IndicatorTest, AChangeTakenByOneIndicatorStillReachesAnotherOfTheSameValue)
+{
+    CGameIndicator level;
+    CGameIndicator menu;
+    Load(level, kIndicator);
+    Load(menu, kIndicator);
+    Render(menu);
+    Render(level);
+    number = 9;
+    state = 1;
+    Render(level);
+    ASSERT_EQ(volume.GetFlags(), 0);
+    Render(menu);
+    EXPECT_EQ(menu.GetCurrentState(), menu.GetState(1));
+    EXPECT_EQ(menu.GetCurrentState()->GetLabel()->GetParam1(), ParamValue(9));
+    EXPECT_EQ(menu.GetState(0)->GetBar()->GetPosition(), 9);
+    text = "Anna";
+    Render(level);
+    Render(menu);
+    EXPECT_EQ(menu.GetCurrentState()->GetLabel()->GetParam1(), ParamValue("Anna"));
+}
+
 TEST_F(IndicatorTest, BadIndicatorsAreReported)
 {
     LogWatch log;
