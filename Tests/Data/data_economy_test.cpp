@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,42 +73,120 @@ protected:
         return IsResting();
     }
 
-    // What a chain through the path breaks: the puzzle layers under it, the locks on it and the walls and
-    // boxes beside it; a chain under a finisher brings it down a row.
+    // What a chain through the path is worth to a player: the puzzle layers under it (a locked ball only
+    // loses its lock), the walls and boxes beside it. A finishing chain wins at once; one that carries the
+    // finishers nearer each other is worth as much as a layer for each step they close. When nothing better
+    // is on offer, a chain that stirs the balls on and around the layers left gives them a new deal: without
+    // that the last layers in a corner wait for a chance that the chains elsewhere never bring.
     int Value(const std::vector<int>& path) const
     {
         const CBallsField& balls = field.GetBalls();
         const CTilesField& tiles = field.GetTiles();
         const int width = level.GetWidth();
+        const auto on_path = [&](int cell)
+        { return std::find(path.begin(), path.end(), cell) != path.end(); };
+        // A chain with a finisher in it is a finisher chain: it wins when it holds them all, else the game
+        // refuses it.
+        const auto finishers =
+            std::count_if(path.begin(), path.end(), [&](int c) { return balls.IsFinisher(c); });
+        if (finishers > 0)
+            return finishers == static_cast<long>(_finishers.size()) ? 1000000 : -1;
         int value = static_cast<int>(path.size());
         std::vector<int> beside;
+        const auto neighbours = [&](int cell)
+        {
+            const int x = cell % width;
+            return std::vector<int>{x + 1 < width ? cell + 1 : -1, x > 0 ? cell - 1 : -1, cell + width,
+                                    cell - width};
+        };
         for (int cell : path)
         {
-            value += 100 * tiles.GetLayersLeft(cell);
-            const int x = cell % width;
-            for (int above = cell - width; above >= 0; above -= width)
-                if (balls.IsFinisher(above))
-                {
-                    value += 60;
-                    break;
-                }
-            for (int next :
-                 {x + 1 < width ? cell + 1 : -1, x > 0 ? cell - 1 : -1, cell + width, cell - width})
+            value += balls.IsLocked(cell) ? 60 : 100 * tiles.GetLayersLeft(cell);
+            for (int next : neighbours(cell))
                 if (balls.InField(next) && std::find(beside.begin(), beside.end(), next) == beside.end() &&
-                    std::find(path.begin(), path.end(), next) == path.end() &&
-                    (balls.GetWallLevel(next) > 0 || balls.GetBoxLevel(next) > 0))
+                    !on_path(next) && (balls.GetWallLevel(next) > 0 || balls.GetBoxLevel(next) > 0))
                 {
                     beside.push_back(next);
                     value += 120 + 100 * tiles.GetLayersLeft(next);
                 }
         }
+
+        const std::vector<int> line = FlowLine(balls, level, path);
+        const int length = static_cast<int>(path.size());
+        if (_finishers.size() > 1)
+        {
+            std::vector<int> after = _finishers;
+            for (int& cell : after)
+            {
+                const auto found = std::find(line.begin(), line.end(), cell);
+                if (found == line.end())
+                    continue;
+                const int distance = static_cast<int>(found - line.begin()) + 1;
+                cell = distance <= length ? path[static_cast<size_t>(length - distance)]
+                                          : line[static_cast<size_t>(distance - length - 1)];
+            }
+            value += 150 * (Apart(_finishers) - Apart(after)) + 20 * (Spread(_finishers) - Spread(after));
+        }
+
+        std::vector<int> stirred;
+        const auto stir = [&](int cell)
+        {
+            if (balls.InField(cell) && !on_path(cell) && tiles.GetLayersLeft(cell) > 0 &&
+                std::find(stirred.begin(), stirred.end(), cell) == stirred.end())
+            {
+                stirred.push_back(cell);
+                value += 12 * tiles.GetLayersLeft(cell);
+            }
+        };
+        for (int cell : line)
+        {
+            stir(cell);
+            for (int next : neighbours(cell))
+                stir(next);
+        }
+        for (int cell : path)
+            for (int next : neighbours(cell))
+                stir(next);
         return value;
     }
 
-    // The chain through orthogonal neighbours of one colour that breaks the most, then takes the most balls;
-    // the walk from each cell is cut short on large groups, as a person settles for a good chain.
-    std::vector<int> BestChain() const
+    // How far apart the finishers stand: the sum of the steps between each pair.
+    int Spread(const std::vector<int>& cells) const
     {
+        const int width = level.GetWidth();
+        int sum = 0;
+        for (size_t i = 0; i < cells.size(); ++i)
+            for (size_t j = i + 1; j < cells.size(); ++j)
+                sum += std::abs(cells[i] % width - cells[j] % width) +
+                       std::abs(cells[i] / width - cells[j] / width);
+        return sum;
+    }
+
+    // How many steps each finisher lacks to touch another, summed: none when they touch.
+    int Apart(const std::vector<int>& cells) const
+    {
+        const int width = level.GetWidth();
+        int sum = 0;
+        for (size_t i = 0; i < cells.size(); ++i)
+        {
+            int nearest = 1000;
+            for (size_t j = 0; j < cells.size(); ++j)
+                if (j != i)
+                    nearest = std::min(nearest, std::abs(cells[i] % width - cells[j] % width) +
+                                                    std::abs(cells[i] / width - cells[j] / width));
+            sum += nearest - 1;
+        }
+        return sum;
+    }
+
+    // The chain through orthogonal neighbours of one colour worth the most, then with the most balls; the
+    // walk from each cell is cut short on large groups, as a person settles for a good chain.
+    std::vector<int> BestChain()
+    {
+        _finishers.clear();
+        for (int cell = 0; cell < level.GetCellCount(); ++cell)
+            if (field.GetBalls().IsFinisher(cell))
+                _finishers.push_back(cell);
         return FindBestChain(
             field.GetBalls(), level, [this](const std::vector<int>& path) { return Value(path); }, 1500,
             true);
@@ -155,6 +234,11 @@ protected:
             _time_ms += kThinkMs;
             Drag(chain);
             ++run.chains;
+            if (std::getenv("KEL_ECONOMY_DUMP") && run.chains % 25 == 0)
+            {
+                std::printf("  %s after %d chains:\n", file.c_str(), run.chains);
+                Dump();
+            }
         }
         run.won = field.IsGoalReached();
         run.time_ms = _time_ms;
@@ -166,7 +250,39 @@ protected:
         return run;
     }
 
+    // The field as the player sees it: per cell its puzzle layers left, or W/B/L with the level of a wall,
+    // box or lock, F for a finisher, '#' outside the grid, '-' for a closed cell.
+    void Dump() const
+    {
+        const CBallsField& balls = field.GetBalls();
+        const CTilesField& tiles = field.GetTiles();
+        for (int y = 0; y < level.GetHeight(); ++y)
+        {
+            std::string row = "    ";
+            for (int x = 0; x < level.GetWidth(); ++x)
+            {
+                const int cell = y * level.GetWidth() + x;
+                std::string text = " " + std::to_string(tiles.GetLayersLeft(cell)) + " ";
+                if (!balls.IsValid(cell))
+                    text = " # ";
+                else if (balls.IsClosed(cell))
+                    text = " -" + std::to_string(tiles.GetLayersLeft(cell));
+                else if (balls.GetWallLevel(cell) > 0)
+                    text = " W" + std::to_string(balls.GetWallLevel(cell));
+                else if (balls.IsFinisher(cell))
+                    text = " F" + std::to_string(tiles.GetLayersLeft(cell));
+                else if (balls.GetBoxLevel(cell) > 0)
+                    text = " B" + std::to_string(tiles.GetLayersLeft(cell));
+                else if (balls.GetLockLevel(cell) > 0)
+                    text = " L" + std::to_string(tiles.GetLayersLeft(cell));
+                row += text;
+            }
+            std::printf("%s\n", row.c_str());
+        }
+    }
+
     int _time_ms = 0;
+    std::vector<int> _finishers;
 };
 
 // The constructions of each epoch of the shop, in order.
@@ -202,6 +318,11 @@ TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheL
     ASSERT_EQ(epochs.size(), 6u);
     ASSERT_EQ(levels.GetCount() / kLevelsPerEpoch, static_cast<int>(epochs.size()));
 
+    // Tuning plays other deals of the balls: KEL_ECONOMY_SEED shifts every level's seed. The suite plays the
+    // fixed deal.
+    const char* seed_env = std::getenv("KEL_ECONOMY_SEED");
+    const unsigned seed_offset = seed_env ? static_cast<unsigned>(std::strtoul(seed_env, nullptr, 10)) : 0u;
+
     std::map<int, int> earned;
     std::map<int, int> spent;
     int score = 0;
@@ -211,8 +332,8 @@ TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheL
         SCOPED_TRACE(file);
         // A level seeds the game's generator from the clock: each level starts at its own instant, so its
         // play does not hang on how long the levels before it took.
-        clock.Set(static_cast<std::uint32_t>(i + 1) * 10000000u);
-        SeedRandom(static_cast<unsigned>(100 + i));
+        clock.Set(static_cast<std::uint32_t>(i + 1) * 10000000u + seed_offset * 7919u);
+        SeedRandom(static_cast<unsigned>(100 + i) + seed_offset * 1000u);
         const LevelRun run = Play(file);
         std::printf(
             "level %2d  %2dx%-2d  chains %3d  time %4d s  timer %4d s  score %6d  money %5d  staff %4d"

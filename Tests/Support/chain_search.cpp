@@ -69,3 +69,25 @@ std::vector<int> FindBestChain(const CBallsField& balls, const CLevelCfg& level,
     }
     return best;
 }
+
+std::vector<int> FlowLine(const CBallsField& balls, const CLevelCfg& level, const std::vector<int>& chain)
+{
+    std::vector<int> line;
+    if (chain.size() < 2)
+        return line;
+    const int width = level.GetWidth();
+    const int height = level.GetHeight();
+    const int dx = chain[0] % width - chain[1] % width;
+    const int dy = chain[0] / width - chain[1] / width;
+    int x = chain[0] % width + dx;
+    int y = chain[0] / width + dy;
+    for (; x >= 0 && y >= 0 && x < width && y < height; x += dx, y += dy)
+    {
+        const int cell = y * width + x;
+        if (!balls.IsValid(cell) || balls.IsClosed(cell) ||
+            std::find(chain.begin(), chain.end(), cell) != chain.end())
+            break;
+        line.push_back(cell);
+    }
+    return line;
+}

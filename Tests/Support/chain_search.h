@@ -17,3 +17,9 @@ int ChainColour(const CBallsField& balls, int cell);
 std::vector<int> FindBestChain(const CBallsField& balls, const CLevelCfg& level,
                                const std::function<int(const std::vector<int>&)>& value, int budget,
                                bool per_start);
+
+// The cells whose balls flow into a chain's gap when it resolves, nearest first: the line beyond the chain's
+// first cell, away from its second, up to the grid's edge, a hole, a closed cell or the chain itself. A ball
+// at distance d on it moves on by the chain's length: into the chain's cell length - d when that is a cell of
+// the chain, else d - length along the line. The far end of the line takes the new balls.
+std::vector<int> FlowLine(const CBallsField& balls, const CLevelCfg& level, const std::vector<int>& chain);
