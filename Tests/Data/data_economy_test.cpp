@@ -234,14 +234,14 @@ protected:
             _time_ms += kThinkMs;
             Drag(chain);
             ++run.chains;
-            if (std::getenv("KEL_ECONOMY_DUMP") && run.chains % 25 == 0)
-            {
-                std::printf("  %s after %d chains:\n", file.c_str(), run.chains);
-                Dump();
-            }
         }
         run.won = field.IsGoalReached();
         run.time_ms = _time_ms;
+        if (!run.won)
+        {
+            std::printf("  %s is not won; the field after %d chains:\n", file.c_str(), run.chains);
+            Dump();
+        }
         Rest();
         run.score = user.GetSlot().score - score_before;
         for (int type = 1; type <= 3; ++type)
@@ -305,9 +305,9 @@ std::vector<std::vector<int>> EpochConstructions()
 
 // Plain play wins every regular level, the first epoch's easily; the levels of each epoch, with what was
 // left from before, buy that epoch's constructions, and the whole episode buys the whole city with a
-// fifth to spare; the score reaches the last title. The run is asked for by name, and prints each level's
-// plain time, timer, score and yield: --gtest_also_run_disabled_tests --gtest_filter='DataEconomy.*'.
-TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheLastTitle)
+// fifth to spare; the score reaches the last title. The run prints each level's plain time, timer, score and
+// yield, and the field of a level it cannot win.
+TEST_F(DataEconomy, PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheLastTitle)
 {
     CXMLFile episodes("Settings\\Episodes.xml");
     CXMLNodeList levels = episodes.SelectNodes("//Episodes/Episode/Level");
