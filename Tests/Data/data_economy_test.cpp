@@ -73,123 +73,11 @@ protected:
         return IsResting();
     }
 
-    // What a chain through the path is worth to a player: the puzzle layers under it (a locked ball only
-    // loses its lock), the walls and boxes beside it. A finishing chain wins at once; one that carries the
-    // finishers nearer each other is worth as much as a layer for each step they close. When nothing better
-    // is on offer, a chain that stirs the balls on and around the layers left gives them a new deal: without
-    // that the last layers in a corner wait for a chance that the chains elsewhere never bring.
-    int Value(const std::vector<int>& path) const
+    // The chain a plain player drags, the walk from each cell cut short on large groups, as a person settles
+    // for a good chain.
+    std::vector<int> BestChain() const
     {
-        const CBallsField& balls = field.GetBalls();
-        const CTilesField& tiles = field.GetTiles();
-        const int width = level.GetWidth();
-        const auto on_path = [&](int cell)
-        { return std::find(path.begin(), path.end(), cell) != path.end(); };
-        // A chain with a finisher in it is a finisher chain: it wins when it holds them all, else the game
-        // refuses it.
-        const auto finishers =
-            std::count_if(path.begin(), path.end(), [&](int c) { return balls.IsFinisher(c); });
-        if (finishers > 0)
-            return finishers == static_cast<long>(_finishers.size()) ? 1000000 : -1;
-        int value = static_cast<int>(path.size());
-        std::vector<int> beside;
-        const auto neighbours = [&](int cell)
-        {
-            const int x = cell % width;
-            return std::vector<int>{x + 1 < width ? cell + 1 : -1, x > 0 ? cell - 1 : -1, cell + width,
-                                    cell - width};
-        };
-        for (int cell : path)
-        {
-            value += balls.IsLocked(cell) ? 60 : 100 * tiles.GetLayersLeft(cell);
-            for (int next : neighbours(cell))
-                if (balls.InField(next) && std::find(beside.begin(), beside.end(), next) == beside.end() &&
-                    !on_path(next) && (balls.GetWallLevel(next) > 0 || balls.GetBoxLevel(next) > 0))
-                {
-                    beside.push_back(next);
-                    value += 120 + 100 * tiles.GetLayersLeft(next);
-                }
-        }
-
-        const std::vector<int> line = FlowLine(balls, level, path);
-        const int length = static_cast<int>(path.size());
-        if (_finishers.size() > 1)
-        {
-            std::vector<int> after = _finishers;
-            for (int& cell : after)
-            {
-                const auto found = std::find(line.begin(), line.end(), cell);
-                if (found == line.end())
-                    continue;
-                const int distance = static_cast<int>(found - line.begin()) + 1;
-                cell = distance <= length ? path[static_cast<size_t>(length - distance)]
-                                          : line[static_cast<size_t>(distance - length - 1)];
-            }
-            value += 150 * (Apart(_finishers) - Apart(after)) + 20 * (Spread(_finishers) - Spread(after));
-        }
-
-        std::vector<int> stirred;
-        const auto stir = [&](int cell)
-        {
-            if (balls.InField(cell) && !on_path(cell) && tiles.GetLayersLeft(cell) > 0 &&
-                std::find(stirred.begin(), stirred.end(), cell) == stirred.end())
-            {
-                stirred.push_back(cell);
-                value += 12 * tiles.GetLayersLeft(cell);
-            }
-        };
-        for (int cell : line)
-        {
-            stir(cell);
-            for (int next : neighbours(cell))
-                stir(next);
-        }
-        for (int cell : path)
-            for (int next : neighbours(cell))
-                stir(next);
-        return value;
-    }
-
-    // How far apart the finishers stand: the sum of the steps between each pair.
-    int Spread(const std::vector<int>& cells) const
-    {
-        const int width = level.GetWidth();
-        int sum = 0;
-        for (size_t i = 0; i < cells.size(); ++i)
-            for (size_t j = i + 1; j < cells.size(); ++j)
-                sum += std::abs(cells[i] % width - cells[j] % width) +
-                       std::abs(cells[i] / width - cells[j] / width);
-        return sum;
-    }
-
-    // How many steps each finisher lacks to touch another, summed: none when they touch.
-    int Apart(const std::vector<int>& cells) const
-    {
-        const int width = level.GetWidth();
-        int sum = 0;
-        for (size_t i = 0; i < cells.size(); ++i)
-        {
-            int nearest = 1000;
-            for (size_t j = 0; j < cells.size(); ++j)
-                if (j != i)
-                    nearest = std::min(nearest, std::abs(cells[i] % width - cells[j] % width) +
-                                                    std::abs(cells[i] / width - cells[j] / width));
-            sum += nearest - 1;
-        }
-        return sum;
-    }
-
-    // The chain through orthogonal neighbours of one colour worth the most, then with the most balls; the
-    // walk from each cell is cut short on large groups, as a person settles for a good chain.
-    std::vector<int> BestChain()
-    {
-        _finishers.clear();
-        for (int cell = 0; cell < level.GetCellCount(); ++cell)
-            if (field.GetBalls().IsFinisher(cell))
-                _finishers.push_back(cell);
-        return FindBestChain(
-            field.GetBalls(), level, [this](const std::vector<int>& path) { return Value(path); }, 1500,
-            true);
+        return FindPlainChain(field.GetBalls(), field.GetTiles(), level, 1500, true);
     }
 
     void Drag(const std::vector<int>& chain)
@@ -282,7 +170,6 @@ protected:
     }
 
     int _time_ms = 0;
-    std::vector<int> _finishers;
 };
 
 // The constructions of each epoch of the shop, in order.
