@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,45 +73,11 @@ protected:
         return IsResting();
     }
 
-    // What a chain through the path breaks: the puzzle layers under it, the locks on it and the walls and
-    // boxes beside it; a chain under a finisher brings it down a row.
-    int Value(const std::vector<int>& path) const
-    {
-        const CBallsField& balls = field.GetBalls();
-        const CTilesField& tiles = field.GetTiles();
-        const int width = level.GetWidth();
-        int value = static_cast<int>(path.size());
-        std::vector<int> beside;
-        for (int cell : path)
-        {
-            value += 100 * tiles.GetLayersLeft(cell);
-            const int x = cell % width;
-            for (int above = cell - width; above >= 0; above -= width)
-                if (balls.IsFinisher(above))
-                {
-                    value += 60;
-                    break;
-                }
-            for (int next :
-                 {x + 1 < width ? cell + 1 : -1, x > 0 ? cell - 1 : -1, cell + width, cell - width})
-                if (balls.InField(next) && std::find(beside.begin(), beside.end(), next) == beside.end() &&
-                    std::find(path.begin(), path.end(), next) == path.end() &&
-                    (balls.GetWallLevel(next) > 0 || balls.GetBoxLevel(next) > 0))
-                {
-                    beside.push_back(next);
-                    value += 120 + 100 * tiles.GetLayersLeft(next);
-                }
-        }
-        return value;
-    }
-
-    // The chain through orthogonal neighbours of one colour that breaks the most, then takes the most balls;
-    // the walk from each cell is cut short on large groups, as a person settles for a good chain.
+    // The chain a plain player drags, the walk from each cell cut short on large groups, as a person settles
+    // for a good chain.
     std::vector<int> BestChain() const
     {
-        return FindBestChain(
-            field.GetBalls(), level, [this](const std::vector<int>& path) { return Value(path); }, 1500,
-            true);
+        return FindPlainChain(field.GetBalls(), field.GetTiles(), level, 1500, true);
     }
 
     void Drag(const std::vector<int>& chain)
@@ -158,12 +125,48 @@ protected:
         }
         run.won = field.IsGoalReached();
         run.time_ms = _time_ms;
+        if (!run.won)
+        {
+            std::printf("  %s is not won; the field after %d chains:\n", file.c_str(), run.chains);
+            Dump();
+        }
         Rest();
         run.score = user.GetSlot().score - score_before;
         for (int type = 1; type <= 3; ++type)
             run.yield[type] = resources.GetAmount(type) - before[type];
         field.DestroyLevel();
         return run;
+    }
+
+    // The field as the player sees it: per cell its puzzle layers left, or W/B/L with the level of a wall,
+    // box or lock, F for a finisher, '#' outside the grid, '-' for a closed cell.
+    void Dump() const
+    {
+        const CBallsField& balls = field.GetBalls();
+        const CTilesField& tiles = field.GetTiles();
+        for (int y = 0; y < level.GetHeight(); ++y)
+        {
+            std::string row = "    ";
+            for (int x = 0; x < level.GetWidth(); ++x)
+            {
+                const int cell = y * level.GetWidth() + x;
+                std::string text = " " + std::to_string(tiles.GetLayersLeft(cell)) + " ";
+                if (!balls.IsValid(cell))
+                    text = " # ";
+                else if (balls.IsClosed(cell))
+                    text = " -" + std::to_string(tiles.GetLayersLeft(cell));
+                else if (balls.GetWallLevel(cell) > 0)
+                    text = " W" + std::to_string(balls.GetWallLevel(cell));
+                else if (balls.IsFinisher(cell))
+                    text = " F" + std::to_string(tiles.GetLayersLeft(cell));
+                else if (balls.GetBoxLevel(cell) > 0)
+                    text = " B" + std::to_string(tiles.GetLayersLeft(cell));
+                else if (balls.GetLockLevel(cell) > 0)
+                    text = " L" + std::to_string(tiles.GetLayersLeft(cell));
+                row += text;
+            }
+            std::printf("%s\n", row.c_str());
+        }
     }
 
     int _time_ms = 0;
@@ -189,9 +192,9 @@ std::vector<std::vector<int>> EpochConstructions()
 
 // Plain play wins every regular level, the first epoch's easily; the levels of each epoch, with what was
 // left from before, buy that epoch's constructions, and the whole episode buys the whole city with a
-// fifth to spare; the score reaches the last title. The run is asked for by name, and prints each level's
-// plain time, timer, score and yield: --gtest_also_run_disabled_tests --gtest_filter='DataEconomy.*'.
-TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheLastTitle)
+// fifth to spare; the score reaches the last title. The run prints each level's plain time, timer, score and
+// yield, and the field of a level it cannot win.
+TEST_F(DataEconomy, PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheLastTitle)
 {
     CXMLFile episodes("Settings\\Episodes.xml");
     CXMLNodeList levels = episodes.SelectNodes("//Episodes/Episode/Level");
@@ -202,6 +205,11 @@ TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheL
     ASSERT_EQ(epochs.size(), 6u);
     ASSERT_EQ(levels.GetCount() / kLevelsPerEpoch, static_cast<int>(epochs.size()));
 
+    // Tuning plays other deals of the balls: KEL_ECONOMY_SEED shifts every level's seed. The suite plays the
+    // fixed deal.
+    const char* seed_env = std::getenv("KEL_ECONOMY_SEED");
+    const unsigned seed_offset = seed_env ? static_cast<unsigned>(std::strtoul(seed_env, nullptr, 10)) : 0u;
+
     std::map<int, int> earned;
     std::map<int, int> spent;
     int score = 0;
@@ -211,8 +219,8 @@ TEST_F(DataEconomy, DISABLED_PlainPlayOfTheEpisodeBuysTheWholeCityAndReachesTheL
         SCOPED_TRACE(file);
         // A level seeds the game's generator from the clock: each level starts at its own instant, so its
         // play does not hang on how long the levels before it took.
-        clock.Set(static_cast<std::uint32_t>(i + 1) * 10000000u);
-        SeedRandom(static_cast<unsigned>(100 + i));
+        clock.Set(static_cast<std::uint32_t>(i + 1) * 10000000u + seed_offset * 7919u);
+        SeedRandom(static_cast<unsigned>(100 + i) + seed_offset * 1000u);
         const LevelRun run = Play(file);
         std::printf(
             "level %2d  %2dx%-2d  chains %3d  time %4d s  timer %4d s  score %6d  money %5d  staff %4d"

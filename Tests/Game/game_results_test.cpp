@@ -230,8 +230,8 @@ TEST_F(ResultDialogTest, PromotionShowsTheTitlePageOrTheFirst)
     ScopedGlobal<CPromotions> titlesGuard{g_Promotions, &titles};
     CUser user;
     ScopedGlobal<CUser> userGuard{g_User, &user};
-    // The shipped ladder: 5000 points make the second title, 15000 the third, 370000 the ninth.
-    for (auto [score, page] : {std::pair{15000, 2}, std::pair{370000, 0}})
+    // The shipped ladder: 2500 points make the second title, 7000 the third, 166000 the ninth.
+    for (auto [score, page] : {std::pair{7000, 2}, std::pair{166000, 0}})
     {
         SCOPED_TRACE(score);
         user.AddScore(score - user.GetSlot().score);

@@ -236,15 +236,5 @@ std::vector<int> FindChain()
     const CBallsField& balls = field.GetBalls();
     const CTilesField& tiles = field.GetTiles();
     // A person does not weigh every chain of a large group: any good one will do.
-    return FindBestChain(
-        balls, level,
-        [&](const std::vector<int>& path)
-        {
-            // A locked ball in a chain only loses its lock and keeps the layer under it.
-            int value = static_cast<int>(path.size());
-            for (int c : path)
-                value += balls.IsLocked(c) ? 60 : 100 * tiles.GetLayersLeft(c);
-            return value;
-        },
-        20000, false);
+    return FindPlainChain(balls, tiles, level, 20000, false);
 }
