@@ -135,6 +135,9 @@ public:
 
     // The output underneath (tests render it offline).
     plat::Audio& GetAudio() { return *_audio; }
+    // The samples "Samples.xml" describes: a sample stays loaded from its first use to the end of the run,
+    // so no more than these are ever loaded.
+    std::size_t GetSampleKinds() const { return _sample_descs.size(); }
 
     // At most this many playbacks of one sample sound at once.
     static constexpr int kMaxSamplePlaybacks = 4;

@@ -496,6 +496,18 @@ Audio::Handle Audio::LoadSample(const std::string& path, int maxPlaybacks, int f
     return h;
 }
 
+std::size_t Audio::SampleCount() const
+{
+    std::lock_guard<std::mutex> hold(_impl->lock);
+    return _impl->samples.size();
+}
+
+std::size_t Audio::MusicCount() const
+{
+    std::lock_guard<std::mutex> hold(_impl->lock);
+    return _impl->musics.size();
+}
+
 bool Audio::FreeSample(Handle sample)
 {
     std::lock_guard<std::mutex> guard(_impl->lock);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -94,6 +95,9 @@ public:
     // Any other music file (WAV, OGG), decoded once and played as a loop. 0 on failure.
     Handle LoadStream(const std::string& path);
     bool FreeMusic(Handle music);
+    // The samples and musics loaded and not yet freed.
+    std::size_t SampleCount() const;
+    std::size_t MusicCount() const;
     // Starts a music: a module from the given order position (row 0), a stream from its start; an order
     // of -1 goes on from where the music stopped.
     bool PlayMusic(Handle music, int order);

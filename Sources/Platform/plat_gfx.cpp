@@ -311,6 +311,11 @@ std::unique_ptr<Gfx> Gfx::CreateOffscreen(int width, int height, std::string& er
     return gfx;
 }
 
+std::size_t Gfx::TextureCount() const
+{
+    return _impl->textures.size();
+}
+
 int Gfx::Width() const
 {
     return _impl->width;

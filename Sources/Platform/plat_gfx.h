@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -97,6 +98,8 @@ public:
     // How the texture's pixels meet the picture, kept across resets; false for a null texture or when the
     // renderer refused the mode.
     bool SetTextureBlend(Texture* texture, Blend blend);
+    // The textures alive on this device.
+    std::size_t TextureCount() const;
     // A texture's size, 0 for nullptr.
     static int TextureWidth(const Texture* texture);
     static int TextureHeight(const Texture* texture);

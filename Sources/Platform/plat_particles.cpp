@@ -421,9 +421,26 @@ struct ParticleEmitter::State
     void Draw();
 };
 
-ParticleEmitter::ParticleEmitter() : _state(std::make_unique<State>()) {}
+namespace
+{
+// Main thread only, like the emitters themselves.
+int g_LiveEmitters = 0;
+} // namespace
 
-ParticleEmitter::~ParticleEmitter() = default;
+ParticleEmitter::ParticleEmitter() : _state(std::make_unique<State>())
+{
+    ++g_LiveEmitters;
+}
+
+ParticleEmitter::~ParticleEmitter()
+{
+    --g_LiveEmitters;
+}
+
+int ParticleEmitter::GetLiveCount()
+{
+    return g_LiveEmitters;
+}
 
 bool ParticleEmitter::IsActive() const
 {

@@ -98,6 +98,8 @@ public:
 
     const std::string& GetName() const { return _name; }
     int GetParticleCount() const;
+    // Emitters alive in the process, whoever owns them: a scene that leaves its effects behind shows here.
+    static int GetLiveCount();
 
 private:
     friend class Particles;

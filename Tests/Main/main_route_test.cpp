@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "Support/game_folder.h"
 #include "Support/game_scene_fixture.h"
 #include "Support/log_watch.h"
+#include "Support/resource_counts.h"
 #include "Support/route_player.h"
 #include "Support/scoped_cwd.h"
 #include "Support/scoped_global.h"
@@ -63,6 +65,9 @@ struct Goal
     CGameSlot resumed_slot;
     std::string resumed_level_file;
     const CBaseDialog* last_shot_of = nullptr;
+
+    // What the game held when the city's shop first came up after each won level, by the level's index.
+    std::map<int, ResourceCounts> at_shop;
 };
 
 // Clicks the first of the buttons the dialog shows; false when it shows none of them.
@@ -228,6 +233,7 @@ void Think(RoutePlayer& player, Goal& goal)
     CShopPanel& shop = city.GetShopPanel();
     if (TakesInput(shop))
     {
+        goal.at_shop.emplace(g_User->GetSlot().level, ResourceCounts::Now());
         const bool buying = goal.levels == 0 || (!goal.bought && g_User->GetSlot().level + 1 >= goal.levels);
         if (buying)
             for (int i = 0; i < 8; ++i)
@@ -324,6 +330,40 @@ protected:
         }
     }
 
+    // A long game holds no more later on than early: the same memory within 5 %, and no more textures,
+    // sounds or particle emitters at the same point of the flow, the shop after a won level (levels counted
+    // from 1).
+    static void ExpectSteadyResources(const Goal& goal, int earlyLevel, int lateLevel)
+    {
+        if (std::getenv("KEL_ROUTE_TRACE"))
+            for (const auto& [level, counts] : goal.at_shop)
+                std::printf("route: after level %d: %s\n", level + 1, counts.Describe().c_str());
+        const auto early = goal.at_shop.find(earlyLevel - 1);
+        const auto late = goal.at_shop.find(lateLevel - 1);
+        ASSERT_NE(early, goal.at_shop.end()) << "the shop never came up after level " << earlyLevel;
+        ASSERT_NE(late, goal.at_shop.end()) << "the shop never came up after level " << lateLevel;
+        const ResourceCounts& was = early->second;
+        const ResourceCounts& is = late->second;
+        std::printf("route: after level %d: %s\nroute: after level %d: %s\n", earlyLevel,
+                    was.Describe().c_str(), lateLevel, is.Describe().c_str());
+        EXPECT_GT(was.rss_kb, 0);
+        EXPECT_LE(is.rss_kb, was.rss_kb * 105 / 100);
+        // What the program itself holds, apart from what the allocator keeps of freed memory.
+        if (was.heap_kb > 0)
+        {
+            EXPECT_LE(is.heap_kb, was.heap_kb * 105 / 100);
+        }
+        // The texture cache keeps every picture it loaded to the end of the run; the first levels have shown
+        // them all. Textures beside it (labels, particles, ...) belong to a scene and go with it.
+        EXPECT_LE(is.cached_textures, was.cached_textures);
+        EXPECT_LE(is.OwnTextures(), was.OwnTextures());
+        // A sample is loaded when it first sounds and stays: never more than the game describes.
+        EXPECT_LE(is.samples, is.sample_kinds);
+        EXPECT_LE(is.musics, was.musics);
+        EXPECT_LE(is.emitters, was.emitters);
+        EXPECT_LE(is.emitter_sets, was.emitter_sets);
+    }
+
     void Report() const
     {
         std::printf("route: %.1f s wall time, %llu frames, %.0f frames of game time per second\n", seconds,
@@ -368,6 +408,8 @@ TEST_F(SceneRoute, ANewPlayerWinsTheFirstLevelsBuysAndContinuesWhereTheGameWasSa
             std::printf("%s\n", row.c_str());
     EXPECT_TRUE(first.bought);
     EXPECT_GT(first.drags, 0);
+    // Level, city, level, city: the second round holds no more than the first.
+    ExpectSteadyResources(first, 2, 3);
 
     CProfiles saved(GetUserDataDir().path + "Profiles.xml");
     ASSERT_TRUE(saved.Load());
@@ -409,6 +451,8 @@ TEST_P(Route, EveryLevelEveryPurchaseAndTheEndingToTheGoldMedal)
     EXPECT_GT(goal.purchases, 0);
     EXPECT_GT(goal.epochs_seen, 0);
     ExpectCleanLog(log);
+    ASSERT_FALSE(goal.at_shop.empty());
+    ExpectSteadyResources(goal, 4, goal.at_shop.rbegin()->first + 1);
     if (goal.shots)
     {
         namespace fs = std::filesystem;
@@ -420,6 +464,21 @@ TEST_P(Route, EveryLevelEveryPurchaseAndTheEndingToTheGoldMedal)
                               fs::copy_options::overwrite_existing, error);
         std::printf("route: %d screenshots copied to %s\n", goal.shots_taken, keep.c_str());
     }
+    Report();
+}
+
+// Forty levels in a row, buying nothing until the forty-first, so that the game goes on that long: the game
+// holds no more memory, textures, sounds or emitters after level 40 than after level 4. Long: run by name
+// with the whole game.
+TEST_P(Route, FortyLevelsLeaveTheGameHoldingWhatItHeldAfterFour)
+{
+    LogWatch log;
+    Goal goal;
+    goal.levels = 41;
+    EXPECT_EQ(Play(goal, 3000000), 0);
+    EXPECT_TRUE(goal.bought);
+    ExpectCleanLog(log);
+    ExpectSteadyResources(goal, 4, 40);
     Report();
 }
 
