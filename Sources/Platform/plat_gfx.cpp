@@ -77,10 +77,10 @@ inline float Clamp01(float f)
 
 // SDL's software renderer maps a texture wrongly over a triangle much more than a thousand pixels across,
 // and can read past the texture's end there: a district of the city, scaled up to a full-screen desktop,
-// showed a slanted seam of the wrong picture. Its triangles are cut in halves along their longest side until
-// none is more than this many pixels of the output across; texture and colours run linearly over a
-// triangle, so the pieces draw the same picture.
-constexpr float kSoftwareTriangleSide = 512.0f;
+// showed a slanted seam of the wrong picture. Such triangles are cut in halves along their longest side
+// until none is more than this many pixels of the output across (a thousand still map well); texture and
+// colours run linearly over a triangle, so the pieces draw the same picture.
+constexpr float kSoftwareTriangleSide = 960.0f;
 
 struct CutVertex
 {
@@ -210,9 +210,62 @@ struct Gfx::Impl
             return CutVertex{xy[2 * i], xy[2 * i + 1], uv[2 * i], uv[2 * i + 1], colors[i]};
         };
         for (int t = 0; t + 2 < indexCount; t += 3)
-            if (indices[t] < vertexCount && indices[t + 1] < vertexCount && indices[t + 2] < vertexCount)
-                CutTriangle(vertex(indices[t]), vertex(indices[t + 1]), vertex(indices[t + 2]), scale, 0,
-                            cutXy, cutUv, cutColors);
+        {
+            if (indices[t] >= vertexCount || indices[t + 1] >= vertexCount || indices[t + 2] >= vertexCount)
+                continue;
+            // A plain picture lying square on the screen stays a grid of square pieces, which the software
+            // renderer still copies as rectangles instead of filling triangles.
+            if (t + 5 < indexCount && indices[t + 3] < vertexCount && indices[t + 4] == indices[t + 2] &&
+                indices[t + 5] == indices[t + 1] &&
+                CutSquareQuad(vertex(indices[t]), vertex(indices[t + 1]), vertex(indices[t + 2]),
+                              vertex(indices[t + 3]), scale))
+            {
+                t += 3;
+                continue;
+            }
+            CutTriangle(vertex(indices[t]), vertex(indices[t + 1]), vertex(indices[t + 2]), scale, 0, cutXy,
+                        cutUv, cutColors);
+        }
+        return true;
+    }
+
+    // The quad top-left a, top-right b, bottom-left c, bottom-right d (drawn as a, b, c and d, c, b) when it
+    // lies square on the screen in one colour with its picture square on it: appended as a grid of such
+    // quads, none larger than the renderer maps well. False, and nothing appended, for any other quad.
+    bool CutSquareQuad(const CutVertex& a, const CutVertex& b, const CutVertex& c, const CutVertex& d,
+                       float scale)
+    {
+        constexpr float kHair = 0.1f;
+        auto near = [](float p, float q) { return std::fabs(p - q) <= kHair; };
+        auto same = [](const SDL_Color& p, const SDL_Color& q)
+        { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; };
+        if (!near(a.y, b.y) || !near(c.y, d.y) || !near(a.x, c.x) || !near(b.x, d.x) || !near(a.v, b.v) ||
+            !near(c.v, d.v) || !near(a.u, c.u) || !near(b.u, d.u) || !same(a.c, b.c) || !same(a.c, c.c) ||
+            !same(a.c, d.c))
+            return false;
+        const int columns =
+            std::max(1, static_cast<int>(std::ceil(std::fabs(b.x - a.x) * scale / kSoftwareTriangleSide)));
+        const int rows =
+            std::max(1, static_cast<int>(std::ceil(std::fabs(c.y - a.y) * scale / kSoftwareTriangleSide)));
+        auto at = [&](int column, int row)
+        {
+            const float fx = static_cast<float>(column) / static_cast<float>(columns);
+            const float fy = static_cast<float>(row) / static_cast<float>(rows);
+            return CutVertex{a.x + (b.x - a.x) * fx, a.y + (c.y - a.y) * fy, a.u + (b.u - a.u) * fx,
+                             a.v + (c.v - a.v) * fy, a.c};
+        };
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+            {
+                const CutVertex corners[] = {at(column, row), at(column + 1, row), at(column, row + 1),
+                                             at(column + 1, row + 1)};
+                for (int k : {0, 1, 2, 3, 2, 1})
+                {
+                    cutXy.insert(cutXy.end(), {corners[k].x, corners[k].y});
+                    cutUv.insert(cutUv.end(), {corners[k].u, corners[k].v});
+                    cutColors.push_back(corners[k].c);
+                }
+            }
         return true;
     }
 

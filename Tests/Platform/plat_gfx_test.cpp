@@ -109,33 +109,36 @@ TEST(Gfx, APictureStretchedLargeMapsEveryColumnWhereTheCornersSay)
         pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i % 800) << 8;
     plat::Texture* texture = gfx->CreateTexture(800, 600, pixels.data());
     ASSERT_NE(texture, nullptr);
-    const std::uint16_t indices[] = {0, 1, 2, 3, 2, 1};
+    // The usual order of a quad's corners, and another that makes it two plain triangles.
+    const std::uint16_t orders[][6] = {{0, 1, 2, 3, 2, 1}, {0, 1, 3, 0, 3, 2}};
     // left edge, width: hanging off the left, off both sides, and a plain full screen
     const float quads[][2] = {{-100.0f, 1200.0f}, {-700.0f, 2600.0f}, {0.0f, 800.0f}};
-    for (const auto& [left, width] : quads)
-    {
-        SCOPED_TRACE(testing::Message() << "left " << left << ", width " << width);
-        const plat::QuadVertex quad[] = {{left, 0, 0, 0xFFFFFFFF, 0, 0},
-                                         {left + width, 0, 0, 0xFFFFFFFF, 1, 0},
-                                         {left, 600, 0, 0xFFFFFFFF, 0, 1},
-                                         {left + width, 600, 0, 0xFFFFFFFF, 1, 1}};
-        ASSERT_TRUE(gfx->Clear(0xFF0000FF));
-        ASSERT_TRUE(gfx->DrawTriangles(texture, quad, 4, indices, 6));
-        std::vector<std::uint32_t> screen;
-        ASSERT_TRUE(gfx->ReadPixels(screen));
-        int wrong = 0;
-        for (int x = 0; x < 800; x += 7)
+    for (const auto& indices : orders)
+        for (const auto& [left, width] : quads)
         {
-            const float into = (static_cast<float>(x) + 0.5f - left) / width;
-            const int expected = static_cast<int>(into * 800.0f);
-            for (int y : {5, 150, 300, 450, 595})
+            SCOPED_TRACE(testing::Message()
+                         << "left " << left << ", width " << width << ", corners " << indices[2]);
+            const plat::QuadVertex quad[] = {{left, 0, 0, 0xFFFFFFFF, 0, 0},
+                                             {left + width, 0, 0, 0xFFFFFFFF, 1, 0},
+                                             {left, 600, 0, 0xFFFFFFFF, 0, 1},
+                                             {left + width, 600, 0, 0xFFFFFFFF, 1, 1}};
+            ASSERT_TRUE(gfx->Clear(0xFF0000FF));
+            ASSERT_TRUE(gfx->DrawTriangles(texture, quad, 4, indices, 6));
+            std::vector<std::uint32_t> screen;
+            ASSERT_TRUE(gfx->ReadPixels(screen));
+            int wrong = 0;
+            for (int x = 0; x < 800; x += 7)
             {
-                const std::uint32_t p = screen[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)];
-                if (std::abs(static_cast<int>((p >> 8) & 0xFFFF) - expected) > 2)
-                    ++wrong;
+                const float into = (static_cast<float>(x) + 0.5f - left) / width;
+                const int expected = static_cast<int>(into * 800.0f);
+                for (int y : {5, 150, 300, 450, 595})
+                {
+                    const std::uint32_t p = screen[static_cast<size_t>(y) * 800 + static_cast<size_t>(x)];
+                    if (std::abs(static_cast<int>((p >> 8) & 0xFFFF) - expected) > 2)
+                        ++wrong;
+                }
             }
+            EXPECT_EQ(wrong, 0);
         }
-        EXPECT_EQ(wrong, 0);
-    }
     gfx->DestroyTexture(texture);
 }
