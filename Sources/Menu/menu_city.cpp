@@ -293,6 +293,7 @@ void CCityScene::Destroy()
     ClearNamedDialog("game complete dialog...", _game_complete);
     ClearNamedDialog("game won dialog...", _game_won);
     ClearNamedDialog("relax dialog...", _relax_dialog);
+    _fireworks.Clear();
     GetLog().Info("Destroy city data...");
     if (g_City)
         g_City->Destroy();

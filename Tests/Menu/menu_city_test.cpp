@@ -141,6 +141,23 @@ TEST_F(CitySceneTest, AnEpochsLastPurchaseSavesTheNextEpochsStartBeforeTheFirewo
     EXPECT_EQ(city.GetExitState(), City::cesNone);
 }
 
+// The window closed while an epoch's fireworks fly: the scene's end takes the rockets' sparks with it, so
+// nothing of the show outlives the particle library.
+TEST_F(CitySceneTest, ShuttingDownDuringTheFireworksDropsTheRockets)
+{
+    OwnCity(0, 3);
+    EnterShop();
+    const ShopConstruct last = city.GetShop().GetConstruct(0, 3);
+    HoldPriceOf(last.id, 0);
+    city.FillShopPanel();
+    Click(city.GetShopPanel(), "ID_BUY_R_3");
+    ASSERT_TRUE(Until([&] { return city.GetFireworks().GetBursts() > 0; }));
+    ASSERT_TRUE(city.GetFireworks().HasRocketsLeft());
+    city.OnLeave();
+    city.Destroy();
+    EXPECT_FALSE(city.GetFireworks().HasRocketsLeft());
+}
+
 TEST_F(CitySceneTest, ContinueGoesToTheNextLevelAndOnTheLastLevelFinishingAsksFirst)
 {
     EnterShop();

@@ -41,6 +41,16 @@ void CFireworks::Start(int n)
     _sound.SetState(slPlay);
 }
 
+void CFireworks::Clear()
+{
+    _rockets.clear();
+    _bursts = 0;
+    _stopping = false;
+    _finished = 0;
+    if (_sound.IsPlaying())
+        _sound.Stop();
+}
+
 void CFireworks::Update()
 {
     _sound.Update();

@@ -48,6 +48,9 @@ public:
     void Start(int n);
     // Rockets that have burst go up no more; the show ends as each finishes its burst.
     void Stop() { _stopping = true; }
+    // Drops every rocket, their sparks with them, and silences the tune at once: the scene goes away in the
+    // middle of a show (the window closed during an epoch's fireworks), before the particle library does.
+    void Clear();
     bool IsStopping() const { return _stopping; }
 
     void Update();
