@@ -1,6 +1,7 @@
 // The whole episode played plainly, as a first-time player without bonuses plays it: each chain the best
-// the grid offers, a few seconds of thought before each. What the levels yield must pay for the city, epoch
-// by epoch, and the score must carry the player up the whole promotion ladder.
+// the grid offers, a few seconds of thought before each, and a visit to the city's shop after each level.
+// What the game pays for the levels must build the city epoch by epoch over the whole episode, and the score
+// must carry the player up the whole promotion ladder.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
