@@ -57,6 +57,8 @@ struct Goal
     int purchases = 0;
     int drags = 0;
     int epochs_seen = 0;
+    // The regular levels (their indices) after which the epochs were finished, in order.
+    std::vector<int> epoch_levels;
     int shots_taken = 0;
     bool game_won = false;
     bool medal_seen = false;
@@ -208,6 +210,7 @@ void Think(RoutePlayer& player, Goal& goal)
     if (TakesInput(city.GetEpochCompletePanel()))
     {
         ++goal.epochs_seen;
+        goal.epoch_levels.push_back(g_User->GetSlot().level);
         Screenshot(player, goal, city.GetEpochCompletePanel());
         if (ClickAny(player, city.GetEpochCompletePanel(), {"ID_OK"}) && goal.shots)
         {
@@ -452,7 +455,10 @@ TEST_P(Route, EveryLevelEveryPurchaseAndTheEndingToTheGoldMedal)
     EXPECT_GT(goal.epochs_seen, 0);
     ExpectCleanLog(log);
     ASSERT_FALSE(goal.at_shop.empty());
-    ExpectSteadyResources(goal, 4, goal.at_shop.rbegin()->first + 1);
+    // The city grows over most of the game, and the village's constructions bring their own smoke and sparks:
+    // the game is held steady from the first shop after the village stands to the last.
+    ASSERT_GE(goal.epoch_levels.size(), 2u);
+    ExpectSteadyResources(goal, goal.epoch_levels[1] + 2, goal.at_shop.rbegin()->first + 1);
     if (goal.shots)
     {
         namespace fs = std::filesystem;

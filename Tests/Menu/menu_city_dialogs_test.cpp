@@ -172,9 +172,9 @@ TEST_F(ShopPanelTest, TheLastLevelOffersOnlyFinishingTheGame)
 // the top panel blink food; leaving it (and only it) stops the blinking and returns to the hint page.
 TEST_F(ShopPanelTest, HoverShowsThePriceAndBlinksWhatIsLacking)
 {
-    resources.Set(rtMoney, 200);
+    resources.Set(rtMoney, 2000);
     resources.Set(rtFood, 10);
-    // 102 costs 150 money and 40 food; its description is page 2.
+    // 102 costs 1400 money and 2000 food; its description is page 2.
     shop.SetItems({Item(101, sisBought, 1), Item(102, sisUnaffordable, 2)});
     shop.ShowNow();
     auto* pages = shop.GetControl<CMenuPageControl>("ID_PAGES");
@@ -187,9 +187,9 @@ TEST_F(ShopPanelTest, HoverShowsThePriceAndBlinksWhatIsLacking)
     money.Refresh();
     food.Refresh();
     EXPECT_EQ(money.GetDesc().color, 0xFFFFFFFFu);
-    EXPECT_EQ(money.GetText(), "Money: 150");
+    EXPECT_EQ(money.GetText(), "Money: 1400");
     EXPECT_EQ(food.GetDesc().color, 0xFFCF0E0Eu);
-    EXPECT_EQ(food.GetText(), "Food: 40");
+    EXPECT_EQ(food.GetText(), "Food: 2000");
     BlinkFrames();
     EXPECT_FALSE(top.GetBlink(rtMoney));
     EXPECT_FALSE(top.GetBlink(rtStaff));
