@@ -116,12 +116,7 @@ TEST_F(CitySceneTest, APurchaseAtTheExactPriceBuildsAndChangesTheSlotARefusedOne
 
 TEST_F(CitySceneTest, AnEpochsLastPurchaseSavesTheNextEpochsStartBeforeTheFireworks)
 {
-    OwnCity(0, 3);
-    EnterShop();
-    const ShopConstruct last = city.GetShop().GetConstruct(0, 3);
-    HoldPriceOf(last.id, 0);
-    city.FillShopPanel();
-    Click(city.GetShopPanel(), "ID_BUY_R_3");
+    BuyTheFirstEpochsLastConstruction();
     EXPECT_EQ(city.GetCrossState(), City::crsToNextEpoch);
     EXPECT_EQ(city.GetShop().GetCurrentEpoch(), 1);
     EXPECT_EQ(user.GetSlot().epoch, 1);
@@ -145,12 +140,7 @@ TEST_F(CitySceneTest, AnEpochsLastPurchaseSavesTheNextEpochsStartBeforeTheFirewo
 // nothing of the show outlives the particle library.
 TEST_F(CitySceneTest, ShuttingDownDuringTheFireworksDropsTheRockets)
 {
-    OwnCity(0, 3);
-    EnterShop();
-    const ShopConstruct last = city.GetShop().GetConstruct(0, 3);
-    HoldPriceOf(last.id, 0);
-    city.FillShopPanel();
-    Click(city.GetShopPanel(), "ID_BUY_R_3");
+    BuyTheFirstEpochsLastConstruction();
     ASSERT_TRUE(Until([&] { return city.GetFireworks().GetBursts() > 0; }));
     ASSERT_TRUE(city.GetFireworks().HasRocketsLeft());
     city.OnLeave();

@@ -98,6 +98,17 @@ protected:
     }
 
     // Buys every construction of the epochs below `epoch` and the first `bought` of that epoch.
+    // The first epoch owns three of its constructions and the shop buys the fourth at its exact price: the
+    // epoch is complete and its fireworks are about to start.
+    void BuyTheFirstEpochsLastConstruction()
+    {
+        OwnCity(0, 3);
+        EnterShop();
+        HoldPriceOf(city.GetShop().GetConstruct(0, 3).id, 0);
+        city.FillShopPanel();
+        Click(city.GetShopPanel(), "ID_BUY_R_3");
+    }
+
     void OwnCity(int epoch, int bought)
     {
         const CShop& shop = city.GetShop();
