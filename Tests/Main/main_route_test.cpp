@@ -350,10 +350,12 @@ protected:
         std::printf("route: after level %d: %s\nroute: after level %d: %s\n", earlyLevel,
                     was.Describe().c_str(), lateLevel, is.Describe().c_str());
         EXPECT_GT(was.rss_kb, 0);
-        EXPECT_LE(is.rss_kb, was.rss_kb * 105 / 100);
-        // What the program itself holds, apart from what the allocator keeps of freed memory.
+        // What the program itself holds, apart from what the allocator keeps of freed memory. A sanitizer's
+        // allocator says nothing of it and holds freed memory back in its quarantine, so the resident set
+        // says nothing there either; its leak checker stands in for both.
         if (was.heap_kb > 0)
         {
+            EXPECT_LE(is.rss_kb, was.rss_kb * 105 / 100);
             EXPECT_LE(is.heap_kb, was.heap_kb * 105 / 100);
         }
         // The texture cache keeps every picture it loaded to the end of the run; the first levels have shown
