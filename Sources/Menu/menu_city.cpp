@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "Engine/engine_input.h"
 #include "Engine/engine_keys.h"
@@ -87,13 +88,18 @@ bool IsLastLevel()
     return last;
 }
 
-// Ticks a dialog that a cross-state shows while it is on screen; true when it left a result.
-bool TickForResult(CBaseDialog& dialog)
+// Ticks a dialog that a cross-state shows until it has slid out of sight: the player's answer counts only
+// then, so nothing the answer starts (a fade, the end of the fireworks) runs under a dialog still on screen.
+// Nothing while it is on screen; once it is gone, its result, cleared as it is read.
+std::optional<int> TickUntilClosed(CBaseDialog& dialog)
 {
-    if (!dialog.IsVisible())
-        return false;
-    dialog.Tick();
-    return dialog.GetResult() != 0;
+    if (dialog.IsVisible())
+        dialog.Tick();
+    if (dialog.IsVisible())
+        return std::nullopt;
+    const int result = dialog.GetResult();
+    dialog.SetResult(0);
+    return result;
 }
 
 } // namespace
@@ -730,16 +736,17 @@ void CCityScene::CrsShopToNextLevel(bool start)
         EndScene(g_GameVariables->Get<std::string>("city_caller_scene"), cesNextLevel);
         return;
     case 5:
-        if (!TickForResult(_warning))
+    {
+        const std::optional<int> answer = TickUntilClosed(_warning);
+        if (!answer)
             return;
-        step = _warning.GetResult() == 1 ? 6 : 7;
-        _warning.SetResult(0);
+        step = *answer == 1 ? 6 : 7;
         _fader1.FadeInTo(0);
         return;
+    }
     case 6:
     case 7:
-        TickForResult(_warning);
-        if (!_fader1.IsIdle() || _warning.IsVisible())
+        if (!_fader1.IsIdle())
             return;
         if (step == 6)
         {
@@ -956,14 +963,12 @@ void CCityScene::CrsToNextEpoch(bool start)
         }
         return;
     case 3:
-        if (!TickForResult(_epoch_complete))
+        if (!TickUntilClosed(_epoch_complete).has_value())
             return;
-        _epoch_complete.SetResult(0);
         _fireworks.Stop();
         step = 4;
         return;
     case 4:
-        TickForResult(_epoch_complete);
         if (_fireworks.HasRocketsLeft())
             return;
         if (g_SoundManager)
@@ -974,18 +979,13 @@ void CCityScene::CrsToNextEpoch(bool start)
             step = 5;
             return;
         }
-        if (_epoch_complete.IsVisible())
-            _epoch_complete.HideNow();
         step = 0;
         _cross_state = 0;
         StartCrossState(crsAfterBuiltAllEpoches);
         return;
     case 5:
-        TickForResult(_epoch_complete);
         if (!_fader1.IsIdle())
             return;
-        if (_epoch_complete.IsVisible())
-            _epoch_complete.HideNow();
         PrepareSelectorForNextEpoch();
         step = 0;
         EndScene(kSelectorAlias, cesNone);
@@ -1011,19 +1011,15 @@ void CCityScene::CrsAfterBuiltAllEpoches(bool start)
     }
     if (step == 1)
     {
-        if (!TickForResult(_all_epochs))
+        if (!TickUntilClosed(_all_epochs).has_value())
             return;
-        _all_epochs.SetResult(0);
         _fader1.FadeOutTo(255);
         step = 2;
     }
     else if (step == 2)
     {
-        TickForResult(_all_epochs);
         if (!_fader1.IsIdle())
             return;
-        if (_all_epochs.IsVisible())
-            _all_epochs.HideNow();
         PrepareSelectorForNextEpoch();
         step = 0;
         EndScene(kSelectorAlias, cesNone);
@@ -1083,9 +1079,8 @@ void CCityScene::CrsEnding(int id, bool start)
         return;
     case 2:
     {
-        if (!TickForResult(dialog))
+        if (!TickUntilClosed(dialog).has_value())
             return;
-        dialog.SetResult(0);
         CGameSlot& slot = Slot();
         slot.game_state = ugsComplete;
         slot.play_state = upsNone;
@@ -1104,11 +1099,8 @@ void CCityScene::CrsEnding(int id, bool start)
         return;
     }
     case 3:
-        TickForResult(dialog);
         if (!fader.IsIdle())
             return;
-        if (dialog.IsVisible())
-            dialog.HideNow();
         step = 0;
         EndScene(kMenuAlias, won ? cesGameWon : cesGameComplete);
         return;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,27 @@ using City = CCityScene;
 
 class CitySceneTest : public CitySceneFixture
 {
+protected:
+    // The player answers a dialog that a cross-state shows and it slides out over the next frames: what
+    // the answer starts (`started`: a fade, the end of the fireworks) waits until the dialog is out of
+    // sight, then starts at once.
+    void AnswerAndWatchTheSlide(CBaseDialog& dialog, const std::string& id,
+                                const std::function<bool()>& started)
+    {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(Until([&] { return dialog.IsShown() && !started(); }));
+        Click(dialog, id);
+        ASSERT_TRUE(dialog.IsVisible()) << "the dialog closed without its slide";
+        for (int frame = 0; dialog.IsVisible(); ++frame)
+        {
+            ASSERT_FALSE(started()) << "started under the dialog, " << frame << " frames after the click";
+            ASSERT_LT(frame, 600) << "the dialog never slid out";
+            CityFrame();
+        }
+        EXPECT_TRUE(started()) << "nothing started once the dialog had closed";
+    }
+
+    bool Fading(const CCrossFader& fader) const { return !fader.IsIdle(); }
 };
 
 TEST_F(CitySceneTest, TheStartStateOpensTheRelaxViewOrTheShopAndTheShopHintComesOnce)
@@ -124,12 +146,12 @@ TEST_F(CitySceneTest, AnEpochsLastPurchaseSavesTheNextEpochsStartBeforeTheFirewo
     EXPECT_EQ(profiles.GetProfile("Ann").GetGame(GetEpochStartSlot(1)).epoch, 1);
     EXPECT_EQ(city.GetFireworks().GetBursts(), 0);
 
-    // The panel comes only after the eighth burst, showing the epoch just completed.
+    // The panel comes only after the eighth burst, showing the epoch just completed. The rockets keep
+    // going up until the panel has gone again.
     ASSERT_TRUE(Until([&] { return city.GetEpochCompletePanel().IsVisible(); }));
     EXPECT_GT(city.GetFireworks().GetBursts(), 8);
-    ASSERT_TRUE(Until([&] { return city.GetEpochCompletePanel().IsShown(); }));
-    Click(city.GetEpochCompletePanel(), "ID_OK");
-    EXPECT_TRUE(city.GetFireworks().IsStopping());
+    AnswerAndWatchTheSlide(city.GetEpochCompletePanel(), "ID_OK",
+                           [&] { return city.GetFireworks().IsStopping(); });
     ASSERT_TRUE(Until([&] { return Ended(); }, 6000));
     EXPECT_FALSE(city.GetFireworks().HasRocketsLeft());
     EXPECT_EQ(city.GetNextSceneAlias(), kSelectorAlias);
@@ -165,15 +187,14 @@ TEST_F(CitySceneTest, ContinueGoesToTheNextLevelAndOnTheLastLevelFinishingAsksFi
     HoldPriceOf(city.GetShop().GetConstruct(0, 0).id, 0);
     EnterShop();
     EXPECT_FALSE(city.GetShopPanel().GetControl("ID_CONTINUE")->IsVisible());
+    // Each answer lifts or deepens the dimming only once its dialog has slid out.
+    const auto fading = [&] { return Fading(city.GetFader1()); };
     Click(city.GetShopPanel(), "ID_FINISH_GAME");
-    ASSERT_TRUE(Until([&] { return city.GetWarningDialog().IsShown(); }));
-    Click(city.GetWarningDialog(), "ID_YES");
+    AnswerAndWatchTheSlide(city.GetWarningDialog(), "ID_YES", fading);
     ASSERT_TRUE(Until([&] { return city.GetMode() == City::cmShop; }));
     Click(city.GetShopPanel(), "ID_FINISH_GAME");
-    ASSERT_TRUE(Until([&] { return city.GetWarningDialog().IsShown(); }));
-    Click(city.GetWarningDialog(), "ID_NO");
-    ASSERT_TRUE(Until([&] { return city.GetGameCompleteDialog().IsShown(); }));
-    Click(city.GetGameCompleteDialog(), "ID_OK");
+    AnswerAndWatchTheSlide(city.GetWarningDialog(), "ID_NO", fading);
+    AnswerAndWatchTheSlide(city.GetGameCompleteDialog(), "ID_OK", fading);
     ASSERT_TRUE(Until([&] { return Ended(); }));
     EXPECT_EQ(city.GetExitState(), City::cesGameComplete);
     EXPECT_EQ(city.GetNextSceneAlias(), kMenuAlias);
@@ -192,7 +213,7 @@ TEST_F(CitySceneTest, WithEveryEpochBuiltTheLastLevelBuildsTheMonumentAndTheGame
     EXPECT_FALSE(city.GetShopPanel().IsVisible());
     EXPECT_TRUE(city.GetShop().GetBonusConstruct(0).bought);
     EXPECT_FALSE(city.GetFireworks().HasRocketsLeft());
-    Click(city.GetGameWonDialog(), "ID_CONTINUE");
+    AnswerAndWatchTheSlide(city.GetGameWonDialog(), "ID_CONTINUE", [&] { return Fading(city.GetFader2()); });
     ASSERT_TRUE(Until([&] { return Ended(); }));
     EXPECT_EQ(city.GetExitState(), City::cesGameWon);
     EXPECT_EQ(user.GetProfileData().w_param_1, City::kMedalWon);
@@ -204,7 +225,7 @@ TEST_F(CitySceneTest, AllEpochsBuiltBeforeTheLastLevelGoOnToTheSelectorWithoutSa
     city.OnEnter();
     ASSERT_TRUE(Until([&] { return city.GetAllEpochsPanel().IsShown(); }));
     EXPECT_EQ(user.GetSlot().play_state, upsNextLevel);
-    Click(city.GetAllEpochsPanel(), "ID_OK");
+    AnswerAndWatchTheSlide(city.GetAllEpochsPanel(), "ID_OK", [&] { return Fading(city.GetFader1()); });
     ASSERT_TRUE(Until([&] { return Ended(); }));
     EXPECT_EQ(city.GetNextSceneAlias(), kSelectorAlias);
     EXPECT_FALSE(profiles.GetProfile("Ann").HasGame("current_game"));
