@@ -217,6 +217,8 @@ CCityScene::CCityScene() : AScene(kCitySceneAlias) {}
 
 CCityScene::~CCityScene()
 {
+    if (g_Shop == &_shop)
+        g_Shop = nullptr;
     if (g_CityScene == this)
         g_CityScene = nullptr;
 }
@@ -258,6 +260,7 @@ bool CCityScene::Init()
     City().Reset();
     GetLog().Info("Load default city...");
     LoadShop();
+    g_Shop = &_shop;
     GetLog().Info("Load scroll parameters...");
     {
         CXMLFile file(kShopFile);
@@ -300,6 +303,8 @@ void CCityScene::Destroy()
     ClearNamedDialog("game won dialog...", _game_won);
     ClearNamedDialog("relax dialog...", _relax_dialog);
     _fireworks.Clear();
+    if (g_Shop == &_shop)
+        g_Shop = nullptr;
     GetLog().Info("Destroy city data...");
     if (g_City)
         g_City->Destroy();

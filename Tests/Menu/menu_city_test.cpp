@@ -17,6 +17,7 @@
 #include "Project/City/ConstructDepot.h"
 #include "Project/City/Construction.h"
 #include "Support/city_scene_fixture.h"
+#include "Support/game_field_level.h"
 #include "Support/log_watch.h"
 
 namespace
@@ -156,6 +157,76 @@ TEST_F(CitySceneTest, AnEpochsLastPurchaseSavesTheNextEpochsStartBeforeTheFirewo
     EXPECT_FALSE(city.GetFireworks().HasRocketsLeft());
     EXPECT_EQ(city.GetNextSceneAlias(), kSelectorAlias);
     EXPECT_EQ(city.GetExitState(), City::cesNone);
+}
+
+// The people reward a feat on a level with a free upgrade of a construction. The player who comes back
+// from that level finds it raised in the city and booked in the shop, which never sells it again. An odd
+// saved game may hold a rule whose construction was never bought, or one already at its last level: the
+// reward buys the first and leaves the second as it is, in the shop, the city and the player's game alike.
+TEST_F(CitySceneTest, ARuleThatFiresOnALevelRaisesItsConstructionInTheCityAndTheShopAfterIt)
+{
+    // Three constructions of the second epoch, each with a rule that fires on any won level.
+    std::string men;
+    for (int id : {201, 202, 203})
+        men += "<Man construct_id='" + std::to_string(id) +
+               "' hint_id='0'><If type='IF_LEVEL_COMPLETE_TIME_LESS_THAN' time='600'/>"
+               "<Then type='THEN_ADD_RESOURCE_EVERY_LEVEL' res_type='1' amount='1'/></Man>";
+    WriteFileText(dir.File("People.xml"), "<People>" + men + "</People>");
+    people.Load(dir.File("People.xml"));
+    OwnCity(1, 1);
+    user.BuyConstruction(202);
+    user.BuyConstruction(202);
+    city.OnGameChanged(user);
+    ASSERT_EQ(city.GetShop().GetConstruct(1, 1).upgrade, city.GetShop().GetConstruct(1, 1).upgrade_count - 1)
+        << "202 stands at its last level";
+    for (int id : {201, 202, 203})
+        people.EnableRule(id);
+
+    // A regular level without puzzle layers is won as soon as it has appeared.
+    TestLevel won;
+    won.rows = {"1357", "3571", "5713"};
+    WriteFileText(dir.File("Won.xml"), won.Xml());
+    variables.SetString("cur_level_file", dir.File("Won.xml"));
+    user.GetSlot().play_state = upsLevelReady;
+    scene.OnEnter();
+    ASSERT_TRUE(RunUntil([&] { return GameSceneProbe::Statistics(scene).IsShown(); }))
+        << "mode " << scene.GetMode() << ", cross-state " << scene.GetCrossState();
+    for (int id : {201, 202, 203})
+        EXPECT_TRUE(people.FindRule(id)->fired) << id;
+    GameSceneProbe::Statistics(scene).SetResult(1);
+    ASSERT_TRUE(RunUntil([&] { return scene.GetExitCode() == seNextScene; }));
+    ASSERT_EQ(scene.GetNextSceneAlias(), kCitySceneAlias);
+    scene.OnLeave();
+    EnterShop();
+
+    struct Case
+    {
+        int id;
+        int level; // in the shop, the city and the player's game
+    };
+    const Case cases[] = {{201, 1}, {202, 1}, {203, 0}};
+    const std::vector<ShopItem>& items = city.GetShopPanel().GetItems();
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.id);
+        const ShopConstruct& bought = city.GetShop().GetConstruct(1, i);
+        ASSERT_EQ(bought.id, c.id);
+        EXPECT_TRUE(bought.bought);
+        EXPECT_EQ(bought.upgrade, c.level);
+        const CConstruction* drawn = view.FindConstruction(c.id);
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_TRUE(drawn->IsBuilt());
+        EXPECT_EQ(drawn->GetLevel(), c.level);
+        EXPECT_EQ(drawn->GetState(), 0) << "a reward is built without the show of a purchase";
+        EXPECT_EQ(user.GetConstructionUpgrade(c.id), c.level);
+        ASSERT_LT(i, items.size());
+        EXPECT_EQ(items[i].state, sisBought) << "the shop offers nothing more of it";
+    }
+    // The player's game holds what the city shows: loading it again builds the same city.
+    ASSERT_NO_THROW(city.OnGameChanged(user));
+    for (const Case& c : cases)
+        EXPECT_EQ(view.FindConstruction(c.id)->GetLevel(), c.level) << c.id;
 }
 
 // The window closed while an epoch's fireworks fly: the scene's end takes the rockets' sparks with it, so

@@ -8,6 +8,8 @@
 #include "Engine/engine_xml.h"
 #include "Project/City/ConstructDepot.h"
 
+CShop* g_Shop = nullptr;
+
 namespace
 {
 
@@ -195,13 +197,13 @@ void CShop::ResetPurchases()
     _all_complete = false;
 }
 
-void CShop::BuyConstruction(int id)
+bool CShop::BuyConstruction(int id)
 {
     auto found = _construct_index.find(id);
     if (found == _construct_index.end())
     {
         GetLog().Warning("Warning: the shop has no construction %d to buy.", id);
-        return;
+        return false;
     }
     const ShopIndexEntry& entry = found->second;
     const bool is_bonus = entry.kind == kBonusKind;
@@ -211,9 +213,10 @@ void CShop::BuyConstruction(int id)
     if (construct.bought)
     {
         // A type without a further level, or one the depot does not know, stays at its level.
-        if (construct.upgrade + 1 < construct.upgrade_count)
-            ++construct.upgrade;
-        return;
+        if (construct.upgrade + 1 >= construct.upgrade_count)
+            return false;
+        ++construct.upgrade;
+        return true;
     }
     construct.bought = true;
     construct.upgrade = 0;
@@ -221,6 +224,7 @@ void CShop::BuyConstruction(int id)
         epoch->complete = EveryConstructBought(*epoch);
     _all_complete =
         std::all_of(_epoches.begin(), _epoches.end(), [](const ShopEpoch& e) { return e.complete; });
+    return true;
 }
 
 const ShopConstruct& CShop::GetConstruct(std::size_t i_epoch, std::size_t i_construct) const

@@ -82,8 +82,8 @@ public:
     void ResetPurchases();
     // Books one purchase: a construction not yet bought is bought at level 0, a bought one goes up one
     // level while it has levels left. The current epoch stays; the city raises it. An id the shop does not
-    // list is reported and changes nothing.
-    void BuyConstruction(int id);
+    // list is reported and changes nothing. False when nothing changed.
+    bool BuyConstruction(int id);
 
     const ShopConstruct& GetConstruct(std::size_t i_epoch, std::size_t i_construct) const;
     const ShopConstruct& GetBonusConstruct(std::size_t i_construct) const;
@@ -135,3 +135,8 @@ private:
     int _current_epoch = 0;
     bool _all_complete = false;
 };
+
+// The shop of the city scene, published by the scene once it has read the shop, for the game model's own
+// purchases: a people rule's free upgrade is booked here as the shop panel books a bought one. Null while
+// there is no city scene.
+extern CShop* g_Shop;

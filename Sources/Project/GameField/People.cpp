@@ -6,6 +6,8 @@
 #include "Engine/engine_xml.h"
 #include "Game/game_scene_services.h"
 #include "Project/Basis/Resource.h"
+#include "Project/City/City.h"
+#include "Project/City/Shop.h"
 #include "Project/GameField/Balls/BallsDepot.h"
 #include "Project/GameField/FieldRecords.h"
 #include "Project/Statistics/User.h"
@@ -55,6 +57,21 @@ bool CountTimedChain(CPeopleRule& rule, int seconds, bool counts)
     if (seconds > rule.time)
         rule.times.clear();
     return static_cast<int>(rule.times.size()) >= rule.count;
+}
+
+// A rule's construction goes one level up for free: in the city's shop first, so the shop never sells that
+// level again, then in the city the player looks at (without the show a purchase plays) and in the player's
+// game. A construction already at its last level, or one the shop does not sell, stays as it is in all
+// three. Without a city (a level played on its own) only the player's game takes it; the city reads it
+// from there when it starts.
+void GrantConstruction(int id)
+{
+    if (g_Shop && !g_Shop->BuyConstruction(id))
+        return;
+    if (g_Shop && g_City && g_City->FindConstruction(id))
+        g_City->BuildConstruction(id, false);
+    if (g_User)
+        g_User->BuyConstruction(id);
 }
 
 bool IsPerLevel(int condition)
@@ -298,9 +315,7 @@ void CPeople::FireRule(CPeopleRule& rule)
     rule.fired = true;
     if (rule.hint_id != 0)
         _hints.push_back(rule.hint_id);
-    // The city's shop and the city model follow the player record once the city exists.
-    if (g_User)
-        g_User->BuyConstruction(rule.construct_id);
+    GrantConstruction(rule.construct_id);
     if (rule.action == THEN_CHANGE_BALL_WEIGHT && g_BallsDepot)
     {
         g_BallsDepot->SetAmount(rule.graph_type, rule.action_amount);

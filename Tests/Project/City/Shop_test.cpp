@@ -207,12 +207,12 @@ TEST(Shop, BuyingBooksFirstLevelThenUpgradesOnlyWithinKnownLevels)
 {
     ShopFolder f;
     f.shop.SyncWithUser(kNothing);
-    f.shop.BuyConstruction(102);
+    EXPECT_TRUE(f.shop.BuyConstruction(102));
     EXPECT_TRUE(f.shop.GetConstruct(0, 1).bought);
     EXPECT_EQ(f.shop.GetConstruct(0, 1).upgrade, 0);
-    // The depot does not know the type, so it has no level to rise to.
-    f.shop.BuyConstruction(102);
-    f.shop.BuyConstruction(102);
+    // The depot does not know the type, so it has no level to rise to, and the purchase says so.
+    EXPECT_FALSE(f.shop.BuyConstruction(102));
+    EXPECT_FALSE(f.shop.BuyConstruction(102));
     EXPECT_EQ(f.shop.GetConstruct(0, 1).upgrade, 0);
     EXPECT_FALSE(f.shop.IsEpochComplete(0));
 }
@@ -223,7 +223,7 @@ TEST(Shop, AnIdTheShopDoesNotListChangesNothing)
     f.shop.SyncWithUser(kEpochBOnly);
     const std::vector<std::pair<bool, int>> before = f.Purchases();
     LogWatch watch;
-    f.shop.BuyConstruction(555);
+    EXPECT_FALSE(f.shop.BuyConstruction(555));
     EXPECT_TRUE(watch.Saw("Warning: the shop has no construction 555 to buy."));
     EXPECT_EQ(f.Purchases(), before) << "the first construction of the first epoch stays unbought";
     EXPECT_EQ(f.shop.GetCurrentEpoch(), 1);
