@@ -273,4 +273,32 @@ TEST_F(MenuSceneTest, ResultsDuringACrossStateAreDropped)
     ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
 }
 
+// Esc over the new-game question closes the continue dialog, and the question and its dim leave with it:
+// nothing of them stays to see or to answer while the dialog slides away.
+TEST_F(MenuSceneTest, EscOverTheNewGameQuestionTakesTheQuestionAlong)
+{
+    user.GetSlot().game_state = ugsPlaying;
+    Enter();
+    Click(menu.GetMainDialog(), "ID_START");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmContinue; }));
+    CContinueGameDialog& asked = menu.GetContinueDialog();
+    Click(asked, "ID_NEW_GAME");
+    ASSERT_TRUE(Until([&] { return asked.GetConfirmation().IsShown() && asked.GetFader().IsIdle(); }));
+    ASSERT_EQ(asked.GetFader().GetAlpha(), 64);
+
+    menu.OnKeyDown(vkEscape);
+    int answerable = 0;
+    ASSERT_TRUE(Until(
+        [&]
+        {
+            answerable += asked.GetConfirmation().IsShown() ? 1 : 0;
+            return !asked.IsVisible();
+        }));
+    EXPECT_EQ(answerable, 0) << "frames the question still took an answer";
+    EXPECT_FALSE(asked.GetConfirmation().IsVisible()) << "the question slid out with the dialog";
+    EXPECT_EQ(asked.GetFader().GetAlpha(), 0);
+    EXPECT_EQ(asked.GetNestedState(), 0);
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+}
+
 } // namespace
