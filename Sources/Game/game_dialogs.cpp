@@ -119,6 +119,11 @@ void CPauseDialog::OnShow(bool immediate)
 void CPauseDialog::OnHide(bool immediate)
 {
     CSlideableBaseDialog::OnHide(immediate);
+    // Back to play, to the help or out of the city's pause: an open question leaves with the dialog.
+    if (_dim.IsVisible())
+        _dim.FadeInTo(0);
+    HideWithOwner(_leave, immediate);
+    _confirmation = 0;
     ApplyVolumes();
     CSettings& settings = CSettings::Get();
     static_cast<SettingsData&>(settings) = _settings;

@@ -237,6 +237,19 @@ void CPromotionDialog::SetupButtons()
     GetControl<CMenuButton>("ID_BONUS_CENTER")->SetVisible(upgradable && !complete);
     GetControl<CMenuButton>("ID_RESOURCE_CENTER")->SetVisible(!upgradable && complete);
     GetControl<CMenuButton>("ID_OK")->SetVisible(!upgradable && !complete);
+    ShowOfferLine(upgradable && complete);
+}
+
+void CPromotionDialog::ShowOfferLine(bool choice)
+{
+    // The title pages ask the player to choose a reward; with a single button there is nothing to choose.
+    auto* pages = FindControl<CMenuPageControl>("ID_PROMOTIONS");
+    for (int i = 0; pages && i < pages->GetPageCount(); ++i)
+    {
+        CBaseDialog* page = pages->GetPage(i);
+        if (CBaseControl* offer = page ? page->FindControl("ID_OFFER") : nullptr)
+            offer->SetVisible(choice);
+    }
 }
 
 bool CBonusResourcesDialog::Load(const CXMLNode& node)

@@ -85,6 +85,8 @@ public:
 private:
     void ShowTitlePage();
     void SetupButtons();
+    // The line "ID_OFFER" of the title pages shows only when both rewards are offered.
+    void ShowOfferLine(bool choice);
 };
 
 // Three reels spin through the pictures of the city resource types until "ID_GET" stops them; equal reels

@@ -336,3 +336,11 @@ void ClearNamedDialog(const char* name, CBaseDialog& dialog)
     GetLog().Info("%s", name);
     dialog.ClearControls();
 }
+
+void HideWithOwner(CBaseDialog& nested, bool immediate)
+{
+    if (immediate || nested.HasFlags(dfOpening))
+        nested.HideNow();
+    else
+        nested.Hide();
+}

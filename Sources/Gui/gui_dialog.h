@@ -168,3 +168,8 @@ void LoadNamedDialog(const char* name, CBaseDialog& dialog, const CXMLNode& node
 
 // One of a scene's dialogs emptied of its controls, its name logged first.
 void ClearNamedDialog(const char* name, CBaseDialog& dialog);
+
+// Hides a dialog nested in another as its owner hides: it slides out beside the owner, or goes at once when
+// the owner goes at once or when it is still sliding in (a slide cannot turn back halfway). Left behind, it
+// would stay drawn and answerable while its owner slides away, then vanish with it.
+void HideWithOwner(CBaseDialog& nested, bool immediate);

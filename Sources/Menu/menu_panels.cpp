@@ -464,6 +464,16 @@ void CContinueGameDialog::OnShow(bool immediate)
     epoch->SetParams(ParamValue(level), ParamValue(title));
 }
 
+void CContinueGameDialog::OnHide(bool immediate)
+{
+    CSlideableBaseDialog::OnHide(immediate);
+    // Esc over the new-game question closes the whole dialog: the question and its dim leave with it.
+    if (_fader.IsVisible())
+        _fader.FadeInTo(0);
+    HideWithOwner(_confirmation, immediate);
+    _nested_state = 0;
+}
+
 void CContinueGameDialog::PostTick()
 {
     _fader.Render();

@@ -175,6 +175,8 @@ public:
 
     void OnClick(CBaseControl* control) override;
     void OnShow(bool immediate) override;
+    // The question, when open, leaves with the dialog.
+    void OnHide(bool immediate) override;
     void PostTick() override;
     // Reads "ContinueGameDialog" and "NewGameConfirmationDialog" of the node.
     bool Load(const CXMLNode& node) override;

@@ -139,9 +139,13 @@ void CProfilesDialog::OnShow(bool immediate)
 void CProfilesDialog::OnHide(bool immediate)
 {
     CSlideableBaseDialog::OnHide(immediate);
-    _create_dialog.Hide();
-    _fail_dialog.Hide();
-    _confirmation.Hide();
+    // Esc over a nested dialog closes the list: the nested dialog and the dim leave with it.
+    if (_fader.IsVisible())
+        _fader.FadeInTo(0);
+    HideWithOwner(_create_dialog, immediate);
+    HideWithOwner(_fail_dialog, immediate);
+    HideWithOwner(_confirmation, immediate);
+    _nested_state = nsNone;
 }
 
 void CProfilesDialog::RefreshList()

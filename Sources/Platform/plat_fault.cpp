@@ -103,13 +103,37 @@ const char* SignalName(int signal)
     return "signal";
 }
 
+bool IsMemoryFault(int signal)
+{
+    return signal == SIGSEGV || signal == SIGBUS;
+}
+
+// The program counter at which the fault stopped the game: the instruction that faulted.
+std::uintptr_t InterruptedInstruction(const void* context)
+{
+#if defined(__x86_64__)
+    return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.pc);
+#else
+    (void)context;
+    return 0;
+#endif
+}
+
 void OnFault(int signal, siginfo_t* info, void* context)
 {
     int stage = g_stage;
-    // A signal sent by a process (si_code <= 0) has no fault address: that field holds the sender.
+    // A signal sent by a process (si_code <= 0) is no fault: it has neither a faulting instruction nor a
+    // fault address (that field holds the sender).
     bool fromKernel = info && info->si_code > 0;
-    FaultRecord record = FaultFromSignal(signal, info ? info->si_code : 0,
-                                         fromKernel ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0);
+    std::uintptr_t faultAddress = fromKernel ? reinterpret_cast<std::uintptr_t>(info->si_addr) : 0;
+    std::uintptr_t instruction = fromKernel && context ? InterruptedInstruction(context) : 0;
+    // Without the registers, an arithmetic or illegal-instruction fault still names its instruction in
+    // si_addr; a memory fault names only the address it touched there.
+    if (instruction == 0 && !IsMemoryFault(signal))
+        instruction = faultAddress;
+    FaultRecord record = FaultFromSignal(signal, info ? info->si_code : 0, faultAddress, instruction);
 #if defined(__x86_64__)
     // The page-fault error code says whether the access was a write.
     if (context && record.code == kFaultAccessViolation && signal == SIGSEGV)
@@ -166,10 +190,11 @@ void OnFault(int signal, siginfo_t* info, void* context)
 
 } // namespace
 
-FaultRecord FaultFromSignal(int signal, int signalCode, std::uintptr_t faultAddress)
+FaultRecord FaultFromSignal(int signal, int signalCode, std::uintptr_t faultAddress,
+                            std::uintptr_t instructionAddress)
 {
     FaultRecord r;
-    r.address = faultAddress;
+    r.address = instructionAddress;
     switch (signal)
     {
     case SIGSEGV:

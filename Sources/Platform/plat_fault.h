@@ -27,8 +27,11 @@ struct FaultRecord
     std::uintptr_t accessed = 0;
 };
 
-// The record of a signal, from its number and its siginfo code and address.
-FaultRecord FaultFromSignal(int signal, int signalCode, std::uintptr_t faultAddress);
+// The record of a signal, from its number, its siginfo code and address, and the address of the
+// instruction that faulted. The record's address is that instruction; a memory fault also names the
+// address it accessed.
+FaultRecord FaultFromSignal(int signal, int signalCode, std::uintptr_t faultAddress,
+                            std::uintptr_t instructionAddress);
 
 // "Access violation", "Division by zero" or "Win32 exception".
 const char* FaultMessage(std::uint32_t code);

@@ -1,6 +1,8 @@
 #include "Engine/engine_except.h"
 
 #include <csignal>
+#include <cstdint>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -21,10 +23,12 @@ TEST(Fault, SignalsBecomeTheGameExceptions)
         {SIGFPE, FPE_INTDIV, "Division by zero", false},  {SIGFPE, FPE_FLTDIV, "Division by zero", false},
         {SIGFPE, FPE_FLTINV, "Win32 exception", false},   {SIGILL, ILL_ILLOPC, "Win32 exception", false},
     };
+    // A null-pointer read by the instruction at 0x401A2C; the other faults name that instruction too.
+    constexpr std::uintptr_t instruction = 0x401A2C;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.message);
-        plat::FaultRecord record = plat::FaultFromSignal(c.signal, c.code, 0);
+        plat::FaultRecord record = plat::FaultFromSignal(c.signal, c.code, 0, instruction);
         try
         {
             TranslateFault(record);
@@ -33,7 +37,8 @@ TEST(Fault, SignalsBecomeTheGameExceptions)
         {
             EXPECT_TRUE(c.accessViolation);
             EXPECT_STREQ(e.what(), c.message);
-            EXPECT_FALSE(e.isWrite()); // a read of the null pointer
+            EXPECT_EQ(e.where(), instruction);
+            EXPECT_FALSE(e.isWrite());
             EXPECT_EQ(e.badAddress(), 0u);
         }
         catch (const win32_exception& e)
@@ -41,10 +46,12 @@ TEST(Fault, SignalsBecomeTheGameExceptions)
             EXPECT_FALSE(c.accessViolation);
             EXPECT_STREQ(e.what(), c.message);
             EXPECT_EQ(e.code(), record.code);
+            EXPECT_EQ(e.where(), instruction);
         }
     }
     // The stage handlers catch them as ordinary failures.
-    EXPECT_THROW(TranslateFault(plat::FaultFromSignal(SIGFPE, FPE_INTDIV, 0)), std::runtime_error);
+    EXPECT_THROW(TranslateFault(plat::FaultFromSignal(SIGFPE, FPE_INTDIV, 0, instruction)),
+                 std::runtime_error);
 }
 
 TEST(FaultDeathTest, FaultWritesACrashRowAndExitsWithTheStage)
@@ -81,6 +88,48 @@ TEST(FaultDeathTest, FaultWritesACrashRowAndExitsWithTheStage)
             std::raise(SIGFPE);
         },
         testing::ExitedWithCode(128 + SIGFPE), "");
+}
+
+namespace
+{
+
+// A read through a pointer that points nowhere, as a bad pointer in the game's code would.
+[[gnu::noinline]] int ReadThroughABadPointer()
+{
+    // Read through a volatile, so the compiler neither knows the address nor drops the read.
+    volatile std::uintptr_t address = 0x10;
+    return *reinterpret_cast<volatile int*>(address);
+}
+
+std::uintptr_t HexAfter(const std::string& text, const std::string& marker)
+{
+    size_t at = text.find(marker);
+    return at == std::string::npos ? 0 : std::stoull(text.substr(at + marker.size()), nullptr, 16);
+}
+
+} // namespace
+
+// A real memory fault names the instruction that faulted ("at") apart from the address it read ("on").
+TEST(FaultDeathTest, AMemoryFaultNamesTheFaultingInstructionAndTheAddressItRead)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child must see this test's folder and log
+    TempDir dir;
+    std::string path = dir.File("crash.html");
+    EXPECT_EXIT(
+        {
+            plat::InstallFaultHandlers(path, "", "\n");
+            plat::SetFaultStage(4);
+            ReadThroughABadPointer();
+        },
+        testing::ExitedWithCode(4), "");
+    const std::string row = ReadFileText(path);
+    ASSERT_NE(row.find("Crush with exception raised: Access violation at "), std::string::npos) << row;
+    EXPECT_NE(row.find(": Bad read on 10 (WinMain, SIGSEGV)\n"), std::string::npos) << row;
+    // The instruction lies in the function that read, whatever the compiler made of it.
+    const auto reader = reinterpret_cast<std::uintptr_t>(&ReadThroughABadPointer);
+    const std::uintptr_t at = HexAfter(row, "Access violation at ");
+    EXPECT_GE(at, reader) << row;
+    EXPECT_LT(at, reader + 4096) << row;
 }
 
 TEST(FaultDeathTest, InstalledTranslatorWritesIntoTheLog)

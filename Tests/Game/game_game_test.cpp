@@ -127,6 +127,44 @@ TEST_F(GameSceneTest, RefusedRequestsGoBackToTheModeTheyCameFrom)
     }
 }
 
+// Back to play (Esc) or to the help (F1) while the leave question stands over the pause: the question slides
+// out with the pause and its dim clears, so nothing of it stays to see or to click.
+TEST_F(GameSceneTest, TheLeaveQuestionGoesWithThePause)
+{
+    UseLevel(true);
+    CPauseDialog& pause = GameSceneProbe::Pause(scene);
+    CLeaveGameDialog& leave = pause.GetLeaveDialog();
+    struct Case
+    {
+        int key;
+        EGameMode mode;
+    };
+    for (const Case& c : {Case{vkEscape, gmPlay}, Case{vkF1, gmHelp}})
+    {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(Play());
+        scene.OnKeyDown(vkEscape);
+        ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmPause; }));
+        ClickWith(pause, "ID_MENU", [this] { Frame(); });
+        ASSERT_TRUE(RunUntil([&] { return leave.IsShown() && pause.GetDimLayer().IsIdle(); }));
+        ASSERT_EQ(pause.GetDimLayer().GetAlpha(), 64);
+
+        scene.OnKeyDown(c.key);
+        int answerable = 0;
+        ASSERT_TRUE(RunUntil(
+            [&]
+            {
+                answerable += leave.IsShown() ? 1 : 0;
+                return !pause.IsVisible();
+            }));
+        EXPECT_EQ(answerable, 0) << "frames the question still took a click";
+        EXPECT_FALSE(leave.IsVisible()) << "the question slid out with the pause";
+        EXPECT_EQ(pause.GetDimLayer().GetAlpha(), 0);
+        ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == c.mode && scene.GetCrossState() == 0; }));
+        scene.OnLeave();
+    }
+}
+
 TEST_F(GameSceneTest, ATimeOutCostsALifeWithACaptionAndTheLastOneEndsTheGame)
 {
     UseLevel(true);

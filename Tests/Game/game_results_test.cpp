@@ -161,7 +161,8 @@ TEST_F(ResultDialogTest, PromotionOffersWhatTheGameStateAllows)
 {
     const char xml[] = R"(<D>
       <Control type="PAGECONTROL" id="ID_PROMOTIONS" left="100" top="100" width="400" height="300">
-        <Page/><Page/><Page/>
+        <Page><Control type="LABEL" id="ID_OFFER" left="300" top="320" caption="sDemoValue"/></Page>
+        <Page><Control type="LABEL" id="ID_OFFER" left="300" top="320" caption="sDemoValue"/></Page>
       </Control>
       <Control type="BUTTON" id="ID_BONUS" left="100" top="420" width="120" height="40" kind="0"/>
       <Control type="BUTTON" id="ID_RESOURCE" left="300" top="420" width="120" height="40" kind="0"/>
@@ -185,12 +186,15 @@ TEST_F(ResultDialogTest, PromotionOffersWhatTheGameStateAllows)
         std::vector<std::string> visible;
         const char* click;
         int result;
+        bool offer; // "Choose your reward." only when there is a choice
     };
+    // Each run follows one that showed the line otherwise, so a line left over from the last opening shows.
     const std::vector<Case> cases = {
-        {0, true, {"ID_BONUS", "ID_RESOURCE"}, "ID_RESOURCE", 5},
-        {0, false, {"ID_BONUS_CENTER"}, "ID_BONUS_CENTER", 4},
-        {1600, true, {"ID_RESOURCE_CENTER"}, "ID_RESOURCE_CENTER", 5},
-        {1600, false, {"ID_OK"}, "ID_OK", 1},
+        {0, false, {"ID_BONUS_CENTER"}, "ID_BONUS_CENTER", 4, false},
+        {0, true, {"ID_BONUS", "ID_RESOURCE"}, "ID_RESOURCE", 5, true},
+        {1600, true, {"ID_RESOURCE_CENTER"}, "ID_RESOURCE_CENTER", 5, false},
+        {0, true, {"ID_BONUS", "ID_RESOURCE"}, "ID_BONUS", 4, true},
+        {1600, false, {"ID_OK"}, "ID_OK", 1, false},
     };
     for (const Case& c : cases)
     {
@@ -203,6 +207,8 @@ TEST_F(ResultDialogTest, PromotionOffersWhatTheGameStateAllows)
             if (promotion.GetControl(id)->IsVisible())
                 visible.push_back(id);
         EXPECT_EQ(visible, c.visible);
+        auto* pages = promotion.GetControl<CMenuPageControl>("ID_PROMOTIONS");
+        EXPECT_EQ(pages->GetPage(pages->GetCurrentPage())->GetControl("ID_OFFER")->IsVisible(), c.offer);
         promotion.OnClick(promotion.GetControl(c.click));
         EXPECT_EQ(promotion.GetResult(), c.result);
         EXPECT_TRUE(promotion.HasFlags(dfClosing));

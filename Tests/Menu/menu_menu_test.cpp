@@ -273,4 +273,45 @@ TEST_F(MenuSceneTest, ResultsDuringACrossStateAreDropped)
     ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
 }
 
+// Esc over a nested question closes its dialog, and the question and its dim leave with it: nothing of
+// them stays to see or to answer while the dialog slides away.
+TEST_F(MenuSceneTest, EscOverANestedQuestionTakesItAlong)
+{
+    user.GetSlot().game_state = ugsPlaying;
+    Enter();
+    auto escape = [&](CBaseDialog& owner, CBaseDialog& question, const CCrossFader& dim)
+    {
+        ASSERT_TRUE(Until([&] { return question.IsShown() && dim.IsIdle(); }));
+        ASSERT_EQ(dim.GetAlpha(), 64);
+        menu.OnKeyDown(vkEscape);
+        int answerable = 0;
+        ASSERT_TRUE(Until(
+            [&]
+            {
+                answerable += question.IsShown() ? 1 : 0;
+                return !owner.IsVisible();
+            }));
+        EXPECT_EQ(answerable, 0) << "frames the question still took an answer";
+        EXPECT_FALSE(question.IsVisible()) << "the question slid out with its dialog";
+        EXPECT_EQ(dim.GetAlpha(), 0);
+        ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+    };
+
+    SCOPED_TRACE("the continue dialog's new-game question");
+    CContinueGameDialog& asked = menu.GetContinueDialog();
+    Click(menu.GetMainDialog(), "ID_START");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmContinue; }));
+    Click(asked, "ID_NEW_GAME");
+    escape(asked, asked.GetConfirmation(), asked.GetFader());
+    EXPECT_EQ(asked.GetNestedState(), 0);
+
+    SCOPED_TRACE("the profiles dialog's name entry");
+    CProfilesDialog& list = menu.GetProfilesDialog();
+    Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
+    Click(list, "ID_ADD");
+    escape(list, list.GetCreateDialog(), list.GetFader());
+    EXPECT_EQ(list.GetNestedState(), CProfilesDialog::nsNone);
+}
+
 } // namespace

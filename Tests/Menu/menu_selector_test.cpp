@@ -110,15 +110,7 @@ protected:
     }
     void Click(const std::string& id)
     {
-        const CBaseControl* control = Dialog().GetControl(id);
-        ASSERT_TRUE(control->IsVisible()) << id;
-        input.mouse.MoveTo(static_cast<int>(control->GetX() + control->GetWidth() / 2),
-                           static_cast<int>(control->GetY() + control->GetHeight() / 2));
-        input.mouse.left = true;
-        input.mouse.left_pressed = true;
-        SelectorFrame();
-        input.mouse.left = false;
-        SelectorFrame();
+        ClickWith(Dialog(), id, [this] { SelectorFrame(); });
     }
     bool Ended() const { return selector.GetExitCode() == seNextScene; }
 

@@ -76,16 +76,7 @@ protected:
 
     void Click(CBaseDialog& dialog, const std::string& id)
     {
-        const CBaseControl* control = dialog.GetControl(id);
-        ASSERT_NE(control, nullptr) << id;
-        ASSERT_TRUE(control->IsVisible()) << id;
-        input.mouse.MoveTo(static_cast<int>(control->GetX() + control->GetWidth() / 2),
-                           static_cast<int>(control->GetY() + control->GetHeight() / 2));
-        input.mouse.left = true;
-        input.mouse.left_pressed = true;
-        CityFrame();
-        input.mouse.left = false;
-        CityFrame();
+        ClickWith(dialog, id, [this] { CityFrame(); });
     }
 
     // Exactly the price of the level of a construction, nothing more.

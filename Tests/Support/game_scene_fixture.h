@@ -88,6 +88,23 @@ protected:
         return condition();
     }
 
+    // A player's click on a dialog's control: the left button goes down over it on one frame and up on the
+    // next, each frame run by `next`.
+    template <typename NextFrame> void ClickWith(CBaseDialog& dialog, const std::string& id, NextFrame next)
+    {
+        const CBaseControl* control = dialog.GetControl(id);
+        ASSERT_NE(control, nullptr) << id;
+        ASSERT_TRUE(control->IsVisible()) << id;
+        input.mouse.MoveTo(static_cast<int>(control->GetX() + control->GetWidth() / 2),
+                           static_cast<int>(control->GetY() + control->GetHeight() / 2));
+        input.mouse.left = true;
+        input.mouse.left_pressed = true;
+        next();
+        input.mouse.left = false;
+        input.mouse.left_pressed = false;
+        next();
+    }
+
     bool Play()
     {
         scene.OnEnter();

@@ -156,6 +156,9 @@ bool CMixerBonus::Tick()
     if (GetSource()->FlyBalls(_moves))
         return true;
     GetSource()->MoveBalls(_moves);
+    // The wave's balls are in their new cells. A later wave that releases nothing must find no moves: its
+    // tick would put the same balls again, shuffling the earlier wave a second time without a flight.
+    _moves.clear();
     return false;
 }
 

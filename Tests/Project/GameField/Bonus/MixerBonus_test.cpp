@@ -1,6 +1,8 @@
 #include "Project/GameField/Bonus/MixerBonus.h"
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -99,6 +101,44 @@ TEST_F(MixerBonus, FourWavesShuffleTheFreeBallsAndLeaveTheHeldOnes)
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before) << "the same balls, elsewhere";
+}
+
+// A wave whose share is below what earlier waves released mixes nothing: the balls of the first wave stay
+// where it put them until the third wave mixes the rest.
+TEST_F(MixerBonus, AWaveThatReleasesNothingLeavesTheEarlierWaveInPlace)
+{
+    UseSettings(
+        "<Bonuses><Mixer sample=\"mix\"><Grade id=\"1\" mix_percent=\"50\"/>"
+        "<Grade id=\"2\" mix_percent=\"25\"/><Grade id=\"3\" mix_percent=\"100\"/></Mixer></Bonuses>");
+    TestLevel mixed;
+    mixed.rows = {"11171", "35713", "57F35", "71355"};
+    mixed.boxes = {{4, 3}};
+    mixed.puzzles = {{3, 3}};
+    Play(mixed);
+    SetGrade(btMixer, 3);
+    ASSERT_TRUE(field.UseBonus(btMixer));
+    ASSERT_EQ(field.GetBonusHolder().GetActive().size(), 1u);
+    const auto mixer = std::dynamic_pointer_cast<CMixerBonus>(field.GetBonusHolder().GetActive().front());
+    ASSERT_NE(mixer, nullptr);
+
+    // The field as each wave finds it when it steps, and the moves of each wave.
+    std::map<int, std::vector<int>> found;
+    std::map<int, std::size_t> flights;
+    for (int tick = 0; tick < 2000 && field.IsBonusRunning(); ++tick)
+    {
+        if (!found.count(mixer->GetStage()))
+            found[mixer->GetStage()] = AllTypes();
+        flights[mixer->GetStage()] = std::max(flights[mixer->GetStage()], mixer->GetMoves().size());
+        Tick();
+    }
+    ASSERT_FALSE(field.IsBonusRunning());
+    ASSERT_TRUE(found.count(3)) << "three waves";
+    EXPECT_EQ(mixer->GetChosen().size(), 0u) << "dropped at the end";
+    EXPECT_EQ(flights[1], 9u) << "half of the 18 free balls";
+    EXPECT_EQ(flights[2], 0u) << "a quarter is less than the half already mixed";
+    EXPECT_EQ(flights[3], 9u);
+    EXPECT_NE(found[2], found[1]) << "the first wave mixed";
+    EXPECT_EQ(found[3], found[2]) << "the second wave moved nothing";
 }
 
 } // namespace
