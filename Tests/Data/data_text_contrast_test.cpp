@@ -13,6 +13,8 @@
 #include "Engine/engine_label.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_button.h"
+#include "Gui/gui_checkbox.h"
+#include "Gui/gui_edit.h"
 #include "Gui/gui_label.h"
 #include "Gui/gui_panel.h"
 #include "Menu/menu_city_dialogs.h"
@@ -27,8 +29,8 @@ constexpr double kLeastContrast = 4.5;
 // How far a pixel of a dialog may change between a black and a white scene behind it and still count as
 // the dialog's: the panels' glass is not quite opaque.
 constexpr int kSeeThrough = 40;
-// Frames enough for every panel that grows open to stand at its full size.
-constexpr int kGrowFrames = 12;
+// A panel that grows open stands at its full size after this many frames.
+constexpr int kGrowFrames = 10;
 
 double Linear(int channel)
 {
@@ -98,8 +100,8 @@ const ColorState kCodeColors[] = {
     {"ShopDialog", "ID_FOOD", CShopPanel::kLackingColor, "cannot pay"},
 };
 
-// One text to read: where it is, its box and the colours it shows there, and the look of the dialog it
-// shows in (the page, the button's state).
+// One text to read: which it is and where, its box, and each colour it shows in with what that colour
+// tells.
 struct ShownText
 {
     std::string where;
@@ -151,6 +153,17 @@ protected:
         ASSERT_TRUE(engine.GetDevice()->ReadPixels(pixels));
     }
 
+    // Frames enough for every panel that grows open (a dialog's, a page's) to stand at its full size.
+    void GrowOpen(CBaseDialog& target)
+    {
+        for (int frame = 0; frame < kGrowFrames; ++frame)
+        {
+            ASSERT_TRUE(engine.BeginScene());
+            target.AnimateAndDraw();
+            ASSERT_TRUE(engine.EndScene());
+        }
+    }
+
     // The dialog's own pixels under the box.
     std::vector<std::uint32_t> Under(const FloatRect& box) const
     {
@@ -186,23 +199,29 @@ protected:
         }
     }
 
-    // The texts of a dialog's labels, with the colours the game gives them beside their own, hidden so that
-    // the dialog draws without them.
+    // The texts of a dialog's labels, check boxes and edit boxes, with the colours the game gives them beside
+    // their own, hidden so that the dialog draws without them.
     std::vector<ShownText> LabelTexts(CBaseDialog& target, const std::string& where,
                                       const std::string& dialogName)
     {
         std::vector<ShownText> texts;
         for (const auto& control : target.GetControls())
         {
-            auto* label = dynamic_cast<CMenuLabel*>(control.get());
+            CStaticLabel* label = nullptr;
+            if (auto* plain = dynamic_cast<CMenuLabel*>(control.get()))
+                label = &plain->GetLabel();
+            else if (auto* box = dynamic_cast<CMenuCheckBox*>(control.get()))
+                label = &box->GetCaption();
+            else if (auto* edit = dynamic_cast<CMenuEdit*>(control.get()))
+                label = &edit->GetLabel();
             if (!label)
                 continue;
-            ShowSample(label->GetLabel());
-            ShownText t{where + " " + label->GetId() + " \"" + label->GetLabel().GetText() + "\"",
-                        label->GetLabel().GetBox(),
-                        {{label->GetLabel().GetDesc().color, "its own"}}};
+            ShowSample(*label);
+            ShownText t{where + " " + control->GetId() + " \"" + label->GetText() + "\"",
+                        label->GetBox(),
+                        {{label->GetDesc().color, "its own"}}};
             for (const ColorState& state : kCodeColors)
-                if (dialogName == state.dialog && label->GetId() == state.control)
+                if (dialogName == state.dialog && control->GetId() == state.control)
                     t.colors.emplace_back(state.color, state.what);
             texts.push_back(t);
             label->SetVisible(false);
@@ -261,8 +280,7 @@ protected:
             wasVisible.push_back(button->IsVisible());
             button->SetVisible(false);
         }
-        for (int frame = 0; frame < kGrowFrames; ++frame)
-            DrawOn(target, 0xFF000000, shown);
+        GrowOpen(target);
         DrawDialog(target);
         for (const ShownText& t : texts)
             Read(t);
@@ -277,8 +295,8 @@ protected:
                 pages->SetPage(static_cast<unsigned>(p));
                 std::vector<ShownText> pageTexts =
                     LabelTexts(*pages->GetPage(p), where + " page " + std::to_string(p), element.GetName());
-                for (int frame = 0; frame < kGrowFrames; ++frame)
-                    DrawOn(target, 0xFF000000, shown);
+                if (pages->GetPage(p)->FindControl("ID_PANEL"))
+                    GrowOpen(target); // turning to a page grows its panel open again
                 DrawDialog(target);
                 for (const ShownText& t : pageTexts)
                     Read(t);
