@@ -288,11 +288,12 @@ int main(int argc, char** argv)
     // Button frame (96, 0, 120, 24): 8 x 8 corners, borders 4 deep.
     atlas.Paint(96, 0, 24, 24, Frame(24, 24, 6, {{1.0f, dark}, {1.0f, gold}, {1.0f, inner}}));
     // Button faces, 16 x 32 each, stretched over the button: plain glass, normal, hover (glowing) and
-    // pressed (sunken).
+    // pressed (sunken). The faces stay deep enough under their middle, where the caption stands, for a
+    // cream or coloured caption and a white hovered one to read clearly.
     const int faceX[] = {128, 152, 176, 200};
-    atlas.Paint(faceX[0], 0, 16, 32, Face(32, Hex(0x4A6FA8), Hex(0x34568C), Hex(0x22406E), 0.35f));
-    atlas.Paint(faceX[1], 0, 16, 32, Face(32, Hex(0x4A6FA8), Hex(0x34568C), Hex(0x22406E), 0.35f));
-    atlas.Paint(faceX[2], 0, 16, 32, Face(32, Hex(0x8CB4EE), Hex(0x5E8AD0), Hex(0x3A62A2), 0.6f));
+    atlas.Paint(faceX[0], 0, 16, 32, Face(32, Hex(0x3E6098), Hex(0x284676), Hex(0x1A3460), 0.35f));
+    atlas.Paint(faceX[1], 0, 16, 32, Face(32, Hex(0x3E6098), Hex(0x284676), Hex(0x1A3460), 0.35f));
+    atlas.Paint(faceX[2], 0, 16, 32, Face(32, Hex(0x6A92D0), Hex(0x466CA8), Hex(0x2C4E86), 0.6f));
     atlas.Paint(faceX[3], 0, 16, 32, Face(32, Hex(0x1A2E52), Hex(0x22406E), Hex(0x30508A), 0.0f));
     for (int x : faceX)
         atlas.Extrude(x, 0, 16, 32, 2);

@@ -15,9 +15,6 @@
 namespace
 {
 
-constexpr std::uint32_t kLackingColor = 0xFFCF0E0E;
-constexpr std::uint32_t kPaidColor = 0xFFFFFFFF;
-
 std::string SlotId(const char* prefix, int slot)
 {
     return prefix + std::to_string(slot);

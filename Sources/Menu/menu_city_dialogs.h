@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ class CShopPanel : public CSlideableBaseDialog
 {
 public:
     static constexpr int kSlots = 4;
+    // The colours of a price on the description page: what the player holds enough of, and what he lacks.
+    // The lacking red is a light one, the same as the blinking top panel's: a deep red does not read on the
+    // panel's navy glass.
+    static constexpr std::uint32_t kPaidColor = 0xFFFFFFFF;
+    static constexpr std::uint32_t kLackingColor = 0xFFFFA090;
 
     CShopPanel();
     ~CShopPanel() override;

@@ -511,28 +511,6 @@ TEST_F(DataDialogs, EveryBarHoldsItsFill)
     EXPECT_GT(bars, 8);
 }
 
-// A panel's border repeats whole 8-pixel pieces between its corners: a panel whose size is not a multiple of
-// 8 shows a notch beside a corner.
-TEST(DataContent, EveryPanelIsSizedInWholeBorderPieces)
-{
-    InGameFolder game;
-    int panels = 0;
-    for (const char* name : {"Settings\\DialogsGame.xml", "Settings\\DialogsDemo.xml", "Settings\\Hints.xml",
-                             "Settings\\DialogsCity.xml", "Settings\\DialogsMenu.xml"})
-    {
-        CXMLFile file(name);
-        const CXMLNodeList nodes = file.SelectNodes("//Control[@type='PANEL']");
-        for (int i = 0; i < nodes.GetCount(); ++i, ++panels)
-        {
-            const int width = nodes[i].GetAttributeInt("width", 0);
-            const int height = nodes[i].GetAttributeInt("height", 0);
-            EXPECT_TRUE(width % 8 == 0 && height % 8 == 0)
-                << name << ": " << nodes[i].GetAttribute("id", "") << " " << width << " x " << height;
-        }
-    }
-    EXPECT_GT(panels, 10);
-}
-
 // Every priced construction of the epochs has its people rule (the monument that ends the game has none),
 // rewarding with a city resource or a ball the game has.
 TEST(DataContent, PeopleRulesLoadCleanlyOnePerPricedConstruction)

@@ -14,9 +14,11 @@
 
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_xml.h"
+#include "Gui/gui_kinds.h"
 #include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
+#include "Support/scoped_global.h"
 
 namespace
 {
@@ -231,6 +233,58 @@ std::set<std::string> Places(int count)
     return places;
 }
 
+// Where the frame of a control leaves its edge open, or nothing. A border repeats whole pieces between the
+// corners, so a side that they do not fill shows a notch in the gold rim beside a corner. A kind without a
+// frame has nothing to close.
+std::string RimGap(const FloatRect& rect, SkinDesc skin)
+{
+    skin.glass = SkinGlass();
+    const std::vector<PieceQuad> rim = SkinQuads(rect, skin);
+    if (rim.empty())
+        return "";
+    auto covered = [&rim](int x, int y)
+    {
+        return std::any_of(rim.begin(), rim.end(),
+                           [x, y](const PieceQuad& q) {
+                               return x >= q.screen.left && x < q.screen.right && y >= q.screen.top &&
+                                      y < q.screen.bottom;
+                           });
+    };
+    const int left = static_cast<int>(rect.left);
+    const int top = static_cast<int>(rect.top);
+    const int right = static_cast<int>(rect.right);
+    const int bottom = static_cast<int>(rect.bottom);
+    for (int x = left; x < right; ++x)
+        for (const auto& [y, side] : {std::pair{top, "top"}, std::pair{bottom - 1, "bottom"}})
+            if (!covered(x, y))
+                return std::string("its ") + side + " rim is open at x " + std::to_string(x);
+    for (int y = top; y < bottom; ++y)
+        for (const auto& [x, side] : {std::pair{left, "left"}, std::pair{right - 1, "right"}})
+            if (!covered(x, y))
+                return std::string("its ") + side + " rim is open at y " + std::to_string(y);
+    return "";
+}
+
+// The frame skin of a control element of a dialog file, or null for a control without one or with a kind
+// "Controls.xml" lacks (the name check reports that).
+const SkinDesc* FrameOf(const std::string& type, int kind)
+{
+    auto pick = [kind](const auto& kinds) -> const SkinDesc*
+    {
+        if (kind < 0 || static_cast<std::size_t>(kind) >= kinds.size())
+            return nullptr;
+        return &kinds[static_cast<std::size_t>(kind)];
+    };
+    if (type == "PANEL")
+        return pick(g_ControlKinds->Panels());
+    if (type == "BUTTON")
+        return pick(g_ControlKinds->Buttons());
+    if (type == "PROGRESS_BAR" && kind >= 0 &&
+        static_cast<std::size_t>(kind) < g_ControlKinds->ProgressBars().size())
+        return &g_ControlKinds->ProgressBars()[static_cast<std::size_t>(kind)].background;
+    return nullptr;
+}
+
 struct Rect
 {
     float left = 0, top = 0, right = 0, bottom = 0;
@@ -441,6 +495,8 @@ protected:
     }
 
     InGameFolder game;
+    CControlKinds kinds;
+    ScopedGlobal<CControlKinds> kindsGuard{g_ControlKinds, &kinds};
     std::set<std::string> packed;
     std::vector<std::string> contentFiles;
     std::vector<std::string> dialogFiles;
@@ -542,5 +598,87 @@ TEST_F(DataCrossCheck, AMissingNameIsReportedWithWhatAndWhere)
         EXPECT_TRUE(std::any_of(problems.begin(), problems.end(),
                                 [&](const std::string& p) { return p.find(c.problem) != std::string::npos; }))
             << problems[0];
+    }
+}
+
+// Every framed control of the dialogs, a top panel's bars included, closes its rim: its size is one the
+// pieces of its frame fill. A failure names the file, the dialog, the control and where the rim is open.
+TEST_F(DataCrossCheck, EveryFramedControlClosesItsRim)
+{
+    LogWatch watch;
+    int framed = 0;
+    for (const std::string& file : dialogFiles)
+    {
+        CXMLFile xml(file);
+        CXMLNodeList dialogs = xml.SelectNodes("/*/*");
+        for (int d = 0; d < dialogs.GetCount(); ++d)
+        {
+            std::string dialog = dialogs[d].GetName();
+            if (!dialogs[d].GetAttribute("id", "").empty())
+                dialog += " " + dialogs[d].GetAttribute("id", "");
+            auto check =
+                [&](const std::string& type, const CXMLNode& node, int left, int top, const std::string& id)
+            {
+                const SkinDesc* frame = FrameOf(type, node.GetAttributeInt("kind", 0));
+                if (!frame)
+                    return;
+                const int width = node.GetAttributeInt("width", 0);
+                const int height = node.GetAttributeInt("height", 0);
+                const FloatRect rect(static_cast<float>(left), static_cast<float>(top),
+                                     static_cast<float>(left + width), static_cast<float>(top + height));
+                if (!SkinQuads(rect, *frame).empty())
+                    ++framed;
+                const std::string gap = RimGap(rect, *frame);
+                if (!gap.empty())
+                    ADD_FAILURE() << file << ": " << dialog << ": " << type << " " << id << " " << width
+                                  << " x " << height << " kind " << node.GetAttributeInt("kind", 0) << ": "
+                                  << gap;
+            };
+            CXMLNodeList controls = dialogs[d].SelectNodes(".//Control");
+            for (int i = 0; i < controls.GetCount(); ++i)
+                check(controls[i].GetAttribute("type", ""), controls[i],
+                      controls[i].GetAttributeInt("left", 0), controls[i].GetAttributeInt("top", 0),
+                      controls[i].GetAttribute("id", ""));
+            CXMLNodeList bars = dialogs[d].SelectNodes(".//State/ProgressBar");
+            for (int i = 0; i < bars.GetCount(); ++i)
+            {
+                const CXMLNode state = bars[i].SelectNode("..");
+                check("PROGRESS_BAR", bars[i],
+                      state.GetAttributeInt("pos_x", 0) + bars[i].GetAttributeInt("dis_x", 0),
+                      state.GetAttributeInt("pos_y", 0) + bars[i].GetAttributeInt("dis_y", 0),
+                      state.SelectNode("..").GetAttribute("src_id", "") + " state " +
+                          state.GetAttribute("id", ""));
+            }
+        }
+    }
+    EXPECT_GT(framed, 100) << "the check finds few framed controls: it has lost its dialogs";
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// The rim check catches what it is for: the text button's 4-pixel borders close on sizes in whole pieces and
+// leave a notch beside a corner on any other; a kind without a frame is never open.
+TEST_F(DataCrossCheck, AFramedControlThatLeavesAGapIsNamed)
+{
+    const SkinDesc& button = g_ControlKinds->Buttons()[0];
+    const SkinDesc& frameless = g_ControlKinds->Buttons()[1];
+    struct Case
+    {
+        const SkinDesc& skin;
+        float width;
+        float height;
+        const char* gap; // the start of what is reported, or nothing
+    };
+    const Case cases[] = {
+        {button, 112, 32, ""},
+        {button, 110, 40, "its top rim is open"},
+        {button, 112, 34, "its left rim is open"},
+        {frameless, 110, 34, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        const std::string gap = RimGap(FloatRect(10, 20, 10 + c.width, 20 + c.height), c.skin);
+        EXPECT_EQ(gap.substr(0, std::string(c.gap).size()), c.gap) << gap;
+        EXPECT_EQ(gap.empty(), std::string(c.gap).empty()) << gap;
     }
 }

@@ -186,9 +186,10 @@ TEST_F(ShopPanelTest, HoverShowsThePriceAndBlinksWhatIsLacking)
     CStaticLabel& food = PriceLabel(2, "ID_FOOD")->GetLabel();
     money.Refresh();
     food.Refresh();
-    EXPECT_EQ(money.GetDesc().color, 0xFFFFFFFFu);
+    EXPECT_EQ(money.GetDesc().color, CShopPanel::kPaidColor);
     EXPECT_EQ(money.GetText(), "Money: 1400");
-    EXPECT_EQ(food.GetDesc().color, 0xFFCF0E0Eu);
+    EXPECT_EQ(food.GetDesc().color, CShopPanel::kLackingColor);
+    EXPECT_NE(CShopPanel::kLackingColor, CShopPanel::kPaidColor);
     EXPECT_EQ(food.GetText(), "Food: 2000");
     BlinkFrames();
     EXPECT_FALSE(top.GetBlink(rtMoney));
