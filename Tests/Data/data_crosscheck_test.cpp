@@ -15,6 +15,7 @@
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_kinds.h"
+#include "Project/Config/LevelCfg.h"
 #include "Support/game_folder.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"
@@ -517,6 +518,22 @@ std::string ValueOf(const CXMLNode& node, const std::string& attribute)
     return first.empty() || second.empty() ? "" : first + ":" + second;
 }
 
+// What is wrong with a level's bonus balls, or nothing: a level that allows bonus types with a bonus
+// probability of 0 never drops a bonus ball, yet its bonus types take the places of colours, so it plays
+// one colour short and pays no bonus. Read as the game reads the level, "Field" over "Config" over the
+// defaults.
+std::string BonusBallProblem(const CXMLNode& level)
+{
+    CLevelCfg cfg;
+    cfg.Load(level);
+    const int types = cfg.GetInt("allow_bonus_types");
+    const int probability = cfg.GetInt("bonus_probability");
+    if (types > 0 && probability <= 0)
+        return "allows " + std::to_string(types) + " bonus type(s) with bonus_probability " +
+               std::to_string(probability) + ": no bonus ball ever drops";
+    return "";
+}
+
 } // namespace
 
 // Every name of the table resolves where it must: each failure names the file, the element and the name.
@@ -680,5 +697,46 @@ TEST_F(DataCrossCheck, AFramedControlThatLeavesAGapIsNamed)
         const std::string gap = RimGap(FloatRect(10, 20, 10 + c.width, 20 + c.height), c.skin);
         EXPECT_EQ(gap.substr(0, std::string(c.gap).size()), c.gap) << gap;
         EXPECT_EQ(gap.empty(), std::string(c.gap).empty()) << gap;
+    }
+}
+
+// Every level the episodes list drops the bonus balls of the bonus types it allows.
+TEST_F(DataCrossCheck, EveryLevelWithBonusTypesDropsBonusBalls)
+{
+    for (const std::string& file : levelFiles)
+    {
+        CXMLFile xml(file);
+        const std::string problem = BonusBallProblem(xml.SelectNode("/Level"));
+        EXPECT_EQ(problem, "") << file;
+    }
+}
+
+// The check reads the level as the game does: "Field" wins over "Config", and a level that says nothing
+// about bonus balls plays the defaults, one bonus type at probability 0.
+TEST_F(DataCrossCheck, ALevelAllowingBonusTypesAtProbability0IsRefused)
+{
+    struct Case
+    {
+        const char* level;
+        bool refused;
+    };
+    const Case cases[] = {
+        {R"(<Level><Config allow_bonus_types="1" bonus_probability="0"/></Level>)", true},
+        {R"(<Level><Config allow_bonus_types="1" bonus_probability="10"/></Level>)", false},
+        {R"(<Level><Config allow_bonus_types="0" bonus_probability="0"/></Level>)", false},
+        {R"(<Level><Config allow_bonus_types="1" bonus_probability="10"/><Field bonus_probability="0"/></Level>)",
+         true},
+        {R"(<Level><Config allow_bonus_types="0" bonus_probability="0"/><Field allow_bonus_types="2"/></Level>)",
+         true},
+        {R"(<Level><Config allow_ball_types="4"/></Level>)", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.level);
+        CXMLFile xml;
+        const std::string text = c.level;
+        ASSERT_TRUE(xml.LoadXML(text.data(), text.size()));
+        const std::string problem = BonusBallProblem(xml.SelectNode("/Level"));
+        EXPECT_EQ(problem.empty(), !c.refused) << problem;
     }
 }

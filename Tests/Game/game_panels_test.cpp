@@ -1,7 +1,9 @@
 #include "Game/game_panels.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -328,6 +330,72 @@ TEST_F(PanelTest, MoverBuildsItsColumnForTheMovesLeft)
     CMoverPanel broken;
     EXPECT_THROW_TEXT(broken.Load(Inline("<MoverDialog/>")), std::runtime_error, "Control not found");
     EXPECT_TRUE(watch.Saw("control 'ID_IMAGE_BASIS' not found"));
+}
+
+// The moves column of the longest bonus level shows every move in every language: each segment, the head
+// and the count lie inside the window and clear of the panels the scene draws over the column, the bonus
+// panel below and the top panel above.
+TEST_F(PanelTest, ShippedMoverShowsEveryMoveOfTheLongestBonusLevel)
+{
+    int most = 0;
+    CXMLNodeList bonusLevels = CXMLFile("Settings\\Episodes.xml").SelectNodes("//Episode/Bonus");
+    for (int i = 0; i < bonusLevels.GetCount(); ++i)
+    {
+        CXMLFile level(bonusLevels[i].GetAttribute("file", ""));
+        most = std::max(most, level.SelectNode("/Level/State").GetAttributeInt("moves", 10));
+    }
+    ASSERT_GT(most, 20);
+
+    std::vector<std::pair<std::string, FloatRect>> over;
+    for (const char* panel : {"BonusesDialog", "GameBonusTopDialog"})
+    {
+        const CXMLNode back = Shipped(panel).SelectNode("Control[@id='ID_BACK']");
+        ASSERT_TRUE(back.IsValid()) << panel;
+        const float x = back.GetAttributeFloat("left", 0.0f);
+        const float y = back.GetAttributeFloat("top", 0.0f);
+        over.emplace_back(panel, FloatRect(x, y, x + back.GetAttributeFloat("width", 0.0f),
+                                           y + back.GetAttributeFloat("height", 0.0f)));
+    }
+    const float width = static_cast<float>(engine.GetScreenWidth());
+    const float height = static_cast<float>(engine.GetScreenHeight());
+
+    for (unsigned lang = 0; lang < text.GetLanguageCount(); ++lang)
+    {
+        text.SelectLanguage(lang);
+        SCOPED_TRACE(text.GetLanguage(lang).name);
+        mover.ClearControls();
+        ASSERT_TRUE(mover.Load(Shipped("MoverDialog")));
+        mover.SetMoves(most);
+        ASSERT_EQ(mover.GetBody().size(), static_cast<std::size_t>(most));
+
+        std::vector<std::pair<std::string, FloatRect>> parts;
+        for (std::size_t i = 0; i < mover.GetBody().size(); ++i)
+        {
+            const CSprite& segment = *mover.GetBody()[i];
+            parts.emplace_back("segment " + std::to_string(i + 1),
+                               FloatRect(segment.GetLeft(), segment.GetTop(),
+                                         segment.GetLeft() + segment.GetWidth(),
+                                         segment.GetTop() + segment.GetHeight()));
+        }
+        const auto* head = mover.GetControl<CMenuImage>("ID_IMAGE_HEAD");
+        parts.emplace_back("head", FloatRect(head->GetX(), head->GetY(), head->GetX() + head->GetWidth(),
+                                             head->GetY() + head->GetHeight()));
+        CStaticLabel& count = mover.GetControl<CMenuLabel>("ID_MOVES_LEFT")->GetLabel();
+        count.Refresh();
+        EXPECT_EQ(count.GetText(), std::to_string(most));
+        parts.emplace_back("count", count.GetBox());
+
+        for (const auto& [name, r] : parts)
+        {
+            EXPECT_TRUE(r.left >= 0.0f && r.top >= 0.0f && r.right <= width && r.bottom <= height)
+                << name << " at " << r.left << "," << r.top << ".." << r.right << "," << r.bottom
+                << " leaves the window";
+            for (const auto& [panel, p] : over)
+                EXPECT_FALSE(r.left < p.right && p.left < r.right && r.top < p.bottom && p.top < r.bottom)
+                    << name << " at " << r.left << "," << r.top << ".." << r.right << "," << r.bottom
+                    << " lies under " << panel;
+        }
+    }
 }
 
 // Moves made while a segment explodes wait their turn: the count drops at once, the explosions play one
