@@ -153,9 +153,18 @@ bool CFileSystem::ReadFromDisk(const std::string& path, std::vector<char>& data)
 {
     if (path.empty())
         return false;
-    std::FILE* f = std::fopen(plat::ResolveDataPath(path).c_str(), "rb");
+    const std::string resolved = plat::ResolveDataPath(path);
+    std::FILE* f = std::fopen(resolved.c_str(), "rb");
     if (!f)
         return false;
+    // Only a regular file tells its size: a folder or a device in a file's place is a file that cannot be
+    // read, never a buffer of whatever size its seek reports.
+    if (!plat::FileExists(resolved))
+    {
+        std::fclose(f);
+        GetLog().Error("Error: failed to read file %s!", path.c_str());
+        return false;
+    }
     long size = -1;
     if (std::fseek(f, 0, SEEK_END) == 0)
         size = std::ftell(f);
@@ -189,6 +198,11 @@ std::size_t CFileSystem::Scramble(char* buffer, std::size_t length)
 bool FileExists(const std::string& path)
 {
     return !path.empty() && plat::FileExists(plat::ResolveDataPath(path));
+}
+
+bool PathExists(const std::string& path)
+{
+    return !path.empty() && plat::PathExists(plat::ResolveDataPath(path));
 }
 
 bool ReadDiskFile(const std::string& path, std::vector<char>& data)

@@ -59,6 +59,8 @@ extern CFileSystem* g_FileSystem;
 
 // Whether the file exists on the disk (the package is not asked).
 bool FileExists(const std::string& path);
+// Whether anything is in the path's place on the disk: a file, a folder, a link (even a broken one).
+bool PathExists(const std::string& path);
 // Reads a whole file from the disk only, never the package: the player's own files. An empty file reads
 // as no bytes; false when it cannot be opened or read.
 bool ReadDiskFile(const std::string& path, std::vector<char>& data);

@@ -82,8 +82,9 @@ CLog::CLog(const std::string& path, bool append) : _path(path), _append(append)
     }
     if (append)
         return;
-    if (FILE* f = std::fopen(_path.c_str(), "wt"))
-        std::fclose(f);
+    FILE* f = std::fopen(_path.c_str(), "wt");
+    if (!f || std::fclose(f) != 0)
+        ToStderr();
     Append("<Title>Log File</Title>");
     Append("<Html> <Body BgColor = Cornsilk>");
     Append("<B><Font Size = 3 Color = DarkBlue Face = Verdana>Game Log File</B><BR><BR>");
@@ -91,11 +92,10 @@ CLog::CLog(const std::string& path, bool append) : _path(path), _append(append)
 
 CLog::~CLog()
 {
-    if (!_append)
-    {
-        Append("<Title>Log File</Title>");
-        Append("</Body> </Html>");
-    }
+    // The footer is only the page's frame: a log that cannot take it any more has nothing to say on
+    // standard error.
+    if (!_append && !_disabled && !_to_stderr)
+        AppendToFile("<Title>Log File</Title></Body> </Html>");
     _disabled = true;
 }
 
@@ -125,15 +125,33 @@ const char* CLog::LevelColor(int level)
     }
 }
 
-void CLog::Append(const char* text)
+void CLog::ToStderr()
 {
-    if (_disabled)
+    if (_to_stderr)
         return;
+    _to_stderr = true;
+    const std::size_t slash = _path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "./" : _path.substr(0, slash + 1);
+    std::fprintf(stderr, "Warning: the folder %s cannot be written; the log goes to standard error.\n",
+                 folder.c_str());
+}
+
+bool CLog::AppendToFile(const std::string& text)
+{
     FILE* f = std::fopen(_path.c_str(), "at");
     if (!f)
+        return false;
+    const bool written = std::fputs(text.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
+void CLog::Append(const char* text)
+{
+    // The page's frame means nothing on standard error.
+    if (_disabled || _to_stderr)
         return;
-    std::fputs(text, f);
-    std::fclose(f);
+    if (!AppendToFile(text))
+        ToStderr();
 }
 
 void CLog::WriteRow(int level, const char* text)
@@ -144,11 +162,30 @@ void CLog::WriteRow(int level, const char* text)
     char stamp[64];
     std::snprintf(stamp, sizeof(stamp), "%02i.%02i.%i %02i:%02i:%02i.%03i", t.day, t.month, t.year, t.hour,
                   t.minute, t.second, t.millisecond);
-    FILE* f = std::fopen(_path.c_str(), "at");
-    if (!f)
-        return; // this message is lost; the next one tries again
-    std::fputs(FormatRow(level, stamp, text).c_str(), f);
-    std::fclose(f);
+    // A folder the game cannot write (read-only, a full disk) still leaves the player's errors somewhere.
+    if (!_to_stderr && AppendToFile(FormatRow(level, stamp, text)))
+        return;
+    ToStderr();
+    std::fprintf(stderr, "%s  %s\n", stamp, PlainText(text).c_str());
+}
+
+std::string CLog::PlainText(const char* text)
+{
+    // Only the log's own mark-up goes; any other '<' belongs to the message (an XML element's name).
+    static const char* const kTags[] = {"<B>", "</B>", "<Font ", "</Font>", "<hr "};
+    std::string plain;
+    for (const char* p = text; *p;)
+    {
+        bool tag = false;
+        for (const char* t : kTags)
+            tag = tag || std::strncmp(p, t, std::strlen(t)) == 0;
+        const char* close = tag ? std::strchr(p, '>') : nullptr;
+        if (close)
+            p = close + 1;
+        else
+            plain += *p++;
+    }
+    return plain;
 }
 
 std::string CLog::FormatRow(int level, const char* stamp, const char* text)

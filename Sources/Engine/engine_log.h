@@ -38,8 +38,9 @@ UserDataDir& GetUserDataDir();
 
 // The game's HTML log, "log.html" in the user data folder. Each message is one table row with a time stamp
 // and the colour of its level. The file is opened and closed for every message, so the log survives a crash
-// up to the last row. Built before anything else (through GetLog) and destroyed after everything else;
-// a message that cannot be written is dropped, and the game never stops for the log.
+// up to the last row. Built before anything else (through GetLog) and destroyed after everything else.
+// When the file cannot be written (a read-only folder, a full disk), a line naming the folder and from then
+// on every message, as plain text, go to standard error; the game never stops for the log.
 class CLog : ulk::noncopyable
 {
 public:
@@ -66,12 +67,16 @@ public:
     // Given true, switches the log off; given false, leaves it alone. Returns the state in both cases.
     bool Disable(bool disable);
     bool IsDisabled() const { return _disabled; }
+    // Whether the messages go to standard error because the file could not be written.
+    bool IsOnStderr() const { return _to_stderr; }
     const std::string& GetPath() const { return _path; }
 
     // The colour word of a level's rows.
     static const char* LevelColor(int level);
     // One whole row of the file, as the log writes it.
     static std::string FormatRow(int level, const char* stamp, const char* text);
+    // A message without the log's own mark-up, as standard error shows it.
+    static std::string PlainText(const char* text);
 
 private:
     void Plain(int level, const char* format, va_list args) KEL_PRINTF(3, 0);
@@ -79,10 +84,13 @@ private:
     void At(int level, int line, const char* file, const char* format, va_list args) KEL_PRINTF(5, 0);
     void WriteRow(int level, const char* text);
     void Append(const char* text);
+    bool AppendToFile(const std::string& text);
+    void ToStderr();
 
     std::string _path;
     bool _disabled = false;
     bool _append = false;
+    bool _to_stderr = false;
 };
 
 // The process-wide log, built on first use from the user data folder.

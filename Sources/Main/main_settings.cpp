@@ -1,5 +1,7 @@
 #include "Main/main_settings.h"
 
+#include <algorithm>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -65,6 +67,40 @@ void ReadOptions(const CXMLNode& options, SettingsData& data)
     data.no_logo = options.GetAttributeBool("no_logo", false);
 }
 
+// A value edited by hand beyond what the game can show (a volume of 500, a language it does not have) is
+// brought to the nearest one it can, so the dialogs' sliders and the next rewrite agree with the game.
+void ClampOptions(SettingsData& data, const std::string& file)
+{
+    struct Range
+    {
+        const char* key;
+        int SettingsData::*field;
+        int min;
+        int max;
+    };
+    // Without the text keeper (no languages read yet) only a negative language is out of range.
+    const int languages = g_TextKeeper ? static_cast<int>(g_TextKeeper->GetLanguageCount()) : 0;
+    const Range ranges[] = {
+        {"snd_vol", &SettingsData::snd_vol, 0, kSettingsVolumeMax},
+        {"mus_vol", &SettingsData::mus_vol, 0, kSettingsVolumeMax},
+        {"gamma", &SettingsData::gamma, 0, kSettingsGammaMax},
+        {"language", &SettingsData::language, 0,
+         languages > 0 ? languages - 1 : std::numeric_limits<int>::max()},
+        {"sensitivity", &SettingsData::sensitivity, kSettingsSensitivityMin, kSettingsSensitivityMax},
+    };
+    for (const Range& range : ranges)
+    {
+        int& value = data.*range.field;
+        const int clamped = std::clamp(value, range.min, range.max);
+        if (clamped == value)
+            continue;
+        // A log row holds 255 characters: the (possibly long) path goes last.
+        GetLog().Warning("Warning: settings value \"%s\" %d is out of range %d..%d, %d is used: %s",
+                         range.key, value, range.min, range.max, clamped, file.c_str());
+        value = clamped;
+    }
+}
+
 } // namespace
 
 CSettings::CSettings() : CSettings(GetUserDataDir().path + kFileName) {}
@@ -89,83 +125,124 @@ void CSettings::Load()
 {
     static_cast<SettingsData&>(*this) = SettingsData();
     std::string file;
-    if (FileExists(_path))
+    // Anything in the file's place, a folder or a broken link too, is the player's: it is looked at, and
+    // moved aside when it cannot be read, rather than passed over for the working folder's file.
+    if (PathExists(_path))
         file = _path;
     else if (FileExists(kFileName))
         file = kFileName;
     else
     {
         GetLog().Warning("Unable to load game settings, create default.");
-        Create();
+        // Written, the file is read by the next Get; not written, the defaults are all there is.
+        _loaded = !Create();
         return;
     }
 
     CXMLFile doc;
+    const std::string why = Open(doc, file);
+    if (!why.empty())
+    {
+        // Broken settings never keep the game from starting: the file is kept for a look later and the
+        // player starts over with the defaults.
+        PutAside(file, why);
+        _loaded = !Create();
+        return;
+    }
+    CXMLNode options = doc.SelectNode(kOptionsPath);
+    if (options.IsValid())
+    {
+        ReadOptions(options, *this);
+        ClampOptions(*this, file);
+    }
+    _loaded = true;
+}
+
+std::string CSettings::Open(CXMLFile& doc, const std::string& file) const
+{
     try
     {
         doc.Load(file);
     }
     catch (const std::runtime_error&)
     {
-        // Broken settings never keep the game from starting: the file is kept for a look later and the
-        // player starts over with the defaults.
-        const std::string moved = MoveFileAside(file);
-        // A log row holds 255 characters: what happens comes first, the (possibly long) paths last.
-        if (moved.empty())
-            GetLog().Warning(
-                "Warning: starting with default settings, the file cannot be read nor moved aside: %s",
-                file.c_str());
-        else
-            GetLog().Warning(
-                "Warning: starting with default settings, the file cannot be read: %s moved aside to %s",
-                file.c_str(), moved.c_str());
-        Create();
-        return;
+        return "cannot be read";
     }
-    CXMLNode options = doc.SelectNode(kOptionsPath);
-    if (options.IsValid())
-        ReadOptions(options, *this);
-    _loaded = true;
+    // Some other file under the settings' name: rewriting it would lose it.
+    if (!doc.SelectNode("/Config").IsValid())
+        return "has no \"Config\" root";
+    return std::string();
 }
 
-void CSettings::Create()
+void CSettings::PutAside(const std::string& file, const std::string& why)
 {
+    // A log row holds 255 characters: what happens comes first, the (possibly long) paths last.
+    const std::string moved = MoveFileAside(file);
+    if (!moved.empty())
+    {
+        GetLog().Warning("Warning: the settings file %s and is kept aside: %s moved to %s", why.c_str(),
+                         file.c_str(), moved.c_str());
+        return;
+    }
+    // Only the player's own file is ever written; one that stays in place is left as it is for this run.
+    if (file != _path)
+    {
+        GetLog().Warning("Warning: starting with default settings, the file %s and cannot be moved aside: %s",
+                         why.c_str(), file.c_str());
+        return;
+    }
+    _write_blocked = true;
+    GetLog().Error("Error: settings are not saved during this run, the file %s and cannot be moved aside: %s",
+                   why.c_str(), file.c_str());
+}
+
+bool CSettings::Save(const CXMLFile& doc) const
+{
+    if (doc.Save(_path))
+        return true;
+    // The game goes on with the settings it holds; only the file keeps what it had.
+    GetLog().Error("Error: \"Unable to save game settings!\" %s", _path.c_str());
+    return false;
+}
+
+bool CSettings::Create()
+{
+    if (_write_blocked)
+        return false;
     CXMLFile doc;
     doc.CreateRoot("Config");
     CXMLNode options = doc.CreateNode("Options");
     WriteOptions(*this, options);
     CXMLNode root = doc.SelectNode("/Config");
     root.AppendChild(options);
-    if (!doc.Save(_path))
-        ERROR_THROW("Unable to save game settings!");
+    return Save(doc);
 }
 
-void CSettings::SaveOptions()
+bool CSettings::SaveOptions()
 {
-    if (!FileExists(_path))
+    if (_write_blocked)
+        return false;
+    if (!PathExists(_path))
     {
         GetLog().Warning("No game settings file, create new.");
-        Create();
-        return;
+        return Create();
     }
-    CXMLFile doc(_path);
+    CXMLFile doc;
+    const std::string why = Open(doc, _path);
+    if (!why.empty())
+    {
+        PutAside(_path, why);
+        return Create();
+    }
     CXMLNode options = doc.SelectNode(kOptionsPath);
     if (!options.IsValid())
     {
         // A file without options would swallow every change: give it the element.
-        CXMLNode config = doc.SelectNode("//Config");
-        if (!config.IsValid())
-        {
-            GetLog().Warning("Warning: game settings %s hold no \"Config\", create new.", _path.c_str());
-            Create();
-            return;
-        }
         options = doc.CreateNode("Options");
-        config.AppendChild(options);
+        doc.SelectNode("/Config").AppendChild(options);
     }
     WriteOptions(*this, options);
-    if (!doc.Save())
-        ERROR_THROW("Unable to save game settings!");
+    return Save(doc);
 }
 
 void SetLanguage(int index)

@@ -4,6 +4,14 @@
 
 #include "Engine/ulk.h"
 
+class CXMLFile;
+
+// The ranges of the settings a player can edit by hand; a value outside is brought to the nearest end.
+constexpr int kSettingsVolumeMax = 100;
+constexpr int kSettingsGammaMax = 10;
+constexpr int kSettingsSensitivityMin = 1;
+constexpr int kSettingsSensitivityMax = 20;
+
 // The player's settings as a plain record. Dialogs that edit settings copy it, change the copy, assign it
 // back to the settings object and save the options.
 struct SettingsData
@@ -40,20 +48,32 @@ public:
     static CSettings& Get();
 
     // Reads the record from the user's file, or from "Config.xml" in the working folder when the user has
-    // none. With neither (or an unreadable one, which is moved aside) it writes the defaults and stays
-    // unread, so the next Get reads what was written.
+    // none, bringing values out of range to the nearest end with a warning. With neither (or an unreadable
+    // one, which is moved aside) it writes the defaults and stays unread, so the next Get reads what was
+    // written; when they cannot be written the defaults count as read.
     void Load();
-    // Writes a new user file holding the record's seven saved values; throws when it cannot be written.
-    void Create();
-    // Writes the record's seven saved values into the user file, keeping everything else the file holds.
-    void SaveOptions();
+    // Writes a new user file holding the record's seven saved values. A file that cannot be written logs
+    // the error and returns false: the game goes on with the settings it holds.
+    bool Create();
+    // Writes the record's seven saved values into the user file, keeping everything else the file holds;
+    // an unreadable file is moved aside and a new one written. False, with the error logged, when nothing
+    // could be written.
+    bool SaveOptions();
 
     bool IsLoaded() const { return _loaded; }
     const std::string& GetPath() const { return _path; }
 
 private:
+    // Reads the file into the document; why it cannot be used (unreadable, another root), empty when it can.
+    std::string Open(CXMLFile& doc, const std::string& file) const;
+    // Moves an unusable file aside; the user's own file that cannot be moved is never written in this run.
+    void PutAside(const std::string& file, const std::string& why);
+    bool Save(const CXMLFile& doc) const;
+
     bool _loaded = false;
     std::string _path;
+    // Set when the user's file could not be read nor moved aside: the player may still rescue it.
+    bool _write_blocked = false;
 };
 
 extern CSettings* g_Settings;

@@ -52,7 +52,8 @@ const char* const kSaverName = "Saver";
             if (!g_Hiscores->Save())
                 _exit(4);
             settings.gamma = round;
-            settings.SaveOptions();
+            if (!settings.SaveOptions())
+                _exit(5);
         }
     }
     catch (...)

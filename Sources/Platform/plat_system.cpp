@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include <dirent.h>
@@ -87,31 +86,49 @@ bool FileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool PathExists(const std::string& path)
+{
+    struct stat st
+    {
+    };
+    return lstat(path.c_str(), &st) == 0;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    bytes.clear();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    // A player file is large enough that growing the buffer byte by byte costs a frame; a file whose size
-    // cannot be told is still read to its end.
-    const std::streamoff size = in.seekg(0, std::ios::end) ? static_cast<std::streamoff>(in.tellg()) : -1;
-    if (size >= 0 && in.seekg(0, std::ios::beg))
+    // A player file is large enough that growing the buffer byte by byte costs a frame, so the size the
+    // system tells is taken at once; a file that tells none (or is still growing) is read to its end all
+    // the same. A read that fails part-way (a bad disk, a file in a folder's place) fails the whole file.
+    struct stat st
     {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(bytes.data(), size);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-        if (in.bad())
-            return false;
-        in.clear();
-    }
-    else
+    };
+    std::size_t size = 0;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        size = static_cast<std::size_t>(st.st_size);
+    bytes.resize(std::max<std::size_t>(size + 1, 4096));
+    std::size_t filled = 0;
+    bool ok = true;
+    for (;;)
     {
-        in.clear();
-        bytes.clear();
+        if (filled == bytes.size())
+            bytes.resize(bytes.size() * 2);
+        const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            ok = n == 0;
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
     }
-    // Whatever arrived past the size told (a file still growing) is kept as before.
-    bytes.insert(bytes.end(), std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    close(fd);
+    bytes.resize(ok ? filled : 0);
+    return ok;
 }
 
 static bool EndsWithNoCase(const std::string& name, const std::string& suffix)

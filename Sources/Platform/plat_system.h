@@ -30,8 +30,11 @@ std::string GetDataHome();
 bool MakeDirectory(const std::string& path);
 
 bool FileExists(const std::string& path);
+// Whether anything (a file, a folder, a link, even a broken one) is at the path.
+bool PathExists(const std::string& path);
 
-// Reads a whole file from the disk; false when it cannot be opened or read.
+// Reads a whole file from the disk; false, with no bytes, when it cannot be opened or a read fails on the
+// way (a folder, a bad disk). Never throws.
 bool ReadWholeFile(const std::string& path, std::vector<char>& bytes);
 
 // Names (not paths) of the regular files in a folder whose names end with the suffix, compared without

@@ -204,6 +204,35 @@ void WalkChildPath(pugi::xml_node context, const char* step, std::vector<pugi::x
     }
 }
 
+// A tab per level of nesting costs every line as much as its depth, so a document nested thousands deep
+// (a settings file a program gone wrong kept adding to) would be written with the square of its depth in
+// tabs. Past a depth no file of the game comes near, the text is written without breaks and indentation.
+constexpr int kIndentedDepth = 16;
+
+bool NestsDeeperThan(pugi::xml_node top, int limit)
+{
+    int depth = 0;
+    for (pugi::xml_node node = top; node;)
+    {
+        if (pugi::xml_node child = node.first_child())
+        {
+            if (++depth > limit)
+                return true;
+            node = child;
+            continue;
+        }
+        while (node != top && !node.next_sibling())
+        {
+            node = node.parent();
+            --depth;
+        }
+        if (node == top)
+            break;
+        node = node.next_sibling();
+    }
+    return false;
+}
+
 } // namespace
 
 struct XmlDocument::Impl
@@ -228,7 +257,9 @@ struct XmlDocument::Impl
         for (pugi::xml_node child : doc.children())
         {
             if (detached.count(child.internal_object()) == 0)
-                child.print(out, "\t", pugi::format_default, pugi::encoding_utf8);
+                child.print(out, "\t",
+                            NestsDeeperThan(child, kIndentedDepth) ? pugi::format_raw : pugi::format_default,
+                            pugi::encoding_utf8);
         }
     }
 };

@@ -76,6 +76,41 @@ TEST(Log, LevelsHaveTheirColours)
     }
 }
 
+// A log the game cannot write (a folder that is not there or read-only, a full disk) names the folder once
+// on standard error and sends every message there, without the page's mark-up.
+TEST(Log, AFileThatCannotBeWrittenSendsTheMessagesToStandardError)
+{
+    struct Case
+    {
+        const char* what;
+        std::string path;
+        std::string folder;
+    };
+    TempDir dir;
+    const Case cases[] = {
+        {"a folder that is not there", dir.File("missing/log.html"), dir.File("missing/")},
+        {"a full disk", "/dev/full", "/dev/"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStderr();
+        {
+            CLog log(c.path);
+            log.Error("Error: failed to write %s!", "Profiles.xml");
+            log.InfoBold("Saving %s...", "<Profiles>");
+            EXPECT_TRUE(log.IsOnStderr());
+        }
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string named = "Warning: the folder " + c.folder + " cannot be written";
+        EXPECT_EQ(err.rfind(named, 0), 0u) << err;
+        EXPECT_EQ(err.find(named, 1), std::string::npos) << "the folder is named once:\n" << err;
+        EXPECT_NE(err.find("  Error: failed to write Profiles.xml!\n"), std::string::npos) << err;
+        EXPECT_NE(err.find("  Saving <Profiles>...\n"), std::string::npos) << err;
+        EXPECT_EQ(err.find("Font"), std::string::npos) << err;
+    }
+}
+
 TEST(Log, PlainMessageAtTraceLevelWritesNothing)
 {
     TempDir dir;

@@ -15,17 +15,20 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 
 #include "Main/main_settings.h"
 #include "Main/main_test_hooks.h"
 #include "Project/Statistics/Hiscores.h"
 #include "Project/Statistics/Profiles.h"
 #include "Engine/engine_log.h"
+#include "Engine/engine_xml.h"
 #include "Support/log_watch.h"
 #include "Support/temp_dir.h"
 
@@ -33,11 +36,13 @@ namespace
 {
 
 // The real game started as a process of its own in its ready folder, on the dummy drivers, with a user
-// folder of the test's and a test hook; its standard input and output are pipes to the test.
+// folder of the test's and a test hook; its standard input and output are pipes to the test. `inChild`
+// runs in the new process just before the game is started there, to change what the game will meet.
 class GameProcess
 {
 public:
-    GameProcess(const std::string& dataHome, const std::string& hook)
+    GameProcess(const std::string& dataHome, const std::string& hook,
+                const std::function<void()>& inChild = std::function<void()>())
     {
         int in[2];
         int out[2];
@@ -54,6 +59,8 @@ public:
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("KELMIRANE_TEST_HOOK", hook.c_str(), 1);
+            if (inChild)
+                inChild();
             if (chdir(KEL_GAME_DIR) == 0)
                 execl(KEL_GAME_DIR "/kelmirane", "kelmirane", static_cast<char*>(nullptr));
             _exit(127);
@@ -117,6 +124,25 @@ public:
             _buffer.append(chunk, static_cast<std::size_t>(n));
         }
     }
+    // Everything the game wrote to its output so far, once what arrives within the time is read too.
+    const std::string& Output(int waitMs)
+    {
+        pollfd p{_out, POLLIN, 0};
+        char chunk[4096];
+        for (ssize_t n; poll(&p, 1, waitMs) > 0 && (n = read(_out, chunk, sizeof(chunk))) > 0; waitMs = 0)
+            _output.append(chunk, static_cast<std::size_t>(n));
+        return _output;
+    }
+    // Whether the game has ended, without waiting; its exit code (as Wait gives it) when it has.
+    bool Ended(int& code)
+    {
+        int status = 0;
+        if (_reaped || waitpid(_pid, &status, WNOHANG) != _pid)
+            return false;
+        _reaped = true;
+        code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
+    }
     // The exit code, or 128 + the signal that ended it.
     int Wait()
     {
@@ -133,6 +159,7 @@ private:
     int _out = -1;
     bool _reaped = false;
     std::string _buffer;
+    std::string _output;
 };
 
 std::string UserFolder(const TempDir& home)
@@ -163,7 +190,10 @@ SavedRounds LoadRounds(const std::string& folder)
         rounds.hiscores = best.value;
     CSettings settings(folder + "Config.xml");
     settings.Load();
-    rounds.settings = settings.gamma;
+    // The loader brings gamma into its range, so the round is read as the file holds it.
+    if (settings.IsLoaded())
+        rounds.settings =
+            CXMLFile(settings.GetPath()).SelectNode("/Config/Options").GetAttributeInt("gamma", 0);
     return rounds;
 }
 
@@ -385,22 +415,15 @@ TEST(SceneProcess, ASaveOntoAFullDiskFailsAndKeepsTheOldFile)
          {
              CSettings settings(path);
              settings.Load();
-             settings.gamma = value;
-             try
-             {
-                 settings.SaveOptions();
-             }
-             catch (const std::runtime_error&)
-             {
-                 return false;
-             }
-             return true;
+             // Gamma goes up to 10: the hundreds of the value.
+             settings.gamma = value / 100;
+             return settings.SaveOptions();
          },
          [](const std::string& path)
          {
              CSettings settings(path);
              settings.Load();
-             return settings.gamma;
+             return settings.gamma * 100;
          }},
     };
     for (const Case& c : cases)
@@ -523,4 +546,260 @@ TEST(SceneProcess, AFaultInTheSceneLoopIsLoggedAndEndsWithStageFour)
     settings.Load();
     EXPECT_TRUE(settings.IsLoaded());
     EXPECT_EQ(MovedAside(folder), std::vector<std::string>{});
+}
+
+namespace
+{
+
+// The values the player's earlier run left in each file, to tell the file again after a start.
+constexpr int kGamma = 3;
+constexpr int kAnnsParameter = 7;
+constexpr int kChampionScore = 1234;
+const char* const kPlayerFiles[] = {"Config.xml", "Profiles.xml", "Hiscores.xml"};
+
+void WritePlayerFiles(const std::string& folder)
+{
+    CSettings settings(folder + "Config.xml");
+    settings.windowed = true;
+    settings.gamma = kGamma;
+    EXPECT_TRUE(settings.Create());
+    CProfiles profiles(folder + "Profiles.xml");
+    profiles.AddProfile("Ann");
+    profiles.GetProfile("Ann").GetData().w_param_2 = kAnnsParameter;
+    profiles.SetActive("Ann");
+    EXPECT_TRUE(profiles.Save());
+    CHiscores hiscores(folder + "Hiscores.xml");
+    hiscores.AddChampion(hkScore, HiscoreResult{"Ann", kChampionScore});
+    EXPECT_TRUE(hiscores.Save());
+}
+
+// Whether a player's file still holds what the earlier run left, read through the game's own loader.
+bool HoldsTheStoredValue(const std::string& name, const std::string& path)
+{
+    if (name == std::string("Config.xml"))
+    {
+        CSettings settings(path);
+        settings.Load();
+        return settings.IsLoaded() && settings.gamma == kGamma;
+    }
+    if (name == std::string("Profiles.xml"))
+    {
+        CProfiles profiles(path);
+        return profiles.Load() && profiles.HasProfile("Ann") &&
+               profiles.GetProfile("Ann").GetData().w_param_2 == kAnnsParameter;
+    }
+    CHiscores hiscores(path);
+    HiscoreResult best;
+    return hiscores.Load() && hiscores.GetBestChampion(hkScore, best) && best.value == kChampionScore;
+}
+
+// What is in a player file's place, enough to know it again: a file's bytes, a link's target, what a folder
+// holds.
+std::string Identity(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    const fs::file_status status = fs::symlink_status(path);
+    if (fs::is_symlink(status))
+        return "link to " + fs::read_symlink(path).string();
+    if (fs::is_directory(status))
+    {
+        std::string listing = "folder holding";
+        for (const auto& entry : fs::directory_iterator(path))
+            listing += " " + entry.path().filename().string() + "=" + ReadFileText(entry.path().string());
+        return listing;
+    }
+    return fs::exists(status) ? "file " + ReadFileText(path.string()) : "nothing";
+}
+
+// The game's log and everything it wrote to its output (where the log goes when it cannot be written).
+std::string LogAndOutput(GameProcess& game, const std::string& log, int waitMs)
+{
+    const std::string& output = game.Output(waitMs);
+    return ReadFileText(log) + output;
+}
+
+} // namespace
+
+// The game started on a machine that works against it: a user folder it cannot write, a full disk, folders
+// and unreadable things where its files belong, a settings file nested thousands deep. Each start reaches
+// its first frame, ends cleanly on SIGTERM, and every file the player had is still there (rewritten with
+// what it held, or moved aside whole).
+TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersFiles)
+{
+    namespace fs = std::filesystem;
+    // A deep nest of elements the game does not know, kept by every rewrite of the options.
+    const int depth = 15000;
+    std::string deepSettings =
+        "<?xml version=\"1.0\"?><Config><Options gamma=\"" + std::to_string(kGamma) + "\" windowed=\"1\"/>";
+    for (int i = 0; i < depth; ++i)
+        deepSettings += "<a>";
+    for (int i = 0; i < depth; ++i)
+        deepSettings += "</a>";
+    deepSettings += "</Config>";
+
+    struct Case
+    {
+        const char* what;
+        // Changes the user folder (or the data home) after the player's files are written.
+        std::function<void(const std::string& home, const std::string& folder)> prepare;
+        // Runs in the game's process before the game starts.
+        std::function<void()> inChild;
+        // The data home is a regular file rather than a folder.
+        bool homeIsAFile;
+        // A text the log (or the output, where the log goes when it cannot be written) must hold.
+        const char* seen;
+    };
+    const auto replaceBy =
+        [](const std::string& folder, const char* name, const std::function<void(const fs::path&)>& make)
+    {
+        fs::remove(folder + name);
+        make(folder + name);
+    };
+    const auto aFolder = [](const fs::path& path)
+    {
+        fs::create_directory(path);
+        WriteFileText((path / "notes.txt").string(), "the player's notes");
+    };
+    const auto unreadable = [](const fs::path& path) { fs::create_symlink("/proc/self/mem", path); };
+    const Case cases[] = {
+        {"a plain start", nullptr, nullptr, false, "Exit game: shutdown by user break."},
+        {"a read-only user folder",
+         [](const std::string&, const std::string& folder)
+         { fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove); },
+         // A superuser writes anywhere unless the right to pass over permissions is taken away.
+         [] { prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); }, false,
+         "cannot be written; the log goes to standard error."},
+        {"a full disk", nullptr,
+         []
+         {
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit full{};
+             getrlimit(RLIMIT_FSIZE, &full);
+             full.rlim_cur = 0;
+             setrlimit(RLIMIT_FSIZE, &full);
+         },
+         false, "Error: failed to write"},
+        {"a folder in the settings file's place",
+         [&](const std::string&, const std::string& folder) { replaceBy(folder, "Config.xml", aFolder); },
+         nullptr, false, "Config.xml.bad-"},
+        {"a folder in the profiles file's place",
+         [&](const std::string&, const std::string& folder) { replaceBy(folder, "Profiles.xml", aFolder); },
+         nullptr, false, "Profiles.xml.bad-"},
+        {"a data home that is a file", nullptr, nullptr, true,
+         "cannot be written; the log goes to standard error."},
+        {"unreadable player files",
+         [&](const std::string&, const std::string& folder)
+         {
+             for (const char* name : kPlayerFiles)
+                 replaceBy(folder, name, unreadable);
+         },
+         nullptr, false, "Hiscores.xml.bad-"},
+        {"a settings file nested thousands deep",
+         [&](const std::string&, const std::string& folder)
+         { WriteFileText(folder + "Config.xml", deepSettings); },
+         nullptr, false, "Exit game: shutdown by user break."},
+    };
+    double plainSeconds = 0;
+    // Each case runs on its own, so a failed start still lets the others run.
+    const auto start = [&](const Case& c)
+    {
+        TempDir root;
+        const std::string home = root.File(c.homeIsAFile ? "data" : "home");
+        const std::string folder = home + "/Vornel/Kelmirane/";
+        // The folder is the test's again for the checks and the clean-up, however the case ends.
+        struct Writable
+        {
+            std::string folder;
+            ~Writable() { Restore(); }
+            void Restore() const
+            {
+                std::error_code error;
+                fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, error);
+            }
+        } writable{folder};
+        if (c.homeIsAFile)
+            WriteFileText(home, "a file, not a folder");
+        else
+        {
+            fs::create_directories(folder);
+            WritePlayerFiles(folder);
+            if (c.prepare)
+                c.prepare(home, folder);
+        }
+        std::map<std::string, std::string> before;
+        for (const char* name : kPlayerFiles)
+            if (fs::exists(fs::symlink_status(folder + name)))
+                before[name] = Identity(folder + name);
+        const std::string homeBefore = c.homeIsAFile ? ReadFileText(home) : "";
+
+        const auto started = std::chrono::steady_clock::now();
+        GameProcess game(home, "",
+                         [&]
+                         {
+                             dup2(1, 2); // the test reads standard error too
+                             if (c.inChild)
+                                 c.inChild();
+                         });
+        ASSERT_GT(game.Pid(), 0);
+        const std::string log = folder + "log.html";
+        int code = -1;
+        while (LogAndOutput(game, log, 20).find("First frame presented") == std::string::npos)
+        {
+            ASSERT_FALSE(game.Ended(code)) << "the game ended with " << code << " before its first frame:\n"
+                                           << LogAndOutput(game, log, 0);
+            ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(1))
+                << "no first frame within a minute";
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (!c.prepare && !c.inChild && !c.homeIsAFile)
+            plainSeconds = seconds;
+        else
+            EXPECT_LT(seconds, 3 * plainSeconds + 3) << "a start takes much longer than a plain one";
+
+        ASSERT_EQ(kill(game.Pid(), SIGTERM), 0);
+        while (!game.Ended(code))
+        {
+            game.Output(20);
+            ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(2))
+                << "the game did not end on SIGTERM";
+        }
+        const std::string seen = LogAndOutput(game, log, 0);
+        EXPECT_EQ(code, 0) << seen;
+        EXPECT_NE(seen.find("Application finished."), std::string::npos) << seen;
+        EXPECT_NE(seen.find(c.seen), std::string::npos) << seen;
+
+        // Every file the player had is still in its place holding what it held, or moved aside whole.
+        writable.Restore();
+        for (const auto& [name, identity] : before)
+        {
+            SCOPED_TRACE(name);
+            bool kept = identity.rfind("file ", 0) == 0
+                            ? fs::is_regular_file(folder + name) && HoldsTheStoredValue(name, folder + name)
+                            : Identity(folder + name) == identity;
+            for (const auto& entry : fs::directory_iterator(folder))
+                kept = kept || (entry.path().filename().string().rfind(name + ".bad-", 0) == 0 &&
+                                Identity(entry.path()) == identity);
+            EXPECT_TRUE(kept) << "lost: " << identity.substr(0, 200);
+        }
+        if (c.homeIsAFile)
+        {
+            EXPECT_EQ(ReadFileText(home), homeBefore);
+        }
+        if (ReadFileText(folder + "Config.xml").find("<a>") != std::string::npos)
+        {
+            const std::string rewritten = ReadFileText(folder + "Config.xml");
+            EXPECT_LE(rewritten.size(), deepSettings.size() + 200) << "rewritten larger than its content";
+            std::size_t nested = 0;
+            for (std::size_t at = rewritten.find("<a"); at != std::string::npos;
+                 at = rewritten.find("<a", at + 1))
+                ++nested;
+            EXPECT_EQ(nested, static_cast<std::size_t>(depth)) << "the nest the player had is kept";
+        }
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        start(c);
+    }
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -149,6 +150,17 @@ std::array<int, 10> Fields(const SettingsData& d)
 {
     return {d.snd_vol,     d.mus_vol,      d.gamma,    d.windowed, d.language,
             d.sensitivity, d.swap_buttons, d.show_fps, d.keys,     d.no_logo};
+}
+
+// A game folder whose text keeper knows two languages, the first English.
+void WriteTwoLanguages(const TempDir& work)
+{
+    std::filesystem::create_directories(work.File("Settings"));
+    WriteFileText(work.File("Settings/Languages.xml"),
+                  "<Languages><Language name='English' fonts_file='Fonts.xml' labels_file='Labels.xml'/>"
+                  "<Language name='Other' fonts_file='Fonts.xml' labels_file='Labels.xml'/></Languages>");
+    WriteFileText(work.File("Settings/Fonts.xml"), "<Fonts/>");
+    WriteFileText(work.File("Settings/Labels.xml"), "<labels/>");
 }
 
 const Attributes kFirstStart = {{"snd_vol", "75"},    {"mus_vol", "50"}, {"gamma", "0"},
@@ -306,21 +318,172 @@ TEST(Settings, ABrokenFileIsMovedAsideAndTheDefaultsWritten)
     }
 }
 
-TEST(Settings, AFileThatCannotBeWrittenThrowsTheSaveError)
+// A settings file that cannot be written never stops the game: the error is logged once per write and the
+// game goes on with the settings it holds, without trying again on every read.
+TEST(Settings, AFileThatCannotBeWrittenIsLoggedAndTheGameGoesOn)
 {
     {
         SettingsRun run("missing/Config.xml");
         LogWatch log;
-        EXPECT_THROW_TEXT(CSettings::Get(), std::runtime_error, "\"Unable to save game settings!\"");
-        EXPECT_TRUE(log.Saw("Error: \"Unable to save game settings!\""));
+        EXPECT_NO_THROW(CSettings::Get());
+        EXPECT_TRUE(run.settings.IsLoaded()) << "the defaults are all there is";
+        EXPECT_EQ(Fields(run.settings), Fields(SettingsData()));
+        CSettings::Get();
+        EXPECT_EQ(log.Count("Error: \"Unable to save game settings!\" " + run.settings.GetPath()), 1);
+
+        run.settings.gamma = 4;
+        EXPECT_FALSE(run.settings.SaveOptions());
+        EXPECT_EQ(log.Count("Error: \"Unable to save game settings!\""), 2);
+        EXPECT_EQ(run.settings.gamma, 4);
 
         // Read from the working folder, the options still have nowhere to go.
-        WriteFileText(run.WorkFile(), "<Config><Options/></Config>");
-        CSettings::Get();
-        EXPECT_THROW_TEXT(run.settings.SaveOptions(), std::runtime_error,
-                          "\"Unable to save game settings!\"");
+        WriteFileText(run.WorkFile(), "<Config><Options gamma='2'/></Config>");
+        run.settings.Load();
+        EXPECT_EQ(run.settings.gamma, 2);
+        EXPECT_FALSE(run.settings.SaveOptions());
+        EXPECT_EQ(log.Count("Error: \"Unable to save game settings!\""), 3);
     }
     EXPECT_THROW(CSettings::Instance(), std::runtime_error) << "no settings published";
+}
+
+// Whatever in the settings file's place cannot be read as settings (a folder, a read that fails, another
+// file's root) is kept aside whole, and the defaults are written in its place.
+TEST(Settings, WhatCannotBeReadAsSettingsIsMovedAsideWhole)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+    };
+    const Case cases[] = {
+        {"a folder",
+         [](const std::string& path)
+         {
+             fs::create_directory(path);
+             WriteFileText(path + "/notes.txt", "mine");
+         }},
+        {"a file whose read fails",
+         [](const std::string& path) { fs::create_symlink("/proc/self/mem", path); }},
+        {"another root",
+         [](const std::string& path) { WriteFileText(path, "<Settings><Options gamma='5'/></Settings>"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SettingsRun run;
+        c.make(run.UserFile());
+        const fs::file_type type = fs::symlink_status(run.UserFile()).type();
+        LogWatch log;
+        EXPECT_NO_THROW(CSettings::Get());
+        std::vector<fs::path> aside;
+        for (const auto& entry : fs::directory_iterator(run.user.Path()))
+            if (entry.path().filename().string().rfind("Config.xml.bad-", 0) == 0)
+                aside.push_back(entry.path());
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(fs::symlink_status(aside[0]).type(), type);
+        EXPECT_TRUE(log.Saw(aside[0].string()));
+        EXPECT_EQ(OptionsIn(run.UserFile()), kFirstStart);
+        EXPECT_EQ(CSettings::Get().gamma, 0);
+    }
+}
+
+// A file that cannot be read nor moved aside (its name leaves no room for the mark) may be the player's only
+// copy: the run goes on with the defaults and never writes over it.
+TEST(Settings, AnUnreadableFileThatCannotBeMovedIsNeverWrittenOver)
+{
+    SettingsRun run(std::string(250, 'c'));
+    const std::string text = "<Settings><Options gamma='5'/></Settings>";
+    WriteFileText(run.settings.GetPath(), text);
+    LogWatch log;
+    CSettings::Get();
+    EXPECT_TRUE(log.Saw("Error: settings are not saved during this run"));
+    EXPECT_TRUE(run.settings.IsLoaded());
+    EXPECT_EQ(run.settings.gamma, 0);
+    run.settings.gamma = 6;
+    EXPECT_FALSE(run.settings.SaveOptions());
+    EXPECT_EQ(ReadFileText(run.settings.GetPath()), text);
+}
+
+// Values edited by hand beyond what the game can show are brought to the nearest end of their range, each
+// with a warning naming its key; values at the ends stay without one.
+TEST(Settings, ValuesOutOfRangeAreClampedWithAWarning)
+{
+    struct Case
+    {
+        const char* key;
+        int written;
+        int read;
+        int SettingsData::*field;
+    };
+    // The text keeper of the run knows two languages.
+    const Case cases[] = {
+        {"snd_vol", 250, 100, &SettingsData::snd_vol},
+        {"snd_vol", -1, 0, &SettingsData::snd_vol},
+        {"mus_vol", 101, 100, &SettingsData::mus_vol},
+        {"mus_vol", -40, 0, &SettingsData::mus_vol},
+        {"gamma", 11, 10, &SettingsData::gamma},
+        {"gamma", -3, 0, &SettingsData::gamma},
+        {"language", 7, 1, &SettingsData::language},
+        {"language", -1, 0, &SettingsData::language},
+        {"sensitivity", 0, 1, &SettingsData::sensitivity},
+        {"sensitivity", 99, 20, &SettingsData::sensitivity},
+        {"snd_vol", 100, 100, &SettingsData::snd_vol},
+        {"gamma", 10, 10, &SettingsData::gamma},
+        {"language", 1, 1, &SettingsData::language},
+        {"sensitivity", 1, 1, &SettingsData::sensitivity},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + "=" + std::to_string(c.written));
+        SettingsRun run;
+        WriteTwoLanguages(run.work);
+        CTextKeeper keeper;
+        ScopedGlobal<CTextKeeper> text(g_TextKeeper, &keeper);
+        WriteFileText(run.UserFile(), "<Config><Options " + std::string(c.key) + "='" +
+                                          std::to_string(c.written) + "'/></Config>");
+        LogWatch log;
+        CSettings& settings = CSettings::Get();
+        EXPECT_EQ(settings.*c.field, c.read);
+        const bool clamped = c.read != c.written;
+        EXPECT_EQ(log.Problems().size(), clamped ? 1u : 0u);
+        if (clamped)
+        {
+            EXPECT_TRUE(log.Saw("Warning: settings value \"" + std::string(c.key) + "\" " +
+                                std::to_string(c.written)));
+        }
+        settings.SaveOptions();
+        EXPECT_EQ(OptionsIn(run.UserFile())[c.key], std::to_string(c.read)) << "the next rewrite stores it";
+    }
+}
+
+// A file nested thousands deep (unknown elements the rewrite keeps) is rewritten no larger than it is, with
+// the nest whole, however often it is rewritten.
+TEST(Settings, ADeeplyNestedFileIsNeverRewrittenLarger)
+{
+    SettingsRun run;
+    const int depth = 3000;
+    std::string text = "<?xml version=\"1.0\"?><Config><Options snd_vol=\"20\" mus_vol=\"30\" gamma=\"2\" "
+                       "windowed=\"1\" language=\"0\" sensitivity=\"4\" swap_buttons=\"0\"/>";
+    for (int i = 0; i < depth; ++i)
+        text += "<n>";
+    for (int i = 0; i < depth; ++i)
+        text += "</n>";
+    text += "</Config>";
+    WriteFileText(run.UserFile(), text);
+    CSettings& settings = CSettings::Get();
+    for (int rewrite = 0; rewrite < 3; ++rewrite)
+    {
+        SCOPED_TRACE(rewrite);
+        EXPECT_TRUE(settings.SaveOptions());
+        const std::string rewritten = ReadFileText(run.UserFile());
+        EXPECT_LE(rewritten.size(), text.size());
+        int nested = 0;
+        for (auto at = rewritten.find("<n"); at != std::string::npos; at = rewritten.find("<n", at + 1))
+            ++nested;
+        EXPECT_EQ(nested, depth);
+        EXPECT_EQ(OptionsIn(run.UserFile())["gamma"], "2");
+    }
 }
 
 TEST(Settings, SetLanguageShowsTheLanguageAndStoresTheIndexAsGiven)
@@ -334,12 +497,7 @@ TEST(Settings, SetLanguageShowsTheLanguageAndStoresTheIndexAsGiven)
     {
         SCOPED_TRACE(c.index);
         SettingsRun run;
-        std::filesystem::create_directories(run.work.File("Settings"));
-        WriteFileText(run.work.File("Settings/Languages.xml"),
-                      "<Languages><Language name='English' fonts_file='Fonts.xml' labels_file='Labels.xml'/>"
-                      "<Language name='Other' fonts_file='Fonts.xml' labels_file='Labels.xml'/></Languages>");
-        WriteFileText(run.work.File("Settings/Fonts.xml"), "<Fonts/>");
-        WriteFileText(run.work.File("Settings/Labels.xml"), "<labels/>");
+        WriteTwoLanguages(run.work);
         CTextKeeper keeper;
         ScopedGlobal<CTextKeeper> text(g_TextKeeper, &keeper);
         WriteFileText(run.UserFile(), "<Config><Options keys='1'/></Config>");

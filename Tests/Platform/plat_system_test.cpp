@@ -50,3 +50,32 @@ TEST(System, OneCopyHoldsTheInstanceLockUntilItLetsGo)
     plat::InstanceLock nowhere;
     EXPECT_EQ(nowhere.Acquire(dir.File("missing/folder/Kelmirane.lock")), plat::InstanceLock::kUnavailable);
 }
+
+// A read that fails on the way (a bad disk, here memory that is not mapped) or a folder in the file's place
+// reads as a file that cannot be read, never as an exception; a file that tells no size is read to its end.
+TEST(System, AWholeFileReadFailsWithoutThrowing)
+{
+    TempDir dir;
+    WriteFileText(dir.File("whole"), std::string(10000, 'w'));
+    struct Case
+    {
+        std::string path;
+        bool read;
+    };
+    const Case cases[] = {
+        {dir.File("whole"), true}, {"/proc/self/status", true},  {"/proc/self/mem", false},
+        {dir.Path(), false},       {dir.File("missing"), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        std::vector<char> bytes(3, 'x');
+        bool read = false;
+        EXPECT_NO_THROW(read = plat::ReadWholeFile(c.path, bytes));
+        EXPECT_EQ(read, c.read);
+        EXPECT_EQ(bytes.empty(), !c.read);
+    }
+    std::vector<char> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(dir.File("whole"), bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(10000, 'w'));
+}

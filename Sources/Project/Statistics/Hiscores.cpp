@@ -1,8 +1,6 @@
 #include "Project/Statistics/Hiscores.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <utility>
 
 #include "Engine/engine_filesys.h"
@@ -17,22 +15,6 @@ namespace
 {
 
 const char kFileName[] = "Hiscores.xml";
-
-// A free name beside the broken file, stamped with the local time; a second broken file in the same
-// second gets a counter, so an earlier one is never replaced.
-std::string AsideName(const std::string& path)
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    std::string base = path + ".bad-" + stamp;
-    std::string name = base;
-    for (int n = 2; plat::FileExists(name); ++n)
-        name = base + "-" + std::to_string(n);
-    return name;
-}
 
 } // namespace
 
@@ -157,8 +139,8 @@ void CHiscores::WriteTable(CXMLFile& doc, CXMLNode& node, const HiscoreTable& ta
 
 void CHiscores::MoveAside(const std::string& path, const std::string& reason)
 {
-    std::string aside = AsideName(path);
-    if (std::rename(path.c_str(), aside.c_str()) == 0)
+    const std::string aside = MoveFileAside(path);
+    if (!aside.empty())
     {
         GetLog().Warning(
             "Warning: hiscores file '%s' (%s) was moved aside to '%s'; the hiscores start empty.",
@@ -168,9 +150,8 @@ void CHiscores::MoveAside(const std::string& path, const std::string& reason)
     // A save would overwrite only the player's own file; one in the working folder is never written.
     const bool own = path == plat::ResolveDataPath(_path);
     _write_blocked = _write_blocked || own;
-    GetLog().Error(
-        "Error: hiscores file '%s' (%s) could not be moved aside to '%s'; the hiscores start empty%s.",
-        path.c_str(), reason.c_str(), aside.c_str(), own ? " and are not saved in this run" : "");
+    GetLog().Error("Error: hiscores file '%s' (%s) could not be moved aside; the hiscores start empty%s.",
+                   path.c_str(), reason.c_str(), own ? " and are not saved in this run" : "");
 }
 
 bool CHiscores::Load()
@@ -179,8 +160,9 @@ bool CHiscores::Load()
     _champions._results.clear();
 
     // The player's files live on the disk only, never in the package.
+    // Anything in the file's place, a folder too, is the player's: moved aside when it cannot be read.
     std::string path = plat::ResolveDataPath(_path);
-    if (!plat::FileExists(path))
+    if (!plat::PathExists(path))
     {
         path = plat::ResolveDataPath(kFileName);
         if (!plat::FileExists(path))
@@ -211,6 +193,12 @@ bool CHiscores::Load()
     doc.LoadXML(bytes.data(), bytes.size());
 
     CXMLNode root = doc.SelectNode("/Hiscores");
+    if (!root.IsValid())
+    {
+        // Some other file under the hiscores' name: the next save would replace it.
+        MoveAside(path, "has no \"Hiscores\" root");
+        return false;
+    }
     CXMLNodeList episodes = root.SelectNodes("Episode");
     for (int e = 0; e < episodes.GetCount(); ++e)
     {

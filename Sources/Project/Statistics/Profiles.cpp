@@ -515,7 +515,8 @@ bool CProfiles::Load()
 {
     _profiles.clear();
     _active.clear();
-    if (!FileExists(_path))
+    // Anything in the file's place, a folder too, is the player's: moved aside when it cannot be read.
+    if (!PathExists(_path))
         return false;
     std::vector<char> bytes;
     if (!ReadDiskFile(_path, bytes))
@@ -539,7 +540,11 @@ bool CProfiles::Load()
     }
     CXMLNode root = doc.SelectNode("/Profiles");
     if (!root.IsValid())
+    {
+        // Some other file under the profiles' name: the next save would replace it.
+        PutAside("has no \"Profiles\" root");
         return false;
+    }
 
     _active = root.GetAttribute("active_user", "");
     CXMLNodeList nodes = root.SelectNodes("Profile");

@@ -251,7 +251,8 @@ TEST_F(HiscoresTest, WorkingFolderFileIsReadButNeverWritten)
 
 TEST_F(HiscoresTest, BrokenFileIsMovedAsideAndNeverReplaced)
 {
-    const std::vector<std::string> broken = {"", "<Hiscores><Episode>", Scrambled("<Hiscores>")};
+    const std::vector<std::string> broken = {"", "<Hiscores><Episode>", Scrambled("<Hiscores>"),
+                                             Scrambled("<Scores><Champions/></Scores>")};
     for (std::size_t i = 0; i < broken.size(); ++i)
     {
         SCOPED_TRACE(i);

@@ -1,6 +1,7 @@
 #include "Project/Statistics/Profiles.h"
 
 #include <functional>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -532,10 +533,12 @@ TEST(ProfilesFile, ABrokenFileIsMovedAsideAndTheGameGoesOnEmpty)
     const std::string whole = ReadFileText(good.GetPath());
     const std::string cut = whole.substr(0, whole.size() / 2);
 
-    // The cut file, then an empty one: the second is moved aside beside the first.
-    const std::string contents[2] = {cut, ""};
+    // The cut file, then an empty one, then another file under the name: each is moved aside beside the
+    // earlier ones.
+    const std::string contents[] = {cut, "", R"(<Players><Profile name="Ann"/></Players>)"};
+    const int rounds = static_cast<int>(std::size(contents));
     std::vector<std::string> moved;
-    for (int round = 0; round < 2; ++round)
+    for (int round = 0; round < rounds; ++round)
     {
         WriteFileText(good.GetPath(), contents[round]);
         CProfiles profiles(good.GetPath());
@@ -560,7 +563,7 @@ TEST(ProfilesFile, ABrokenFileIsMovedAsideAndTheGameGoesOnEmpty)
         ASSERT_EQ(moved.size(), static_cast<std::size_t>(round + 1));
         EXPECT_EQ(ReadFileText(moved.back()), contents[round]);
 
-        if (round == 1)
+        if (round == rounds - 1)
         {
             ASSERT_TRUE(profiles.AddProfile("Cid"));
             ASSERT_TRUE(profiles.Save());
@@ -570,6 +573,7 @@ TEST(ProfilesFile, ABrokenFileIsMovedAsideAndTheGameGoesOnEmpty)
         }
     }
     EXPECT_NE(moved[0], moved[1]);
+    EXPECT_NE(moved[1], moved[2]);
     EXPECT_EQ(ReadFileText(moved[0]), cut) << "the earlier copy survives";
 }
 
