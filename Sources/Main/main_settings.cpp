@@ -1,7 +1,6 @@
 #include "Main/main_settings.h"
 
 #include <algorithm>
-#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -67,8 +66,10 @@ void ReadOptions(const CXMLNode& options, SettingsData& data)
     data.no_logo = options.GetAttributeBool("no_logo", false);
 }
 
-// A value edited by hand beyond what the game can show (a volume of 500, a language it does not have) is
-// brought to the nearest one it can, so the dialogs' sliders and the next rewrite agree with the game.
+// A value edited by hand beyond what the game can show (a volume of 500, a gamma of -3) is brought to the
+// nearest one it can, so the dialogs' sliders and the next rewrite agree with the game. The language is not
+// among them: the text keeper shows the first language for an index it does not know and says so, and the
+// index stays as written, so a language file that comes back later is picked up again.
 void ClampOptions(SettingsData& data, const std::string& file)
 {
     struct Range
@@ -78,14 +79,10 @@ void ClampOptions(SettingsData& data, const std::string& file)
         int min;
         int max;
     };
-    // Without the text keeper (no languages read yet) only a negative language is out of range.
-    const int languages = g_TextKeeper ? static_cast<int>(g_TextKeeper->GetLanguageCount()) : 0;
     const Range ranges[] = {
         {"snd_vol", &SettingsData::snd_vol, 0, kSettingsVolumeMax},
         {"mus_vol", &SettingsData::mus_vol, 0, kSettingsVolumeMax},
         {"gamma", &SettingsData::gamma, 0, kSettingsGammaMax},
-        {"language", &SettingsData::language, 0,
-         languages > 0 ? languages - 1 : std::numeric_limits<int>::max()},
         {"sensitivity", &SettingsData::sensitivity, kSettingsSensitivityMin, kSettingsSensitivityMax},
     };
     for (const Range& range : ranges)

@@ -416,7 +416,8 @@ TEST(Settings, ValuesOutOfRangeAreClampedWithAWarning)
         int read;
         int SettingsData::*field;
     };
-    // The text keeper of the run knows two languages.
+    // The text keeper of the run knows two languages; an index it does not know is kept as written (the
+    // text keeper shows the first language and says so when the language is selected).
     const Case cases[] = {
         {"snd_vol", 250, 100, &SettingsData::snd_vol},
         {"snd_vol", -1, 0, &SettingsData::snd_vol},
@@ -424,8 +425,8 @@ TEST(Settings, ValuesOutOfRangeAreClampedWithAWarning)
         {"mus_vol", -40, 0, &SettingsData::mus_vol},
         {"gamma", 11, 10, &SettingsData::gamma},
         {"gamma", -3, 0, &SettingsData::gamma},
-        {"language", 7, 1, &SettingsData::language},
-        {"language", -1, 0, &SettingsData::language},
+        {"language", 7, 7, &SettingsData::language},
+        {"language", -1, -1, &SettingsData::language},
         {"sensitivity", 0, 1, &SettingsData::sensitivity},
         {"sensitivity", 99, 20, &SettingsData::sensitivity},
         {"snd_vol", 100, 100, &SettingsData::snd_vol},
