@@ -251,12 +251,8 @@ TEST_F(GameSceneTest, ALevelWhoseDataFailsItsChecksIsRefusedAtItsStartWithTheGam
         EXPECT_FALSE(plat::FileExists(profiles.GetPath())) << "nothing is written for a refused level";
     }
 
-    // The sound file plays, restoring the grid that was kept. A level's variables stand until another level
-    // gives them again.
-    std::string sound = SmallLevel(true);
-    sound.replace(sound.find("<Config "), 8,
-                  "<Config ordinary_boxed_probability=\"0\" double_boxed_probability=\"0\" ");
-    WriteFileText(path, sound);
+    // The sound file plays, restoring the grid that was kept; no variable of the refused files stays behind.
+    WriteFileText(path, SmallLevel(true));
     ASSERT_TRUE(Play());
     const BallDesc* kept = scene.GetField().GetBalls().GetBallType(g_LevelCfg->CellIndex(1.0f, 1.0f));
     ASSERT_NE(kept, nullptr);

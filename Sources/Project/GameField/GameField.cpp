@@ -90,7 +90,9 @@ void CGameField::LoadLevel()
     info.is_bonus_level = _bonus_level;
 
     // Every check of the level's data runs here, before the first tick: a level that fails one is refused
-    // as a whole rather than stopping the game in the middle of play.
+    // as a whole rather than stopping the game in the middle of play. Its variables are given back too, or
+    // the next level that leaves one out would take the refused level's value.
+    const CLevelCfg before = *g_LevelCfg;
     try
     {
         CXMLFile file(_level_file);
@@ -117,6 +119,7 @@ void CGameField::LoadLevel()
     catch (const std::exception& e)
     {
         DestroyLevel();
+        *g_LevelCfg = before;
         GetLog().Error("Error: level \"%s\": %s; the level is refused", _level_file.c_str(), e.what());
         throw CLevelRefused(e.what());
     }
