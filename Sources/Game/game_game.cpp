@@ -164,6 +164,9 @@ void CGameScene::Destroy()
     GetLog().InfoBold("Destroying GAME...");
     if (_level_loaded)
         DestroyLevel();
+    // A level whose start failed half way leaves its explosions behind; they go before the particle library.
+    DestroyExplosionManager();
+    _explosions = nullptr;
     GetLog().Info("Destroying background...");
     _background.reset();
     GetLog().Info("Destroying game field...");
@@ -190,8 +193,14 @@ void CGameScene::OnEnter()
 {
     GetLog().Info(" ");
     GetLog().InfoBold("Entering GAME loop...");
-    if (!_level_held)
-        InitLevel();
+    if (!_level_held && !InitLevel())
+    {
+        // The player's game stays as it was; the application takes them back to where the level was chosen.
+        _next_scene_alias = kMenuAlias;
+        _exit_state = gesLevelRefused;
+        SetExitCode(seNextScene);
+        return;
+    }
     _level_held = false;
     if (const std::shared_ptr<CSprite>& square = _main_fader.GetSquare())
         square->SetAlpha(255);
@@ -208,9 +217,10 @@ void CGameScene::OnEnter()
 void CGameScene::OnLeave()
 {
     CGameSlot& slot = Slot();
-    if (slot.HasStartedLevel())
+    // Without a loaded level the field has nothing to store, and the slot keeps the level it had.
+    if (_level_loaded && slot.HasStartedLevel())
         _field.SaveState(slot.saved_level);
-    else
+    else if (_level_loaded)
         slot.saved_level.Clear();
     if (!_level_held)
         DestroyLevel();
@@ -228,7 +238,17 @@ bool CGameScene::InitLevel()
     _explosions = ::GetExplosionManager();
     ResetMouse();
     GetLog().Info("Initializing game field...");
-    _field.StartLevel(g_GameVariables->Get<std::string>("cur_level_file"), _bonus_level);
+    try
+    {
+        _field.StartLevel(g_GameVariables->Get<std::string>("cur_level_file"), _bonus_level);
+    }
+    catch (const CLevelRefused&)
+    {
+        // Nothing of the level may stay: its explosions' emitters would outlive the particle library.
+        DestroyExplosionManager();
+        _explosions = nullptr;
+        return false;
+    }
     LoadBackground();
     ChooseLevelMusic();
     GetLog().InfoBold("Level initialized.");

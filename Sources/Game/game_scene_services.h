@@ -58,6 +58,7 @@ enum EGameExitState
     gesNextLevel = 3, // the application moves to the next level first
     gesMenu = 4,
     gesLivesOut = 5,
+    gesLevelRefused = 6, // the level's file failed its checks: back to where the level was chosen
 };
 
 // Plays the short effects of a level by alias (a ball, lock, box, wall or tile layer breaking, a bonus

@@ -139,6 +139,10 @@ EAppExitCode CAppGame::RunGame()
             wanted = _game_scene->GetAlias();
         }
         _exit_code = aecRunning;
+        // The scene a level was chosen in, and the player's game as it stood then: a level refused at its
+        // start takes the player back there with nothing changed.
+        AScene* chooser = nullptr;
+        CGameSlot chosen_slot;
         for (;;)
         {
             // The four scenes, in the order their aliases are compared; Init stopped the start if one was
@@ -164,10 +168,24 @@ EAppExitCode CAppGame::RunGame()
 
             wanted = scene->GetNextSceneAlias();
             const int state = scene->GetExitState();
+            if (wanted == _game_scene->GetAlias())
+            {
+                chooser = scene;
+                chosen_slot = g_User->GetSlot();
+            }
             if (scene == _game_scene)
             {
                 if (state == gesShop && TestMode())
                     return aecShutdown;
+                if (state == gesLevelRefused && chooser)
+                {
+                    g_User->GetSlot() = chosen_slot;
+                    if (chooser == _city_scene)
+                    {
+                        g_User->GetSlot().play_state = upsInCity;
+                        SendToCity(wanted);
+                    }
+                }
                 if (state == gesNextLevel && !Advance())
                     return aecFailed;
                 else if (state == gesMenu || state == gesLivesOut)
@@ -182,6 +200,10 @@ EAppExitCode CAppGame::RunGame()
             {
                 if (state == mesContinue && !InitGameData())
                     return aecFailed;
+                // A mended saved game may go on in the city instead of at a level.
+                if (state == mesContinue && wanted == _game_scene->GetAlias() &&
+                    g_User->GetPlayState() == upsInCity)
+                    SendToCity(wanted);
             }
             else if (scene == _selector_scene)
             {
@@ -204,6 +226,13 @@ bool CAppGame::Advance()
     GoNextLevel();
     // A next episode that cannot be loaded leaves no level to play: the loop must not replay a stale one.
     return _is_game_playing || g_User->GetSlot().game_state == ugsComplete;
+}
+
+void CAppGame::SendToCity(std::string& wanted)
+{
+    g_GameVariables->SetInt("city_start_state", 4);
+    g_GameVariables->SetString("city_caller_scene", _game_scene->GetAlias());
+    wanted = _city_scene->GetAlias();
 }
 
 bool CAppGame::Shutdown()
@@ -426,15 +455,58 @@ bool CAppGame::InitGameData()
     {
         slot.game_state = ugsPlaying;
         slot.play_state = upsNextLevel;
-        GoNextLevel();
     }
-    else if (slot.play_state == upsNextLevel || slot.play_state == upsNextBonus)
+    MendSlotPosition();
+    if (slot.play_state == upsNextLevel || slot.play_state == upsNextBonus)
         GoNextLevel();
     SetLevelVariables();
     if (!_is_game_playing)
         return false;
     GetLog().InfoBold("Game data initialized.");
     return true;
+}
+
+void CAppGame::MendSlotPosition()
+{
+    CGameSlot& slot = g_User->GetSlot();
+    // A play state the game never writes for a game under way: it goes on at the next regular level.
+    if (slot.game_state == ugsPlaying && (slot.play_state < upsNextLevel || slot.play_state > upsInCity))
+    {
+        GetLog().Warning(
+            "Warning: the saved game has play state %d, which cannot be continued; it goes on at "
+            "the next level",
+            slot.play_state);
+        slot.play_state = upsNextLevel;
+        slot.saved_level.Clear();
+    }
+    // Before the advance, -1 stands for "none played yet": the next one is the episode's first.
+    const int lowest = slot.play_state == upsNextLevel ? -1 : 0;
+    if (slot.level < lowest || slot.level >= _episode.level_count)
+    {
+        const int level = std::clamp(slot.level, lowest, _episode.level_count - 1);
+        GetLog().Warning(
+            "Warning: the saved game names level %d, which episode #%d does not have; it goes on "
+            "from level %d",
+            slot.level, slot.episode, level);
+        slot.level = level;
+        if (slot.IsRegularLevel())
+        {
+            slot.play_state = upsLevelReady;
+            slot.saved_level.Clear();
+        }
+    }
+    // A bonus level the episode lacks is let go: the game goes on in the city, as after that bonus level.
+    const bool bonus = slot.IsBonusLevel() || slot.play_state == upsNextBonus;
+    const int lowest_bonus = slot.play_state == upsNextBonus ? -1 : 0;
+    if (bonus && (slot.bonus_level < lowest_bonus || slot.bonus_level >= _episode.bonus_level_count))
+    {
+        GetLog().Warning("Warning: the saved game names bonus level %d, which episode #%d does not have; it "
+                         "goes on in the city",
+                         slot.bonus_level, slot.episode);
+        slot.bonus_level = std::clamp(slot.bonus_level, -1, _episode.bonus_level_count - 1);
+        slot.play_state = upsInCity;
+        slot.saved_level.Clear();
+    }
 }
 
 void NotifyProfileChanged(CUser& user)

@@ -76,6 +76,10 @@ private:
 
     // GoNextLevel for the loop: false when the game cannot go on (the next episode did not load).
     bool Advance();
+    // A saved game at a position the episode does not have goes on at the nearest one it can play.
+    void MendSlotPosition();
+    // The city's shop opens as after a level, the level scene its caller.
+    void SendToCity(std::string& wanted);
 
     int _episode_count = 0;
     bool _is_game_playing = false;

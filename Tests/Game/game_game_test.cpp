@@ -8,6 +8,7 @@
 
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_keys.h"
+#include "Engine/engine_pyro2.h"
 #include "Game/game_explosions.h"
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_random.h"
@@ -216,6 +217,98 @@ TEST_F(GameSceneTest, AWonLevelShowsItsResultSavesOnceAndGoesToTheCity)
     EXPECT_TRUE(plat::FileExists(hiscores.GetPath()));
     scene.OnLeave();
     EXPECT_FALSE(user.GetSlot().saved_level.has_level) << "a finished level leaves nothing to resume";
+}
+
+TEST_F(GameSceneTest, ALevelWhoseDataFailsItsChecksIsRefusedAtItsStartWithTheGameKept)
+{
+    // Ann resumes a level in progress; each damaged copy of its file must leave her saved grid alone.
+    CGameSlot& slot = user.GetSlot();
+    slot.play_state = upsLevelPlaying;
+    slot.saved_level.has_level = true;
+    slot.saved_level.ball_types = {1, 2};
+    slot.saved_level.places = {SavedPlace{1.0f, 1.0f, false, 0}};
+    slot.saved_level.balls = {SavedBall{1.0f, 1.0f, 2, 0, 0}};
+    const CGameSlot before = slot;
+
+    // The small level with one text replaced, and the element the error names.
+    struct Case
+    {
+        const char* from;
+        const char* to;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"<State", "<Broken", "XML parse error!"},
+        {"Level>", "Stage>", "no \"Level\" root element"},
+        {"<State ", "<Timer ", "no \"State\" element"},
+        {"allow_ball_types=\"4\"", "allow_ball_types=\"0\" allow_bonus_types=\"0\"",
+         "Config allow_ball_types=\"0\" allow_bonus_types=\"0\": the level needs ball types, and no more "
+         "bonus types than ball types"},
+        {"<Group tile=\"3\"/>", "<Group tile=\"9999\"/>",
+         "Field/Cell (0 , 0) Group tile=\"9999\" has no \"DEFAULT\" picture in "
+         "\"Settings\\Bases\\Tiles.xml\""},
+        {"<Group tile=\"3\"/>", "<Group tile=\"3\"/><Group tile=\"1\"/>",
+         "Found invalid puzzle layer in cell."},
+        {"</Field>",
+         "</Field><Balls><Cell x=\"1\" y=\"1\"><Ball graph_type=\"1\"/></Cell>"
+         "<Cell x=\"1\" y=\"1\"><Ball graph_type=\"1\"/></Cell></Balls>",
+         "Balls/Cell (1 , 1): no active Field/Cell there, or a second ball for it"},
+        {"allow_ball_types=\"4\"",
+         "allow_ball_types=\"4\" ordinary_boxed_probability=\"70\" double_boxed_probability=\"30\"",
+         "Config ordinary_boxed_probability=\"70\" double_boxed_probability=\"30\": each must be 0 or more "
+         "and "
+         "together below 100"},
+    };
+    const std::string path = dir.File("Damaged.xml");
+    variables.SetString("cur_level_file", path);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.error);
+        std::string text = SmallLevel(true);
+        std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        if (c.from == std::string("<State"))
+            text.erase(at); // the file ends in the middle
+        else
+            for (; at != std::string::npos; at = text.find(c.from, at + std::string(c.to).size()))
+                text.replace(at, std::string(c.from).size(), c.to);
+        WriteFileText(path, text);
+
+        LogWatch log;
+        scene.OnEnter();
+        EXPECT_EQ(scene.GetExitCode(), seNextScene);
+        EXPECT_EQ(scene.GetExitState(), gesLevelRefused);
+        EXPECT_EQ(scene.GetNextSceneAlias(), "Menu");
+        EXPECT_FALSE(scene.IsLevelLoaded());
+        EXPECT_TRUE(log.Saw("Error: level \"" + path + "\": " + c.error + "; the level is refused"));
+        EXPECT_FALSE(log.Saw("Verify")) << "a check of the program fired on data";
+        EXPECT_EQ(g_ExplosionManager, nullptr) << "the refused level's explosions stayed";
+        EXPECT_EQ(slot.play_state, before.play_state);
+        EXPECT_EQ(slot.level, before.level);
+        EXPECT_TRUE(slot.saved_level == before.saved_level);
+        EXPECT_FALSE(plat::FileExists(profiles.GetPath())) << "nothing is written for a refused level";
+    }
+
+    // The sound file plays, restoring the grid that was kept; no variable of the refused files stays behind.
+    WriteFileText(path, SmallLevel(true));
+    ASSERT_TRUE(Play());
+    const BallDesc* kept = scene.GetField().GetBalls().GetBallType(g_LevelCfg->CellIndex(1.0f, 1.0f));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->graph_type, 2);
+}
+
+TEST_F(GameSceneTest, TheExplosionsOfAHalfStartedLevelGoWithTheSceneBeforeTheParticleLibrary)
+{
+    ulk::global_slot<CParticleSystem> particles{g_ParticleSystem, "the particle system"};
+    ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), "Settings\\Particles.xml"));
+    // A level start that failed after the explosions were made, as a fault in the middle of it leaves them.
+    GetExplosionManager();
+    ASSERT_GT(CPyro2::chain_size(), 0);
+    scene.Destroy();
+    EXPECT_EQ(g_ExplosionManager, nullptr);
+    LogWatch log;
+    ShutdownParticleLibrary();
+    EXPECT_FALSE(log.Saw("Verify")) << "an emitter set outlived the particle library";
 }
 
 TEST_F(GameSceneTest, APlayerWithoutAProfileIsPlayedButNotStored)

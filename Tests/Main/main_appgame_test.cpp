@@ -439,6 +439,121 @@ TEST_F(AppGameTest, TheCityMenuAndSelectorAdvanceOrStartTheGameByTheirExitStates
     EXPECT_EQ(played, (std::vector<std::string>{"L1"}));
 }
 
+TEST_F(AppGameTest, ContinuingASavedGameAtAPlaceTheEpisodeLacksGoesOnAtTheNearestSoundOne)
+{
+    ASSERT_TRUE(app.CountEpisodes());
+    UseScenes();
+    CProfile profile("Ann");
+    user.LoadFromProfile(profile, "current_game");
+
+    // The saved position, then where the game goes on: the scene, the play state, the level file and the
+    // warning (empty: the position was sound).
+    struct Case
+    {
+        int play_state;
+        int level;
+        int bonus_level;
+        const char* scene;
+        int state_after;
+        const char* file;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {upsBonusReady, 0, -1, "City", upsInCity, "L1",
+         "names bonus level -1, which episode #0 does not have"},
+        {upsBonusPlaying, 1, 5, "City", upsInCity, "L2", "names bonus level 5"},
+        {upsNextBonus, 0, 7, "City", upsInCity, "L1", "names bonus level 7"},
+        {upsNextBonus, 0, 1, "Game", upsBonusReady, "B2", ""},
+        {upsLevelReady, 9, -1, "Game", upsLevelReady, "L3", "names level 9, which episode #0 does not have"},
+        {upsLevelPlaying, -1, -1, "Game", upsLevelReady, "L1", "names level -1"},
+        {upsNextLevel, -1, -1, "Game", upsLevelReady, "L1", ""},
+        {upsInCity, 5, -1, "City", upsInCity, "L3", "names level 5"},
+        {upsNone, 1, -1, "Game", upsLevelReady, "L3", "has play state 0, which cannot be continued"},
+        {42, 0, -1, "Game", upsLevelReady, "L2", "has play state 42"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.play_state << " " << c.level << " " << c.bonus_level);
+        user.NewGame();
+        CGameSlot& slot = user.GetSlot();
+        slot.game_state = ugsPlaying;
+        slot.play_state = c.play_state;
+        slot.level = c.level;
+        slot.bonus_level = c.bonus_level;
+        slot.saved_level.has_level = true;
+        variables.SetString("city_caller_scene", "");
+        // The menu sends a game in the city to the city, every other one to the level.
+        menu.exits = {{seNextScene, c.play_state == upsInCity ? "City" : "Game", mesContinue, {}}};
+        std::string published;
+        const ScriptedScene::Exit quit{seQuit, "", 0, [&] { published = LevelFile(); }};
+        game.exits = {quit};
+        city.exits = {quit};
+        game.runs = city.runs = 0;
+        LogWatch watch;
+        EXPECT_EQ(app.RunGame(), aecShutdown);
+        EXPECT_EQ((c.scene == std::string("City") ? city : game).runs, 1);
+        EXPECT_EQ(slot.play_state, c.state_after);
+        EXPECT_EQ(published, c.file);
+        EXPECT_GE(slot.bonus_level, -1);
+        EXPECT_LT(slot.bonus_level, 2);
+        EXPECT_EQ(watch.Saw("Warning: the saved game"), c.warning[0] != 0);
+        if (c.warning[0])
+        {
+            EXPECT_TRUE(watch.Saw(c.warning));
+        }
+        if (c.state_after == upsLevelReady)
+        {
+            EXPECT_FALSE(slot.saved_level.has_level) << "a grid saved for another level";
+        }
+        if (c.scene == std::string("City") && c.play_state != upsInCity)
+        {
+            EXPECT_EQ(variables.Get<std::string>("city_caller_scene"), "Game");
+            EXPECT_EQ(variables.Get<int>("city_start_state"), 4);
+        }
+        EXPECT_FALSE(watch.Saw("is not in episode"));
+    }
+}
+
+TEST_F(AppGameTest, ALevelRefusedAtItsStartTakesThePlayerBackToWhereItWasChosenWithTheGameAsItWas)
+{
+    ASSERT_TRUE(app.CountEpisodes());
+    UseScenes();
+    CProfile profile("Ann");
+    user.LoadFromProfile(profile, "current_game");
+    user.NewGame();
+    CGameSlot& slot = user.GetSlot();
+    slot.game_state = ugsPlaying;
+    slot.play_state = upsLevelPlaying;
+    slot.level = 1;
+    slot.saved_level.has_level = true;
+    const ScriptedScene::Exit refused{seNextScene, "Menu", gesLevelRefused, {}};
+
+    // Continued from the menu: back in the menu, the level in progress still saved.
+    menu.exits = {{seNextScene, "Game", mesContinue, {}}, {seQuit, "", 0, {}}};
+    game.exits = {refused};
+    EXPECT_EQ(app.RunGame(), aecShutdown);
+    EXPECT_EQ(menu.runs, 2);
+    EXPECT_EQ(slot.play_state, upsLevelPlaying);
+    EXPECT_EQ(slot.level, 1);
+    EXPECT_TRUE(slot.saved_level.has_level);
+
+    // Chosen in the city's shop: back in the shop after the level it had played.
+    slot.play_state = upsInCity;
+    slot.saved_level.Clear();
+    menu.exits = {{seNextScene, "City", mesContinue, {}}};
+    city.exits = {{seNextScene, "Game", CCityScene::cesNextLevel, [&] { slot.play_state = upsNextLevel; }},
+                  {seQuit, "", 0, {}}};
+    game.exits = {refused};
+    std::string published;
+    game.exits.front().action = [&] { published = LevelFile(); };
+    EXPECT_EQ(app.RunGame(), aecShutdown);
+    EXPECT_EQ(published, "L3") << "the city chose the next level";
+    EXPECT_EQ(city.runs, 2);
+    EXPECT_EQ(slot.play_state, upsInCity);
+    EXPECT_EQ(slot.level, 1);
+    EXPECT_EQ(variables.Get<int>("city_start_state"), 4);
+}
+
 TEST_F(AppGameTest, ANextEpisodeThatCannotLoadEndsTheLoopInsteadOfReplayingALevel)
 {
     ASSERT_TRUE(app.CountEpisodes());

@@ -25,6 +25,10 @@ struct PlayerFilesFolder
                       "<Shop><Episode><Construction id='101'/><Construction id='102'/></Episode>"
                       "<Episode><Construction id='201'/></Episode>"
                       "<Bonus><Construction id='901'/></Bonus></Shop>");
+        // A first episode of five levels and two bonus levels.
+        WriteFileText(titles.Dir().File("Settings/Episodes.xml"),
+                      "<Episodes><Episode level_count='5' bonus_level_count='2'><Level/><Level/><Level/>"
+                      "<Level/><Level/><Bonus/><Bonus/></Episode></Episodes>");
     }
 
     // The tool's run on the words of a command line, into the folder's "Player" subfolder.
@@ -79,6 +83,20 @@ TEST(PlayerFilesTool, WritesTheGameAsAskedThroughTheProfilesWriter)
     EXPECT_EQ(ann.GetData().w_param_2, 3 * 500 + 1) << "the total score of the finished game";
 }
 
+TEST(PlayerFilesTool, ABonusGameIsWrittenAtTheNamedBonusLevel)
+{
+    PlayerFilesFolder f;
+    std::string error;
+    ASSERT_TRUE(
+        f.Run({"--name", "Ann", "--level", "2", "--state", "bonus-ready", "--bonus-level", "1"}, error))
+        << error;
+    CProfiles profiles = f.Written();
+    const CGameSlot& slot = profiles.GetProfile("Ann").GetGame(kCurrentGameSlot);
+    EXPECT_EQ(slot.play_state, upsBonusReady);
+    EXPECT_EQ(slot.level, 2);
+    EXPECT_EQ(slot.bonus_level, 1);
+}
+
 TEST(PlayerFilesTool, AnotherRunReplacesThePlayersGameAndKeepsTheOthers)
 {
     PlayerFilesFolder f;
@@ -119,6 +137,16 @@ TEST(PlayerFilesTool, BadRequestsAreRefusedWithoutWriting)
         {{"--name", "Ann", "--epoch", "6"}, "the epoch must lie in 0 .. 5"},
         {{"--name", "Ann", "--epoch", "-1"}, "the epoch must lie in 0 .. 5"},
         {{"--name", "Ann", "--buy-epoch", "2"}, "the shop has no epoch 2"},
+        // The game continues only at a level and a bonus level its episode has.
+        {{"--name", "Ann", "--state", "none"}, "bad value for --state: none"},
+        {{"--name", "Ann", "--state", "bonus-ready"}, "in this state the bonus level must lie in 0 .. 1"},
+        {{"--name", "Ann", "--state", "next-bonus", "--bonus-level", "2"},
+         "in this state the bonus level must lie in -1 .. 1"},
+        {{"--name", "Ann", "--level", "5"}, "in this state the level must lie in 0 .. 4"},
+        {{"--name", "Ann", "--state", "level-ready", "--level", "-1"},
+         "in this state the level must lie in 0 .. 4"},
+        {{"--name", "Ann", "--state", "next-level", "--level", "-2"},
+         "in this state the level must lie in -1 .. 4"},
     };
     PlayerFilesFolder f;
     for (const Case& c : cases)

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Engine/engine_xml.h"
+#include "Main/main_appgame.h"
 #include "Project/City/Shop.h"
 #include "Project/Statistics/Profiles.h"
 
@@ -14,14 +15,10 @@ namespace
 {
 
 // The play states a game can be left in without a level in progress: a started level needs the level's
-// own saved grid, which only the level scene can make.
+// own saved grid, which only the level scene can make, and a game under way always has a state.
 const std::pair<const char*, int> kPlayStates[] = {
-    {"none", upsNone},
-    {"next-level", upsNextLevel},
-    {"level-ready", upsLevelReady},
-    {"next-bonus", upsNextBonus},
-    {"bonus-ready", upsBonusReady},
-    {"in-city", upsInCity},
+    {"next-level", upsNextLevel},   {"level-ready", upsLevelReady}, {"next-bonus", upsNextBonus},
+    {"bonus-ready", upsBonusReady}, {"in-city", upsInCity},
 };
 
 const std::pair<const char*, int> kMedals[] = {{"none", 0}, {"completed", 1}, {"won", 777}};
@@ -98,15 +95,53 @@ bool AddEpochs(const std::vector<int>& epochs, std::map<int, int>& constructions
     return true;
 }
 
+// The game continues only at a place its episode has: before a next level or bonus level, -1 stands for
+// none played yet.
+bool CheckPosition(const PlayerFilesRequest& request, std::string& error)
+{
+    EpisodeInfo episode;
+    CAppGame app;
+    try
+    {
+        if (!app.LoadEpisode(0, episode))
+        {
+            error = std::string("cannot read episode 0 of ") + kEpisodesFile;
+            return false;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        error = std::string("cannot read ") + kEpisodesFile + ": " + e.what();
+        return false;
+    }
+    const int lowest = request.play_state == upsNextLevel ? -1 : 0;
+    if (request.level < lowest || request.level >= episode.level_count)
+    {
+        error = "in this state the level must lie in " + std::to_string(lowest) + " .. " +
+                std::to_string(episode.level_count - 1);
+        return false;
+    }
+    const int lowest_bonus = request.play_state == upsBonusReady ? 0 : -1;
+    if (request.bonus_level < lowest_bonus || request.bonus_level >= episode.bonus_level_count)
+    {
+        error = "in this state the bonus level must lie in " + std::to_string(lowest_bonus) + " .. " +
+                std::to_string(episode.bonus_level_count - 1);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 const char* PlayerFilesUsage()
 {
-    return "usage: kelprofile --folder DIR --name NAME [--data GAMEDIR] [--epoch N] [--level N] [--state "
-           "STATE]\n"
+    return "usage: kelprofile --folder DIR --name NAME [--data GAMEDIR] [--epoch N] [--level N]\n"
+           "                  [--bonus-level N] [--state STATE]\n"
            "                  [--money N] [--staff N] [--food N] [--buy ID:LEVEL,...] [--buy-epoch N]...\n"
            "                  [--medal none|completed|won]\n"
-           "STATE: none, next-level, level-ready, next-bonus, bonus-ready, in-city (the default)\n";
+           "STATE: next-level, level-ready, next-bonus, bonus-ready, in-city (the default)\n"
+           "The level and the bonus level are counted from 0 in the first episode; -1 (the bonus level's "
+           "default)\nstands for none played yet before a next level or bonus level.\n";
 }
 
 bool ParsePlayerFilesArgs(const std::vector<std::string>& args, PlayerFilesRequest& request,
@@ -133,6 +168,8 @@ bool ParsePlayerFilesArgs(const std::vector<std::string>& args, PlayerFilesReque
             read = ReadNumber(value, request.epoch);
         else if (option == "--level")
             read = ReadNumber(value, request.level);
+        else if (option == "--bonus-level")
+            read = ReadNumber(value, request.bonus_level);
         else if (option == "--state")
             read = ReadName(kPlayStates, value, request.play_state);
         else if (option == "--medal")
@@ -173,6 +210,8 @@ bool WritePlayerFiles(const PlayerFilesRequest& request, std::string& error)
         error = "the epoch must lie in 0 .. " + std::to_string(CShop::kMaxEpochs - 1);
         return false;
     }
+    if (!CheckPosition(request, error))
+        return false;
     std::map<int, int> constructions;
     if (!AddEpochs(request.epochs_bought, constructions, error))
         return false;
@@ -207,6 +246,7 @@ bool WritePlayerFiles(const PlayerFilesRequest& request, std::string& error)
         slot.play_state = request.play_state;
         slot.epoch = request.epoch;
         slot.level = request.level;
+        slot.bonus_level = request.bonus_level;
         for (const auto& [type, amount] : request.resources)
             user.SetCollected(type, amount);
         // Bought at level 0, and each purchase after that is one level up.

@@ -17,6 +17,8 @@ struct PlayerFilesRequest
     std::string name;
     int epoch = 0;
     int level = 0;
+    // -1 before the episode's first bonus level.
+    int bonus_level = -1;
     int play_state = upsInCity;
     // City resource type (money 1, staff 2, food 3) to amount.
     std::map<int, int> resources;
@@ -37,6 +39,8 @@ bool ParsePlayerFilesArgs(const std::vector<std::string>& args, PlayerFilesReque
 
 // Writes the player's profile, its current game made as asked, into the folder's "Profiles.xml" through the
 // player record and the game's own profiles writer; other players of the file stay, and the player becomes
-// the active one. Needs the game's settings and titles (g_GameCfg, g_Promotions) and, for epochs bought
-// whole, "Settings\Shop.xml" readable through the file system. False with a message when it cannot.
+// the active one. A level or bonus level that episode 0 of "Settings\Episodes.xml" does not have is refused,
+// since the game could not continue there. Needs the game's settings and titles (g_GameCfg, g_Promotions),
+// the episodes and, for epochs bought whole, "Settings\Shop.xml" readable through the file system. False
+// with a message when it cannot.
 bool WritePlayerFiles(const PlayerFilesRequest& request, std::string& error);

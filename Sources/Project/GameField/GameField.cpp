@@ -89,22 +89,39 @@ void CGameField::LoadLevel()
     info.i_level = g_User ? g_User->GetSlot().level : 0;
     info.is_bonus_level = _bonus_level;
 
-    CXMLFile file(_level_file);
-    const CXMLNode root = file.SelectNode("//Level");
-    VERIFY_THROW(root.IsValid());
-    g_LevelCfg->Load(root);
-    const int count = g_LevelCfg->GetCellCount();
-    _tiles.Load(count, root, info);
-    _BallsField.Load(count, root, info);
-    if (_bonus_level)
+    // Every check of the level's data runs here, before the first tick: a level that fails one is refused
+    // as a whole rather than stopping the game in the middle of play. Its variables are given back too, or
+    // the next level that leaves one out would take the refused level's value.
+    const CLevelCfg before = *g_LevelCfg;
+    try
     {
-        VERIFY_THROW(g_MoveCounter != NULL);
-        g_MoveCounter->Load(root);
+        CXMLFile file(_level_file);
+        const CXMLNode root = file.SelectNode("//Level");
+        if (!root.IsValid())
+            throw std::runtime_error("no \"Level\" root element");
+        if (!root.SelectNode("State").IsValid())
+            throw std::runtime_error("no \"State\" element");
+        g_LevelCfg->Load(root);
+        const int count = g_LevelCfg->GetCellCount();
+        _tiles.Load(count, root, info);
+        _BallsField.Load(count, root, info);
+        if (_bonus_level)
+        {
+            VERIFY_THROW(g_MoveCounter != NULL);
+            g_MoveCounter->Load(root);
+        }
+        else
+        {
+            VERIFY_THROW(g_GameTimer != NULL);
+            g_GameTimer->Load(root);
+        }
     }
-    else
+    catch (const std::exception& e)
     {
-        VERIFY_THROW(g_GameTimer != NULL);
-        g_GameTimer->Load(root);
+        DestroyLevel();
+        *g_LevelCfg = before;
+        GetLog().Error("Error: level \"%s\": %s; the level is refused", _level_file.c_str(), e.what());
+        throw CLevelRefused(e.what());
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@
 #include "Project/GameField/Tiles/TilesField.h"
 #include "Project/Statistics/User.h"
 
+// A level file the game cannot play: its data failed a check of the level load. The text names the file and
+// the element; the level is not started and the player goes back to where it was chosen.
+class CLevelRefused : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The controller of one level: the grid of balls and the puzzle layers under it, the chain the player
 // drags, the bonuses, the move hints, the floating amounts, the appear animation and the level's figures.
 // It turns the mouse into chains and resolves them, keeps the grid settling and refilling after every
@@ -41,6 +50,7 @@ public:
     void Destroy() {}
 
     // Loads the level file; a level in progress in the player's slot is restored instead of a fresh one.
+    // Throws CLevelRefused, with the field emptied, when the file's data fails a check.
     void StartLevel(const std::string& path, bool bonus_level);
     // The same level file again after a lost life.
     void ReloadLevel();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <stdexcept>
+#include <string>
 
 #include "Engine/engine_log.h"
 #include "Engine/engine_render.h"
@@ -27,6 +29,29 @@ int NotBelowZero(int value, const char* what, const char* name, int x, int y)
         return value;
     GetLog().Warning("Warning: %s (%d , %d): %s=\"%d\" is below 0; read as 0", what, x, y, name, value);
     return 0;
+}
+
+// The refusal of a level whose element asks for a picture the game's bases do not have: play would reach
+// for it the moment the ball, lock, box or wall shows or changes.
+void NeedPicture(const CGraphObjBase* base, const char* file, int graph_type, EGraphObjState state,
+                 const std::string& element)
+{
+    if (base && base->FindState(graph_type, state))
+        return;
+    throw std::runtime_error(element + " needs picture " + std::to_string(graph_type) + " \"" +
+                             StateTypeName(state) + "\" of \"" + file + "\", which is missing");
+}
+
+// Every picture a cover shows from its level down to its last hit.
+void NeedCovers(const CGraphObjBase* base, const char* file, int level, const std::string& element)
+{
+    for (int picture = 1; picture <= level; ++picture)
+        NeedPicture(base, file, picture, gosDefault, element);
+}
+
+std::string CellElement(const char* path, int x, int y)
+{
+    return std::string(path) + " (" + std::to_string(x) + " , " + std::to_string(y) + ")";
 }
 
 } // namespace
@@ -73,10 +98,20 @@ void CBallsField::Load(int cell_count, const CXMLNode& root, CLevelInfo& info)
     VERIFY_THROW(g_LevelCfg != NULL);
     VERIFY_THROW(g_BallsDepot != NULL);
     Init(cell_count);
+    int allow_ball_types = 0;
+    int allow_bonus_types = 0;
+    g_LevelCfg->GetInt("allow_ball_types", allow_ball_types);
+    g_LevelCfg->GetInt("allow_bonus_types", allow_bonus_types);
+    if (allow_ball_types <= 0 || allow_bonus_types > allow_ball_types)
+        throw std::runtime_error("Config allow_ball_types=\"" + std::to_string(allow_ball_types) +
+                                 "\" allow_bonus_types=\"" + std::to_string(allow_bonus_types) +
+                                 "\": the level needs ball types, and no more bonus types than ball types");
     g_BallsDepot->ChooseBallTypes(_avail_ball_types, info.is_bonus_level);
     if (info.is_bonus_level)
         AddFallbackTypes();
-    VERIFY_THROW(!_avail_ball_types.empty());
+    if (_avail_ball_types.empty())
+        throw std::runtime_error("Config: no ball type to fill the field with");
+    CheckRefillPictures();
 
     bool disable_seen = false;
     int highest_wall = 0;
@@ -91,6 +126,10 @@ void CBallsField::Load(int cell_count, const CXMLNode& root, CLevelInfo& info)
             continue;
         const bool disable = cell.GetAttributeBool("disable", false);
         const int wall = NotBelowZero(cell.GetAttributeInt("wall", 0), "level Field/Cell", "wall", x, y);
+        const int built = std::min(wall, 3);
+        for (int level = 1; level <= built; ++level)
+            NeedPicture(g_WallsBase, kWallsBaseFile, CBallCell::WallPictureOf(built, level), gosDefault,
+                        CellElement("Field/Cell", x, y) + " wall=\"" + std::to_string(wall) + "\"");
         _field[static_cast<std::size_t>(index)].Init(this, index, cell.GetAttributeBool("active", false),
                                                      disable, wall, false);
         disable_seen = disable_seen || disable;
@@ -127,6 +166,39 @@ void CBallsField::AddFallbackTypes()
     _avail_ball_types.insert(_avail_ball_types.begin(), fallback.begin(), fallback.end());
 }
 
+void CBallsField::CheckRefillPictures() const
+{
+    // Every ball type the level chose shows at rest, on the move and bursting.
+    for (const BallDesc& type : _avail_ball_types)
+        for (EGraphObjState state : {gosDefault, gosMove, gosDead})
+            NeedPicture(g_BallsBase, kBallsBaseFile, type.graph_type, state,
+                        "ball type " + std::to_string(type.graph_type) + " of the level");
+
+    // The refill draws its locks and boxes by the level's chances, which must leave room for a plain ball.
+    struct Chances
+    {
+        const char* ordinary;
+        const char* twice;
+        const CGraphObjBase* base;
+        const char* file;
+    };
+    for (const Chances& chances :
+         {Chances{"ordinary_locked_probability", "double_locked_probability", g_LocksBase, kLocksBaseFile},
+          Chances{"ordinary_boxed_probability", "double_boxed_probability", g_BoxesBase, kBoxesBaseFile}})
+    {
+        int ordinary = 0;
+        int twice = 0;
+        g_LevelCfg->GetInt(chances.ordinary, ordinary);
+        g_LevelCfg->GetInt(chances.twice, twice);
+        const std::string element = std::string("Config ") + chances.ordinary + "=\"" +
+                                    std::to_string(ordinary) + "\" " + chances.twice + "=\"" +
+                                    std::to_string(twice) + "\"";
+        if (ordinary < 0 || twice < 0 || ordinary + twice >= 100)
+            throw std::runtime_error(element + ": each must be 0 or more and together below 100");
+        NeedCovers(chances.base, chances.file, twice > 0 ? 2 : (ordinary > 0 ? 1 : 0), element);
+    }
+}
+
 void CBallsField::LoadBalls(const CXMLNode& balls, CLevelInfo& info)
 {
     VERIFY_THROW(g_LevelCfg != NULL);
@@ -150,9 +222,15 @@ void CBallsField::LoadBalls(const CXMLNode& balls, CLevelInfo& info)
             GetLog().Warning("CBallsField: Cell outside a field - (%d , %d)", x, y);
             continue;
         }
-        VERIFY_THROW(HasFreePlace(cell_index));
+        const std::string element = CellElement("Balls/Cell", x, y);
+        if (!HasFreePlace(cell_index))
+            throw std::runtime_error(element + ": no active Field/Cell there, or a second ball for it");
         const int lock = NotBelowZero(cell.GetAttributeInt("lock", 0), "level Balls/Cell", "lock", x, y);
         const int box = NotBelowZero(cell.GetAttributeInt("box", 0), "level Balls/Cell", "box", x, y);
+        NeedCovers(g_LocksBase, kLocksBaseFile, std::min(lock, 2),
+                   element + " lock=\"" + std::to_string(lock) + "\"");
+        NeedCovers(g_BoxesBase, kBoxesBaseFile, std::min(box, 2),
+                   element + " box=\"" + std::to_string(box) + "\"");
         CXMLNode ball = cell.SelectNode("Ball");
         if (!ball.IsValid())
             continue;

@@ -181,6 +181,8 @@ public:
     // Takes a ball (or none) and places it, leaving the state alone.
     void PutBall(std::shared_ptr<CBall> ball);
     CGraphObj* GetWallObj() const { return _wall_obj.get(); }
+    // The picture of "Bases\Walls.xml" a wall built at a level shows at a current level.
+    static int WallPictureOf(int initial_level, int level);
 
 private:
     // The wall picture of the current level in its "DEFAULT" state.
@@ -366,6 +368,9 @@ private:
     // A bonus level whose ball types leave the refill nothing to choose takes the ordinary types the player
     // has instead.
     void AddFallbackTypes();
+    // Throws, naming the element, when the level's ball types or its refill chances need a picture the
+    // bases lack or the chances leave no room for a plain ball.
+    void CheckRefillPictures() const;
     // Starts an explosion at the middle of the cell's square.
     void ExplodeAtCell(const CBallCell& cell, const std::string& alias) const;
 

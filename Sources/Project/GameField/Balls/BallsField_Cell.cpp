@@ -460,11 +460,16 @@ void CBallCell::RemoveBox()
     UpdateState();
 }
 
-int CBallCell::WallPicture() const
+int CBallCell::WallPictureOf(int initial_level, int level)
 {
     // A wall shows its cracks as it falls: built at 2 it shows 3 then 2, built at 3 it shows 6, 5, 4.
     static constexpr int kBase[] = {0, 0, 1, 3};
-    return kBase[std::clamp(std::max(_initial_wall, _wall), 0, 3)] + _wall;
+    return kBase[std::clamp(std::max(initial_level, level), 0, 3)] + level;
+}
+
+int CBallCell::WallPicture() const
+{
+    return WallPictureOf(_initial_wall, _wall);
 }
 
 void CBallCell::MakeWallPicture(int layer)

@@ -231,9 +231,10 @@ void CTilesField::Load(int count, const CXMLNode& root, CLevelInfo& info)
             {
                 // Every layer shows in its turn: a tile the set lacks fails the load now rather than when
                 // the layer above it breaks in play.
-                const GraphObjState* action =
-                    g_TilesBase ? g_TilesBase->FindState(tile, gosDefault) : nullptr;
-                VERIFY_THROW(action != NULL);
+                if (!g_TilesBase || !g_TilesBase->FindState(tile, gosDefault))
+                    throw std::runtime_error("Field/Cell (" + std::to_string(x) + " , " + std::to_string(y) +
+                                             ") Group tile=\"" + std::to_string(tile) +
+                                             "\" has no \"DEFAULT\" picture in \"" + kTilesBaseFile + "\"");
                 if (position > 0 && !g_TilesBase->HasState(tile, gosDead))
                     GetLog().Warning(
                         "Warning: level Field/Cell (%d , %d): puzzle layer %d shows tile %d, which "

@@ -161,9 +161,19 @@ TEST_F(RefillTest, LocksAndBoxesComeOnlyWithTheirFlagAndBySumsOfTheProbabilities
         int flag;
         int ordinary;
         int twice;
-        bool warns;
+        const char* refused; // empty: the level loads
     };
-    for (const Case& c : {Case{0, 30, 20, false}, Case{1, 30, 20, false}, Case{1, 60, 40, true}})
+    for (const Case& c :
+         {Case{0, 30, 20, ""}, Case{1, 30, 20, ""},
+          // Chances that leave no room for a plain ball would lock every ball: the level is refused instead.
+          Case{
+              1, 60, 40,
+              "Config ordinary_locked_probability=\"60\" double_locked_probability=\"40\": each must be 0 or "
+              "more and together below 100"},
+          Case{1, -10, 20,
+               "Config ordinary_locked_probability=\"-10\" double_locked_probability=\"20\": each must be 0 "
+               "or "
+               "more and together below 100"}})
     {
         SCOPED_TRACE(std::to_string(c.flag) + " " + std::to_string(c.ordinary) + " " +
                      std::to_string(c.twice));
@@ -171,6 +181,11 @@ TEST_F(RefillTest, LocksAndBoxesComeOnlyWithTheirFlagAndBySumsOfTheProbabilities
                                  "\" double_locked_probability=\"" + std::to_string(c.twice) +
                                  "\" ordinary_boxed_probability=\"" + std::to_string(c.ordinary) +
                                  "\" double_boxed_probability=\"" + std::to_string(c.twice) + "\"";
+        if (c.refused[0])
+        {
+            EXPECT_THROW_TEXT(LoadGrid(8, 8, "", odds), std::runtime_error, c.refused);
+            continue;
+        }
         LoadGrid(8, 8, "", odds);
         LogWatch watch;
         field.FillCells(AllCells(), 0, c.flag, 0, 0);
@@ -182,7 +197,7 @@ TEST_F(RefillTest, LocksAndBoxesComeOnlyWithTheirFlagAndBySumsOfTheProbabilities
         {
             EXPECT_EQ(locked + boxed, 0);
         }
-        else if (!c.warns)
+        else
         {
             EXPECT_GT(double_locked, 0);
             EXPECT_GT(locked, double_locked);
@@ -191,13 +206,7 @@ TEST_F(RefillTest, LocksAndBoxesComeOnlyWithTheirFlagAndBySumsOfTheProbabilities
             EXPECT_GT(boxed, double_boxed);
             EXPECT_LT(boxed, 64);
         }
-        else
-        {
-            EXPECT_EQ(locked, 64) << "every draw up to the sum locks";
-            EXPECT_EQ(boxed, 64);
-        }
-        EXPECT_EQ(watch.Saw("ordinary_locked_probability + double_locked_probability < 100"), c.warns);
-        EXPECT_EQ(watch.Saw("ordinary_boxed_probability + double_boxed_probability < 100"), c.warns);
+        EXPECT_TRUE(watch.Problems().empty()) << watch.Problems().front();
     }
 }
 

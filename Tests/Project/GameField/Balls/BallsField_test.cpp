@@ -275,12 +275,16 @@ TEST_F(BallsFieldTest, ABallOnACellThatIsTakenOrMissingFailsTheLoad)
 {
     const std::string field_cells =
         "<Field><Cell x=\"0\" y=\"0\" active=\"1\"/><Cell x=\"1\" y=\"0\"/></Field>";
-    for (const std::string& balls : {Ball(0, 0, 1) + Ball(0, 0, 2), Ball(1, 0, 1)})
+    const std::pair<std::string, const char*> cases[] = {
+        {Ball(0, 0, 1) + Ball(0, 0, 2),
+         "Balls/Cell (0 , 0): no active Field/Cell there, or a second ball for it"},
+        {Ball(1, 0, 1), "Balls/Cell (1 , 0): no active Field/Cell there, or a second ball for it"}};
+    for (const auto& [balls, error] : cases)
     {
         SCOPED_TRACE(balls);
         EXPECT_THROW_TEXT(LoadLevel("<Level><Config field_width=\"2\" field_height=\"1\"/>" + field_cells +
                                     "<Balls>" + balls + "</Balls></Level>"),
-                          std::runtime_error, "verify {HasFreePlace(cell_index)} failed");
+                          std::runtime_error, error);
     }
 }
 

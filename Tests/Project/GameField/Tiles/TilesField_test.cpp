@@ -224,7 +224,8 @@ TEST_F(TilesField, AStateOrTileTheTileSetLacksThrows)
     {
         SCOPED_TRACE(stack.size());
         EXPECT_THROW_TEXT(Load(Level(2, 1, Cell(1, 0, stack))), std::runtime_error,
-                          "verify {action != NULL} failed");
+                          "Field/Cell (1 , 0) Group tile=\"99\" has no \"DEFAULT\" picture in "
+                          "\"Settings\\Bases\\Tiles.xml\"");
     }
 }
 
