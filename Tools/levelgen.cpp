@@ -88,7 +88,7 @@ const Spec kLevels[] = {
     {.note = "the right-hand region is closed behind a wall until the wall breaks",
      .width = 9, .height = 8, .shape = kRect, .types = 4, .layers = 1, .region = 2, .region_layers = 2, .limit = 270},
     {.note = "finisher balls wait at the top; carry them together and chain them all at once",
-     .width = 9, .height = 8, .shape = kRect, .types = 4, .layers = 1, .finishers = 3, .bonus_types = 1, .bonus_chance = 8, .limit = 170},
+     .width = 9, .height = 8, .shape = kRect, .types = 4, .layers = 1, .finishers = 3, .bonus_types = 1, .bonus_chance = 8, .limit = 310},
     {.note = "a grid with its corners cut away",
      .width = 8, .height = 8, .shape = kCorners, .types = 4, .layers = 1, .limit = 240},
 
@@ -108,7 +108,7 @@ const Spec kLevels[] = {
     {.note = "boxes among three layers in the middle",
      .width = 9, .height = 9, .shape = kRect, .types = 4, .layers = 1, .core = 3, .inset = 3, .box1 = 6, .limit = 320},
     {.note = "finishers on a grid with a hole in the middle",
-     .width = 9, .height = 9, .shape = kRing, .types = 4, .layers = 1, .finishers = 2, .bonus_types = 1, .bonus_chance = 9, .limit = 100},
+     .width = 9, .height = 9, .shape = kRing, .types = 4, .layers = 1, .finishers = 2, .bonus_types = 1, .bonus_chance = 9, .limit = 250},
 
     // The third epoch: two features at a time on wider grids.
     {.note = "a closed region behind a wall of one layer, two layers inside",
@@ -124,7 +124,7 @@ const Spec kLevels[] = {
     {.note = "three layers everywhere on a small grid",
      .width = 7, .height = 6, .shape = kRect, .types = 4, .layers = 3, .limit = 320},
     {.note = "finishers with locks in their way",
-     .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 1, .lock1 = 8, .finishers = 3, .bonus_types = 1, .bonus_chance = 10, .limit = 160},
+     .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 1, .lock1 = 8, .finishers = 3, .bonus_types = 1, .bonus_chance = 10, .limit = 220},
     {.note = "a region behind double walls with three layers inside",
      .width = 9, .height = 8, .shape = kRect, .types = 4, .layers = 1, .region = 2, .region_cols = 2, .region_layers = 3, .limit = 250},
 
@@ -138,7 +138,7 @@ const Spec kLevels[] = {
     {.note = "locks of both kinds on a diamond",
      .width = 9, .height = 9, .shape = kDiamond, .types = 4, .layers = 2, .lock1 = 5, .lock2 = 3, .limit = 310},
     {.note = "finishers behind walls",
-     .width = 9, .height = 9, .shape = kRect, .types = 4, .layers = 1, .wall1 = 3, .wall2 = 1, .finishers = 3, .bonus_types = 1, .bonus_chance = 11, .limit = 110},
+     .width = 9, .height = 9, .shape = kRect, .types = 4, .layers = 1, .wall1 = 3, .wall2 = 1, .finishers = 3, .bonus_types = 1, .bonus_chance = 11, .limit = 130},
     {.note = "a closed region on an hourglass",
      .width = 9, .height = 9, .shape = kHourglass, .types = 4, .layers = 1, .region = 2, .limit = 210},
     {.note = "twin grids of three layers in their hearts",
@@ -155,7 +155,7 @@ const Spec kLevels[] = {
     {.note = "a wide region behind triple walls",
      .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 1, .region = 3, .region_cols = 3, .region_layers = 2, .limit = 230},
     {.note = "finishers on a holed grid of double locks",
-     .width = 10, .height = 9, .shape = kHoles, .types = 4, .layers = 1, .lock2 = 5, .finishers = 3, .bonus_types = 1, .bonus_chance = 12, .limit = 310},
+     .width = 10, .height = 9, .shape = kHoles, .types = 4, .layers = 1, .lock2 = 5, .finishers = 3, .bonus_types = 1, .bonus_chance = 12, .limit = 270},
     {.note = "walls of every strength on a diamond",
      .width = 10, .height = 9, .shape = kDiamond, .types = 4, .layers = 1, .core = 3, .inset = 3, .wall1 = 3, .wall2 = 3, .wall3 = 2, .limit = 190},
     {.note = "locks and boxes under three layers",
@@ -171,7 +171,7 @@ const Spec kLevels[] = {
     {.note = "a ring of double locks and triple walls",
      .width = 9, .height = 9, .shape = kRing, .types = 4, .layers = 2, .lock2 = 5, .wall3 = 2, .limit = 230},
     {.note = "finishers under three layers",
-     .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 2, .core = 3, .inset = 3, .box1 = 4, .finishers = 3, .bonus_types = 1, .bonus_chance = 13, .limit = 130},
+     .width = 10, .height = 9, .shape = kRect, .types = 4, .layers = 2, .core = 3, .inset = 3, .box1 = 4, .finishers = 3, .bonus_types = 1, .bonus_chance = 13, .limit = 160},
     {.note = "a diamond with a region behind triple walls",
      .width = 10, .height = 9, .shape = kDiamond, .types = 4, .layers = 2, .region = 3, .limit = 220},
     {.note = "a holed grid full of double boxes",
