@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the game and its tests twice (plain with warnings as errors, and
-# under AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both builds.
+# under AddressSanitizer + UndefinedBehaviorSanitizer) and runs every test in both builds. The generated
+# content is made once, in build/content, by the first build; the second one copies it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source Tools/deps.sh

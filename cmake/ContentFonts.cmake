@@ -1,6 +1,4 @@
 # The bitmap fonts: one texture with every font, and the fonts file describing their letters.
-set(KEL_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the DejaVu faces the fonts are made from")
-
 add_executable(fontgen Tools/fontgen.cpp)
 target_link_libraries(fontgen PRIVATE KelPlatform PkgConfig::STB)
 kel_set_warnings(fontgen)

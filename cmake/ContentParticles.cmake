@@ -19,9 +19,3 @@ add_custom_command(OUTPUT ${_particle_textures}
     DEPENDS particlegen
     COMMENT "Making the particle textures" VERBATIM)
 kel_add_generated(${_particle_textures})
-
-# Looks at the effects without a display: draws them all headless and saves the picture (run it from the
-# game folder). Not part of the content.
-add_executable(effectshot Tools/effectshot.cpp)
-target_link_libraries(effectshot PRIVATE KelCore)
-kel_set_warnings(effectshot)

@@ -1,13 +1,6 @@
 # The game's sounds: samples synthesised and tunes written by KelSoundGen into the game folder. The
 # hand-written "Samples.xml" and "Music.xml" under Data/Settings/ reach the game folder with the rest of
-# Data/.
-add_library(KelSoundGenLib STATIC
-    Tools/SoundGen/sound_gen.cpp
-    Tools/SoundGen/sound_gen.h
-)
-target_include_directories(KelSoundGenLib PUBLIC Tools)
-kel_set_warnings(KelSoundGenLib)
-
+# Data/. The synthesiser itself (KelSoundGenLib) is built with the tests too.
 add_executable(KelSoundGen Tools/SoundGen/make_sound_content.cpp)
 target_link_libraries(KelSoundGen PRIVATE KelSoundGenLib)
 kel_set_warnings(KelSoundGen)

@@ -6,8 +6,8 @@
 #include "Engine/engine_filesys.h"
 #include "Support/scoped_global.h"
 
-// The game's working folder as the build assembled it.
-inline const std::string kGameDir = KEL_GAME_DIR;
+// The game's working folder as the build assembled it (Support/game_folder.cpp).
+extern const std::string kGameDir;
 
 // Runs the game's file reads from its working folder (the package and the files beside it) for the life
 // of the guard.
