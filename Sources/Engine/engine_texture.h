@@ -44,6 +44,8 @@ public:
     float GetWidth() const { return _width; }
     float GetHeight() const { return _height; }
     const std::string& GetName() const { return _name; }
+    // The picture file the pixels were decoded from; empty for pixels made or changed in memory.
+    const std::string& GetFile() const { return _file; }
     bool IsGrayed() const { return _grayed; }
     int GetUseCount() const { return _useCount; }
     void SetUseCount(int count) { _useCount = count; }
@@ -56,12 +58,15 @@ public:
 
 private:
     void Free();
-    bool Upload(int width, int height, const std::uint32_t* argb);
+    // A device texture with those pixels; with a file named, the pixels are that file's (grey when the
+    // texture is) and are not kept.
+    bool Upload(int width, int height, const std::uint32_t* argb, const std::string& file);
 
     std::string _name;
     bool _grayed = false;
     plat::Texture* _texture = nullptr;
     plat::Gfx* _gfx = nullptr; // the device the texture lives on
+    std::string _file;         // the picture file the pixels come from, when they do
     float _width = 0.0f;
     float _height = 0.0f;
     int _useCount = 0;
@@ -88,6 +93,8 @@ public:
     void Release(const TexturePtr& texture);
 
     std::size_t GetCount() const { return _textures.size(); }
+    // The picture files loaded so far (grey copies name the file they were made from), once each.
+    std::vector<std::string> GetFileNames() const;
 
 private:
     std::map<std::string, TexturePtr> _textures;

@@ -69,6 +69,7 @@ TestHooks ParseTestHooks(const std::string& text)
 {
     TestHooks hooks;
     const std::string faultStage = "fault-stage=";
+    const std::string textureList = "texture-list=";
     std::size_t start = 0;
     while (start <= text.size())
     {
@@ -78,6 +79,8 @@ TestHooks ParseTestHooks(const std::string& text)
         const std::string hook = text.substr(start, end - start);
         if (hook == "save-loop")
             hooks.saveLoop = true;
+        else if (hook.rfind(textureList, 0) == 0)
+            hooks.textureList = hook.substr(textureList.size());
         else if (hook.rfind(faultStage, 0) == 0)
         {
             const int stage = std::atoi(hook.c_str() + faultStage.size());

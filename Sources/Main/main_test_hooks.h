@@ -6,11 +6,14 @@
 // "KELMIRANE_TEST_HOOK". It is read once, at the start of KelMain, and nowhere else; without it the game
 // runs as always. It holds hooks separated by commas:
 //   "fault-stage=N"  a memory fault is raised at the start of stage N (1 to 7), as a bug there would;
-//   "save-loop"      stages 3 and 4 load the player's files and then serve the kill test (RunSaveService).
+//   "save-loop"      stages 3 and 4 load the player's files and then serve the kill test (RunSaveService);
+//   "texture-list=P" when the game's loop ends, the picture files it loaded are written to the file P, one a
+//                    line (the start-up benchmark loads the same pictures in a bare program).
 struct TestHooks
 {
     int faultStage = 0;
     bool saveLoop = false;
+    std::string textureList;
 };
 
 TestHooks ReadTestHooks();

@@ -11,6 +11,7 @@
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_pyro2.h"
+#include "Engine/engine_texture.h"
 #include "Main/main_appgame.h"
 #include "Main/main_settings.h"
 #include "Main/main_startup.h"
@@ -174,6 +175,13 @@ int KelMain(int argc, char** argv)
     {
         ok = ok && RunStage(3, exitCode, [&] { app->Init(); });
         ok = ok && RunStage(4, exitCode, [&] { app->Run(); });
+    }
+    if (!g_testHooks.textureList.empty() && g_TextureCacher)
+    {
+        std::string names;
+        for (const std::string& name : g_TextureCacher->GetFileNames())
+            names += name + "\n";
+        plat::WriteFileAtomic(g_testHooks.textureList, names.data(), names.size());
     }
     ok = ok && RunStage(5, exitCode, [&] { app->Shutdown(); });
     ok = ok && RunStage(6, exitCode,

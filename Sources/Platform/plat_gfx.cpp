@@ -1,8 +1,12 @@
 #include "Platform/plat_gfx.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <cmath>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include <SDL.h>
 
@@ -12,8 +16,96 @@
 namespace plat
 {
 
-// A texture of the device: the SDL texture and the pixels it was made from, so that it can be made again
-// after a renderer reset. Owned by the device's list; the game holds plain pointers to it as handles.
+// Pixels being made off the main thread: the source runs on a worker, and the main thread uploads them.
+struct Decoding
+{
+    Gfx::PixelSource source;
+    std::vector<std::uint32_t> argb;
+    bool ok = false;
+    bool done = false; // guarded by the pool's lock
+};
+
+// A few workers that run the sources of new textures in the order they came. SDL's renderer is only ever
+// called from the main thread, which uploads each texture once its pixels are in.
+class DecodePool
+{
+public:
+    ~DecodePool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stopping = true;
+        }
+        _work.notify_all();
+        for (std::thread& t : _workers)
+            t.join();
+    }
+
+    void Add(std::shared_ptr<Decoding> job)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_workers.empty())
+        {
+            // The main thread has its own work between loads (reading the files, uploading): the workers
+            // take the remaining cores, two at least.
+            const unsigned cores = std::thread::hardware_concurrency();
+            const unsigned count = std::clamp(cores > 1 ? cores - 1 : 1u, 2u, 4u);
+            for (unsigned i = 0; i < count; ++i)
+                _workers.emplace_back([this] { Run(); });
+        }
+        _jobs.push_back(std::move(job));
+        _work.notify_one();
+    }
+
+    bool Done(const Decoding& job)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return job.done;
+    }
+
+    void Wait(const Decoding& job)
+    {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _finished.wait(lock, [&] { return job.done; });
+    }
+
+private:
+    void Run()
+    {
+        for (;;)
+        {
+            std::shared_ptr<Decoding> job;
+            {
+                std::unique_lock<std::mutex> lock(_mutex);
+                _work.wait(lock, [&] { return _stopping || !_jobs.empty(); });
+                if (_stopping)
+                    return;
+                job = std::move(_jobs.front());
+                _jobs.pop_front();
+            }
+            std::vector<std::uint32_t> argb;
+            const bool ok = job->source(argb);
+            {
+                std::lock_guard<std::mutex> lock(_mutex);
+                job->argb.swap(argb);
+                job->ok = ok;
+                job->done = true;
+            }
+            _finished.notify_all();
+        }
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _work;
+    std::condition_variable _finished;
+    std::deque<std::shared_ptr<Decoding>> _jobs;
+    std::vector<std::thread> _workers;
+    bool _stopping = false;
+};
+
+// A texture of the device: the SDL texture and the pixels it was made from, kept or to be had again from
+// their source, so that it can be made again after a renderer reset. Owned by the device's list; the game
+// holds plain pointers to it as handles.
 class Texture
 {
 public:
@@ -34,11 +126,36 @@ public:
     // renderers copy far faster (a sky covering the screen).
     bool opaque = false;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    // The pixels, for a texture that has no source to give them again.
     std::vector<std::uint32_t> pixels;
+    Gfx::PixelSource source;
+    // While its pixels are being made on a worker: no SDL texture yet.
+    std::shared_ptr<Decoding> decoding;
+    Gfx* owner = nullptr;
 
-    void FindOpaque()
+    std::size_t Size() const { return static_cast<std::size_t>(width) * height; }
+
+    // Looks at the pixels once, when they arrive.
+    void FindOpaque(const std::uint32_t* argb)
     {
-        opaque = std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+        opaque = argb && std::all_of(argb, argb + Size(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+    }
+
+    // The pixels again: the kept copy, or what the source gives when it still fits the texture.
+    bool Read(std::vector<std::uint32_t>& argb) const
+    {
+        argb.clear();
+        if (!source)
+        {
+            argb = pixels;
+            return !argb.empty();
+        }
+        if (!source(argb) || argb.size() != Size())
+        {
+            argb.clear();
+            return false;
+        }
+        return true;
     }
 };
 
@@ -174,6 +291,44 @@ struct Gfx::Impl
     std::vector<float> cutUv;
     std::vector<SDL_Color> cutColors;
     FailureLatch failures;
+    // Textures whose pixels are still being made, in the order they were asked for. The pool goes first
+    // when the device dies, so no worker outlives what it works for.
+    std::vector<Texture*> decoding;
+    DecodePool pool;
+
+    // Uploads a texture whose pixels were made on a worker, waiting for them when they are not in yet.
+    // Pixels the source could not make leave it transparent, reported.
+    void Finish(Texture& t)
+    {
+        if (!t.decoding)
+            return;
+        std::shared_ptr<Decoding> job = std::move(t.decoding);
+        decoding.erase(std::remove(decoding.begin(), decoding.end(), &t), decoding.end());
+        pool.Wait(*job);
+        if (!job->ok || job->argb.size() != t.Size())
+        {
+            failures.Failed("Texture decoding", "the picture's pixels could not be made");
+            job->argb.assign(t.Size(), 0);
+        }
+        t.FindOpaque(job->argb.data());
+        Upload(t, job->argb.data());
+    }
+
+    // Uploads every texture whose pixels are in, without waiting for the others.
+    void UploadDecoded()
+    {
+        for (size_t i = 0; i < decoding.size();)
+            if (pool.Done(*decoding[i]->decoding))
+                Finish(*decoding[i]);
+            else
+                ++i;
+    }
+
+    void FinishAll()
+    {
+        while (!decoding.empty())
+            Finish(*decoding.front());
+    }
 
     // When a triangle of the batch is too large for the software renderer, fills the cut lists with the
     // whole batch, every large triangle cut (see CutTriangle), and says so.
@@ -275,9 +430,10 @@ struct Gfx::Impl
         return rc == 0 ? failures.Passed(call) : failures.Failed(call, SDL_GetError());
     }
 
-    // Makes the SDL texture (again) from the kept pixels. A blend or filter mode the renderer refuses is
-    // reported and the texture kept: a picture blended wrongly beats a missing one.
-    bool Upload(Texture& t)
+    // Makes the SDL texture (again) with those pixels, straight from the caller's buffer. A blend or filter
+    // mode the renderer refuses is reported and the texture kept: a picture blended wrongly beats a missing
+    // one.
+    bool Upload(Texture& t, const std::uint32_t* argb)
     {
         if (t.handle)
             SDL_DestroyTexture(t.handle);
@@ -289,7 +445,30 @@ struct Gfx::Impl
         t.mode = ToSdl(t.blend);
         Check(SDL_SetTextureBlendMode(t.handle, t.mode), "SDL_SetTextureBlendMode");
         Check(SDL_SetTextureScaleMode(t.handle, SDL_ScaleModeLinear), "SDL_SetTextureScaleMode");
-        return Check(SDL_UpdateTexture(t.handle, nullptr, t.pixels.data(), t.width * 4), "SDL_UpdateTexture");
+        return Check(SDL_UpdateTexture(t.handle, nullptr, argb, t.width * 4), "SDL_UpdateTexture");
+    }
+
+    // Makes the SDL texture again after a reset. Pixels its source no longer gives leave it transparent: a
+    // missing picture beats a lost device.
+    bool Reupload(Texture& t)
+    {
+        std::vector<std::uint32_t> argb;
+        if (!t.Read(argb))
+        {
+            failures.Failed("Texture reload", "its pixels cannot be had again");
+            argb.assign(t.Size(), 0);
+        }
+        t.FindOpaque(argb.data());
+        return Upload(t, argb.data());
+    }
+
+    Texture* Add(std::unique_ptr<Texture> t, const std::uint32_t* argb)
+    {
+        t->FindOpaque(argb);
+        if (!Upload(*t, argb))
+            return nullptr;
+        textures.push_back(std::move(t));
+        return textures.back().get();
     }
 };
 
@@ -419,9 +598,10 @@ void Gfx::MarkOk()
 
 bool Gfx::Reset(std::string& error)
 {
+    _impl->FinishAll();
     for (const std::unique_ptr<Texture>& t : _impl->textures)
     {
-        if (!_impl->Upload(*t))
+        if (!_impl->Reupload(*t))
         {
             error = SDL_GetError();
             return false;
@@ -474,12 +654,33 @@ Texture* Gfx::CreateTexture(int width, int height, const std::uint32_t* argb)
     auto t = std::make_unique<Texture>();
     t->width = width;
     t->height = height;
-    t->pixels.assign(static_cast<size_t>(width) * height, 0);
     if (argb)
-        std::copy(argb, argb + t->pixels.size(), t->pixels.begin());
-    t->FindOpaque();
-    if (!_impl->Upload(*t))
+        t->pixels.assign(argb, argb + t->Size());
+    else
+        t->pixels.assign(t->Size(), 0);
+    const std::uint32_t* kept = t->pixels.data();
+    return _impl->Add(std::move(t), kept);
+}
+
+Texture* Gfx::CreateTexture(int width, int height, const std::uint32_t* argb, PixelSource source)
+{
+    if (!source)
+        return CreateTexture(width, height, argb);
+    if (width <= 0 || height <= 0)
         return nullptr;
+    auto t = std::make_unique<Texture>();
+    t->width = width;
+    t->height = height;
+    t->source = std::move(source);
+    t->owner = this;
+    if (argb)
+        return _impl->Add(std::move(t), argb);
+    // Made on a worker while the caller goes on; uploaded here as the pixels come in, or when drawn.
+    _impl->UploadDecoded();
+    t->decoding = std::make_shared<Decoding>();
+    t->decoding->source = t->source;
+    _impl->pool.Add(t->decoding);
+    _impl->decoding.push_back(t.get());
     _impl->textures.push_back(std::move(t));
     return _impl->textures.back().get();
 }
@@ -488,11 +689,13 @@ bool Gfx::UpdateTexture(Texture* texture, const std::uint32_t* argb)
 {
     if (!texture || !argb)
         return false;
-    std::copy(argb, argb + texture->pixels.size(), texture->pixels.begin());
-    texture->FindOpaque();
-    return _impl->Check(
-        SDL_UpdateTexture(texture->handle, nullptr, texture->pixels.data(), texture->width * 4),
-        "SDL_UpdateTexture");
+    _impl->Finish(*texture);
+    // Changed pixels are no longer what the source gives.
+    texture->source = nullptr;
+    texture->pixels.assign(argb, argb + texture->Size());
+    texture->FindOpaque(argb);
+    return _impl->Check(SDL_UpdateTexture(texture->handle, nullptr, argb, texture->width * 4),
+                        "SDL_UpdateTexture");
 }
 
 void Gfx::DestroyTexture(Texture* texture)
@@ -503,7 +706,10 @@ void Gfx::DestroyTexture(Texture* texture)
     auto it = std::find_if(textures.begin(), textures.end(),
                            [texture](const std::unique_ptr<Texture>& t) { return t.get() == texture; });
     if (it != textures.end())
+    {
+        _impl->Finish(**it);
         textures.erase(it);
+    }
 }
 
 bool Gfx::SetTextureBlend(Texture* texture, Blend blend)
@@ -512,6 +718,8 @@ bool Gfx::SetTextureBlend(Texture* texture, Blend blend)
         return false;
     texture->blend = blend;
     texture->mode = ToSdl(blend);
+    if (texture->decoding)
+        return true; // applied when it is uploaded
     return _impl->Check(SDL_SetTextureBlendMode(texture->handle, texture->mode), "SDL_SetTextureBlendMode");
 }
 
@@ -525,9 +733,17 @@ int Gfx::TextureHeight(const Texture* texture)
     return texture ? texture->height : 0;
 }
 
-const std::uint32_t* Gfx::TexturePixels(const Texture* texture)
+bool Gfx::ReadTexturePixels(const Texture* texture, std::vector<std::uint32_t>& argb)
 {
-    return texture && !texture->pixels.empty() ? texture->pixels.data() : nullptr;
+    argb.clear();
+    if (texture && texture->owner)
+        texture->owner->_impl->Finish(*const_cast<Texture*>(texture));
+    return texture && texture->Read(argb);
+}
+
+bool Gfx::KeepsPixels(const Texture* texture)
+{
+    return texture && !texture->pixels.empty();
 }
 
 bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertexCount,
@@ -577,6 +793,8 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
             if ((dx == 0.0f && dy != 0.0f && du != 0.0f) || (dy == 0.0f && dx != 0.0f && dv != 0.0f))
                 impl.xy[2 * (q + 3)] += 1.0f / 64.0f;
         }
+    if (texture)
+        impl.Finish(*texture);
     // A texture whose remaking failed has no SDL texture: drawing it plain would pass unnoticed.
     if (texture && !texture->handle)
         return impl.failures.Failed("SDL_RenderGeometryRaw", "the texture was lost");

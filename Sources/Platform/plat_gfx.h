@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,8 +77,8 @@ public:
     void MarkLost();
     void MarkNeedsReset();
     void MarkOk();
-    // Builds every texture again from its kept pixels; false with SDL's reason in `error` when one cannot
-    // be made, the status then left as it was.
+    // Builds every texture again from its kept pixels or its source; false with SDL's reason in `error` when
+    // one cannot be made, the status then left as it was.
     bool Reset(std::string& error);
 
     // Fills the picture with one ARGB colour; false when the renderer refused.
@@ -88,10 +89,22 @@ public:
     // The transform that leaves every point where it is.
     void ResetTransform();
 
+    // Gives a texture's pixels again (width x height ARGB words), for a texture that keeps no copy of
+    // them; false when they cannot be had any more.
+    using PixelSource = std::function<bool(std::vector<std::uint32_t>& argb)>;
+
     // A texture of that size with those ARGB pixels, row by row (transparent for nullptr); it keeps a copy
     // of them, so it survives a renderer reset. nullptr for an empty size or when SDL cannot make it.
     Texture* CreateTexture(int width, int height, const std::uint32_t* argb);
-    // Replaces all of a texture's pixels; false for a null texture or pixels, or when SDL refused.
+    // The same for pixels that can be had again from `source` (a picture file): no copy is kept, and a
+    // reset or a read of the pixels asks the source. Pixels the source no longer gives (a file gone, a
+    // different size) leave the texture transparent after a reset, with a report. Without `argb` the
+    // source makes the first pixels on one of the device's workers, while the caller goes on; the texture
+    // is uploaded on this thread once they are in (at a later texture's making, or when it is drawn or
+    // read, at the latest), transparent with a report when the source fails.
+    Texture* CreateTexture(int width, int height, const std::uint32_t* argb, PixelSource source);
+    // Replaces all of a texture's pixels, which it keeps from then on; false for a null texture or pixels,
+    // or when SDL refused.
     bool UpdateTexture(Texture* texture, const std::uint32_t* argb);
     // Destroys a texture of this device; null and foreign textures are ignored.
     void DestroyTexture(Texture* texture);
@@ -103,8 +116,11 @@ public:
     // A texture's size, 0 for nullptr.
     static int TextureWidth(const Texture* texture);
     static int TextureHeight(const Texture* texture);
-    // The kept pixels of a texture (width x height ARGB words), or nullptr.
-    static const std::uint32_t* TexturePixels(const Texture* texture);
+    // A texture's pixels (width x height ARGB words), from its copy or its source; false (and `argb` left
+    // empty) for nullptr or when the source cannot give them.
+    static bool ReadTexturePixels(const Texture* texture, std::vector<std::uint32_t>& argb);
+    // Whether the texture keeps a copy of its pixels in memory.
+    static bool KeepsPixels(const Texture* texture);
 
     // Draws indexed triangles in one call, untextured for a null texture; texture coordinates are clamped
     // to [0, 1]. True when drawn or when there was nothing to draw; false when the renderer refused the

@@ -413,36 +413,45 @@ DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat&
     return DdsResult::Ok;
 }
 
-bool DecodePicture(const void* data, std::size_t size, Image& image, std::string& error, int maxSide)
+bool PictureSize(const void* data, std::size_t size, int& width, int& height, std::string& error, int maxSide)
 {
-    image = Image();
     if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX))
     {
         error = "no picture data";
         return false;
     }
     const auto* bytes = static_cast<const stbi_uc*>(data);
-    const int length = static_cast<int>(size);
-    int w = 0;
-    int h = 0;
     int channels = 0;
     // Refuse absurd sizes before anything is allocated for them.
-    if (!stbi_info_from_memory(bytes, length, &w, &h, &channels))
+    if (!stbi_info_from_memory(bytes, static_cast<int>(size), &width, &height, &channels))
     {
         const char* reason = stbi_failure_reason();
         error = reason ? reason : "unknown picture format";
         return false;
     }
-    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide)
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide)
     {
         error = "picture too large";
         return false;
     }
-    if (!HoldsItsPixels(bytes, size, w, h))
+    if (!HoldsItsPixels(bytes, size, width, height))
     {
         error = "file ends before its pixels";
         return false;
     }
+    return true;
+}
+
+bool DecodePicture(const void* data, std::size_t size, Image& image, std::string& error, int maxSide)
+{
+    image = Image();
+    int w = 0;
+    int h = 0;
+    int channels = 0;
+    if (!PictureSize(data, size, w, h, error, maxSide))
+        return false;
+    const auto* bytes = static_cast<const stbi_uc*>(data);
+    const int length = static_cast<int>(size);
     stbi_uc* rgba = stbi_load_from_memory(bytes, length, &w, &h, &channels, 4);
     if (!rgba)
     {
@@ -452,12 +461,16 @@ bool DecodePicture(const void* data, std::size_t size, Image& image, std::string
     }
     image.width = w;
     image.height = h;
-    image.argb.resize(static_cast<std::size_t>(w) * h);
-    for (std::size_t i = 0; i < image.argb.size(); ++i)
+    // Turned into ARGB words where they lie, then copied once: no pass that only fills zeros.
+    const std::size_t count = static_cast<std::size_t>(w) * h;
+    for (std::size_t i = 0; i < count; ++i)
     {
         const stbi_uc* p = rgba + i * 4;
-        image.argb[i] = Argb(p[3], p[0], p[1], p[2]);
+        const std::uint32_t argb = Argb(p[3], p[0], p[1], p[2]);
+        std::memcpy(rgba + i * 4, &argb, sizeof argb);
     }
+    const auto* words = reinterpret_cast<const std::uint32_t*>(rgba);
+    image.argb.assign(words, words + count);
     stbi_image_free(rgba);
     return true;
 }

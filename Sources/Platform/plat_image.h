@@ -57,6 +57,11 @@ DdsResult DecodeDds(const void* data, std::size_t size, Image& image, DdsFormat&
 bool DecodePicture(const void* data, std::size_t size, Image& image, std::string& error,
                    int maxSide = kMaxImageSide);
 
+// The size of a PNG, TGA, BMP or JPG picture from its header, with the refusals DecodePicture makes before
+// it decodes: false with the reason when it would refuse the picture there.
+bool PictureSize(const void* data, std::size_t size, int& width, int& height, std::string& error,
+                 int maxSide = kMaxImageSide);
+
 // Decoding of single DXT blocks (8 bytes for DXT1, 16 for DXT3 and DXT5) into 4 x 4 ARGB texels, row by
 // row.
 void DecodeDxt1Block(const std::uint8_t* block, std::uint32_t texels[16]);

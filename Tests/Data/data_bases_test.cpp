@@ -225,7 +225,9 @@ TEST_F(DataBases, TheFieldsPicturesAreCellSizedAndTheMarkersAnimate)
     GraphicsDesc arrow;
     LoadGraphicsDesc(root.SelectNode("ChainArrow"), arrow);
     TexturePtr texture = textures.GetTexture(arrow.texture);
-    const std::uint32_t* pixels = plat::Gfx::TexturePixels(texture->GetDeviceTexture());
+    std::vector<std::uint32_t> pixels_read;
+    const std::uint32_t* pixels =
+        plat::Gfx::ReadTexturePixels(texture->GetDeviceTexture(), pixels_read) ? pixels_read.data() : nullptr;
     ASSERT_NE(pixels, nullptr);
     const int pitch = plat::Gfx::TextureWidth(texture->GetDeviceTexture());
     const int left = static_cast<int>(arrow.tex_rect.left), top = static_cast<int>(arrow.tex_rect.top);

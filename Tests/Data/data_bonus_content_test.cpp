@@ -40,7 +40,9 @@ protected:
     {
         Coverage result;
         TexturePtr t = textures.GetTexture(texture);
-        const std::uint32_t* pixels = plat::Gfx::TexturePixels(t->GetDeviceTexture());
+        std::vector<std::uint32_t> pixels_read;
+        const std::uint32_t* pixels =
+            plat::Gfx::ReadTexturePixels(t->GetDeviceTexture(), pixels_read) ? pixels_read.data() : nullptr;
         if (!pixels)
             return result;
         const int pitch = plat::Gfx::TextureWidth(t->GetDeviceTexture());
@@ -65,7 +67,9 @@ protected:
     int EdgeAlpha(const std::string& texture, const FloatRect& rect)
     {
         TexturePtr t = textures.GetTexture(texture);
-        const std::uint32_t* pixels = plat::Gfx::TexturePixels(t->GetDeviceTexture());
+        std::vector<std::uint32_t> pixels_read;
+        const std::uint32_t* pixels =
+            plat::Gfx::ReadTexturePixels(t->GetDeviceTexture(), pixels_read) ? pixels_read.data() : nullptr;
         if (!pixels)
             return 0;
         const int pitch = plat::Gfx::TextureWidth(t->GetDeviceTexture());

@@ -335,7 +335,9 @@ TEST_F(DataTextures, EveryPackedPictureLoads)
     }
     EXPECT_GE(count, 5);
     TexturePtr white = textures.GetTexture("Textures\\White.dds");
-    const std::uint32_t* p = plat::Gfx::TexturePixels(white->GetDeviceTexture());
+    std::vector<std::uint32_t> p_read;
+    const std::uint32_t* p =
+        plat::Gfx::ReadTexturePixels(white->GetDeviceTexture(), p_read) ? p_read.data() : nullptr;
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < white->GetWidth() * white->GetHeight(); ++i)
         ASSERT_EQ(p[i], 0xFFFFFFFFu);
@@ -375,7 +377,9 @@ TEST_F(DataTextures, TheOpeningTheLoadScreenAndTheFaderLoadCleanly)
     CCrossFader fader;
     fader.Init(4);
     TexturePtr square = textures.GetTexture("Textures\\Common\\Square.tga");
-    const std::uint32_t* p = plat::Gfx::TexturePixels(square->GetDeviceTexture());
+    std::vector<std::uint32_t> p_read;
+    const std::uint32_t* p =
+        plat::Gfx::ReadTexturePixels(square->GetDeviceTexture(), p_read) ? p_read.data() : nullptr;
     ASSERT_NE(p, nullptr);
     for (int i = 0; i < square->GetWidth() * square->GetHeight(); ++i)
         ASSERT_EQ(p[i], 0xFFFFFFFFu);

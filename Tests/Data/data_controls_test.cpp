@@ -31,7 +31,9 @@ protected:
         EXPECT_GE(r.top, 0.0f);
         EXPECT_LE(r.right, t->GetWidth());
         EXPECT_LE(r.bottom, t->GetHeight());
-        const std::uint32_t* pixels = plat::Gfx::TexturePixels(t->GetDeviceTexture());
+        std::vector<std::uint32_t> pixels_read;
+        const std::uint32_t* pixels =
+            plat::Gfx::ReadTexturePixels(t->GetDeviceTexture(), pixels_read) ? pixels_read.data() : nullptr;
         ASSERT_NE(pixels, nullptr);
         bool seen = false;
         int width = static_cast<int>(t->GetWidth());

@@ -44,12 +44,26 @@ protected:
         return dir.File(name);
     }
 
+    // Opens a frame on black and draws the whole texture over the square from (left, top), `side` across;
+    // the caller looks at the pixels and ends the frame.
+    void DrawSquare(const TexturePtr& t, float left, float top, float side)
+    {
+        ASSERT_TRUE(engine.BeginScene());
+        engine.Clear(0xFF000000);
+        CVertexBuffer vb;
+        vb.vertices = {{left, top, 0, 0xFFFFFFFF, 0, 0},
+                       {left + side, top, 0, 0xFFFFFFFF, 1, 0},
+                       {left, top + side, 0, 0xFFFFFFFF, 0, 1},
+                       {left + side, top + side, 0, 0xFFFFFFFF, 1, 1}};
+        engine.SetTexture(0, t->GetDeviceTexture());
+        EXPECT_EQ(engine.DrawQuads(&vb, 1, sizeof(VERTEX_2DPNT1)), grOk);
+    }
+
     static std::vector<std::uint32_t> Pixels(const TexturePtr& t)
     {
-        const std::uint32_t* p = plat::Gfx::TexturePixels(t->GetDeviceTexture());
-        if (!p)
-            return {};
-        return std::vector<std::uint32_t>(p, p + static_cast<size_t>(t->GetWidth() * t->GetHeight()));
+        std::vector<std::uint32_t> pixels;
+        plat::Gfx::ReadTexturePixels(t->GetDeviceTexture(), pixels);
+        return pixels;
     }
 
     TempDir dir;
@@ -75,6 +89,8 @@ TEST_F(TextureTest, NamesInAnyCaseShareOneTextureFromThePackage)
         ScopedGlobal<CFileSystem> useFs(g_FileSystem, &fs);
         a = textures.GetTexture("textures\\ball.tga");
         b = textures.GetTexture("TEXTURES\\\\BALL.TGA");
+        // The pixels live on the device; reading them back reads the package again.
+        EXPECT_EQ(Pixels(a), (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00}));
     }
 
     EXPECT_EQ(a, b);
@@ -83,7 +99,6 @@ TEST_F(TextureTest, NamesInAnyCaseShareOneTextureFromThePackage)
     ASSERT_NE(a->GetDeviceTexture(), nullptr);
     EXPECT_EQ(a->GetWidth(), 2.0f);
     EXPECT_EQ(a->GetHeight(), 1.0f);
-    EXPECT_EQ(Pixels(a), (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00}));
 
     textures.Release(a);
     EXPECT_EQ(a->GetUseCount(), 1);
@@ -207,22 +222,39 @@ TEST_F(TextureTest, RenderTexturesSurviveResetAndModeSwitch)
     TexturePtr t = textures.GetTexture(Tga("green.tga", 1, 1, {0xFF00C000}));
     auto drawQuad = [&]
     {
-        ASSERT_TRUE(engine.BeginScene());
-        engine.Clear(0xFF000000);
-        CVertexBuffer vb;
-        vb.vertices = {{100, 100, 0, 0xFFFFFFFF, 0, 0},
-                       {200, 100, 0, 0xFFFFFFFF, 1, 0},
-                       {100, 200, 0, 0xFFFFFFFF, 0, 1},
-                       {200, 200, 0, 0xFFFFFFFF, 1, 1}};
-        engine.SetTexture(0, t->GetDeviceTexture());
-        EXPECT_EQ(engine.DrawQuads(&vb, 1, sizeof(VERTEX_2DPNT1)), grOk);
+        DrawSquare(t, 100, 100, 100);
         ExpectRgbNear(Pixel(150, 150), 0, 0xC0, 0);
         ASSERT_TRUE(engine.EndScene());
     };
+    // A picture file's pixels live on the device only; a reset decodes the file again.
+    EXPECT_FALSE(plat::Gfx::KeepsPixels(t->GetDeviceTexture()));
     drawQuad();
     engine.GetDevice()->MarkNeedsReset();
     drawQuad();
     engine.ToggleFullscreen();
     engine.ToggleFullscreen();
     drawQuad();
+}
+
+// Pixels changed through a lock are kept from then on, and a reset shows them, not the file's.
+TEST_F(TextureTest, ChangedPixelsAreKeptAndSurviveAReset)
+{
+    ManualClock clock;
+    FakePump pump{clock};
+    ScopedPump pumpGuard(pump);
+    TexturePtr t = textures.GetTexture(Tga("changed.tga", 1, 1, {0xFFC00000}));
+    auto draw = [&](int r, int b)
+    {
+        DrawSquare(t, 100, 100, 100);
+        ExpectRgbNear(Pixel(150, 150), r, 0, b);
+        ASSERT_TRUE(engine.EndScene());
+    };
+    draw(0xC0, 0);
+    std::uint32_t* p = t->Lock(false, 0, 0, 0, 0, 0);
+    ASSERT_NE(p, nullptr);
+    *p = 0xFF0000C0;
+    ASSERT_TRUE(t->Unlock(0));
+    EXPECT_TRUE(plat::Gfx::KeepsPixels(t->GetDeviceTexture()));
+    engine.GetDevice()->MarkNeedsReset();
+    draw(0, 0xC0);
 }

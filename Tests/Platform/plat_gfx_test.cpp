@@ -94,6 +94,55 @@ TEST(Gfx, OpaquePicturesAreCopiedOnlyWhileDrawnAtFullAlpha)
     gfx->DestroyTexture(withHole);
 }
 
+// A texture made from a source keeps no copy: its pixels are read from the source, a reset makes it from
+// the source again, and a source that no longer gives them leaves it transparent after a reset, reported.
+TEST(Gfx, TexturesFromASourceAreMadeAgainFromItAfterAReset)
+{
+    std::string error;
+    std::unique_ptr<plat::Gfx> gfx = plat::Gfx::CreateOffscreen(16, 16, error);
+    ASSERT_TRUE(gfx) << error;
+    const std::vector<std::uint32_t> red(4, 0xFFFF0000);
+    int asked = 0;
+    bool gone = false;
+    plat::Texture* texture = gfx->CreateTexture(2, 2, red.data(),
+                                                [&](std::vector<std::uint32_t>& argb)
+                                                {
+                                                    ++asked;
+                                                    if (!gone)
+                                                        argb = red;
+                                                    return !gone;
+                                                });
+    ASSERT_NE(texture, nullptr);
+    EXPECT_FALSE(plat::Gfx::KeepsPixels(texture));
+    EXPECT_EQ(asked, 0) << "made from the pixels handed over";
+    std::vector<std::uint32_t> read;
+    EXPECT_TRUE(plat::Gfx::ReadTexturePixels(texture, read));
+    EXPECT_EQ(read, red);
+
+    const plat::QuadVertex quad[] = {{0, 0, 0, 0xFFFFFFFF, 0, 0},
+                                     {16, 0, 0, 0xFFFFFFFF, 1, 0},
+                                     {0, 16, 0, 0xFFFFFFFF, 0, 1},
+                                     {16, 16, 0, 0xFFFFFFFF, 1, 1}};
+    const std::uint16_t indices[] = {0, 1, 2, 3, 2, 1};
+    auto middle = [&]
+    {
+        EXPECT_TRUE(gfx->Clear(0xFF0000FF));
+        EXPECT_TRUE(gfx->DrawTriangles(texture, quad, 4, indices, 6));
+        std::vector<std::uint32_t> screen;
+        EXPECT_TRUE(gfx->ReadPixels(screen));
+        return screen.empty() ? 0u : screen[8 * 16 + 8] & 0xFFFFFF;
+    };
+    ASSERT_TRUE(gfx->Reset(error)) << error;
+    EXPECT_EQ(middle(), 0xFF0000u);
+
+    gone = true;
+    ASSERT_TRUE(gfx->Reset(error)) << error;
+    EXPECT_EQ(middle(), 0x0000FFu) << "transparent over the blue";
+    EXPECT_FALSE(plat::Gfx::ReadTexturePixels(texture, read));
+    EXPECT_TRUE(read.empty());
+    gfx->DestroyTexture(texture);
+}
+
 } // namespace
 
 // A picture stretched larger than SDL's software renderer maps correctly (a city district over a
