@@ -11,6 +11,12 @@ function(kel_add_generated)
     set_property(GLOBAL APPEND PROPERTY KEL_GENERATED_FILES ${ARGN})
 endfunction()
 
+# A generator whose files are known only once it runs fills whole folders of ${KEL_GAME_DIR}, named here
+# relative to it, so the install takes them whole.
+function(kel_add_generated_folders)
+    set_property(GLOBAL APPEND PROPERTY KEL_GENERATED_FOLDERS ${ARGN})
+endfunction()
+
 function(kel_assemble_game_folder)
     set(list_file ${CMAKE_SOURCE_DIR}/Data/package.list)
     file(STRINGS ${list_file} lines)
@@ -48,6 +54,16 @@ function(kel_assemble_game_folder)
         DEPENDS kelpak ${list_file} ${packed_sources} ${generated}
         COMMENT "Packing Data.pak" VERBATIM)
     add_custom_target(KelContent ALL DEPENDS ${KEL_GAME_DIR}/Data.pak ${copied} ${generated})
+    # The files of the folder but the program, for the install: the package, the copied files and the
+    # generated ones the game reads from the disk (besides the generated folders).
+    set(game_files ${KEL_GAME_DIR}/Data.pak ${copied})
+    foreach(f IN LISTS generated)
+        cmake_path(IS_PREFIX KEL_GAME_DIR "${f}" NORMALIZE in_game)
+        if(in_game)
+            list(APPEND game_files ${f})
+        endif()
+    endforeach()
+    set_property(GLOBAL PROPERTY KEL_GAME_FILES ${game_files})
     add_dependencies(kelmirane KelContent)
     if(TARGET KelTests)
         add_dependencies(KelTests KelContent)

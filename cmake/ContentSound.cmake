@@ -23,4 +23,5 @@ add_custom_command(
 # The sound files stay beside the program (the game opens them from the disk, never from the package);
 # the stamp stands for all of them in the game folder's assembly.
 kel_add_generated(${KEL_SOUND_STAMP})
+kel_add_generated_folders(Sounds Music)
 add_custom_target(ContentSound DEPENDS ${KEL_SOUND_STAMP})
