@@ -1,6 +1,8 @@
-// Paints the pictures of the opening sequence and the load screen, and the fader's square.
+// Paints the pictures of the opening sequence and the load screen, and the fader's square; or the game's
+// icon for the desktop.
 //
 //   kel_logogen FONT_DIR OUTDIR
+//   kel_logogen --icon SIZE FILE.png
 //
 // Writes under OUTDIR/Textures/: "Splash/Vornel.png" (the maker's mark), "Splash/Title.png" (the game's
 // name over a row of the eight ball colours), "Splash/Bar.png" (the piece the progress bar is stretched
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -192,6 +195,61 @@ Canvas PaintTitle(const stbtt_fontinfo& face)
     return c;
 }
 
+// The desktop's icon, size x size: a navy tile in a gold frame holding four balls, three red ones linked by
+// a gold chain the way a player drags them, and a blue one. Painted from shapes at every size, so the small
+// icons are as sharp as the large.
+Canvas PaintIcon(int size)
+{
+    Canvas c(size, size);
+    const float u = static_cast<float>(size) / 64.0f;
+    // A square inset from the edges with rounded corners, in units of a 64-pixel icon.
+    const auto tile = [u](float inset, float corner)
+    {
+        const float lo = inset * u;
+        const float hi = (64.0f - inset) * u;
+        const float r = corner * u;
+        return tex::Shape(
+            [=](float x, float y)
+            {
+                const float dx = std::max({lo + r - x, 0.0f, x - (hi - r)});
+                const float dy = std::max({lo + r - y, 0.0f, y - (hi - r)});
+                return x >= lo && x <= hi && y >= lo && y <= hi && dx * dx + dy * dy <= r * r;
+            });
+    };
+    c.Fill(tile(1.0f, 12.0f), kOutline, 0, 0, size, size);
+    c.Fill(tile(2.5f, 10.5f), kGold, 0, 0, size, size);
+    const tex::Shape face = tile(5.0f, 8.0f);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            c.Blend(x, y, tex::Mix(kNavy, kDeepNavy, static_cast<float>(y) / static_cast<float>(size)),
+                    Canvas::Coverage(face, x, y));
+
+    const float lo = 19.0f * u;
+    const float hi = 45.0f * u;
+    const float chain[] = {lo, lo, lo, hi, hi, hi};
+    for (int i = 0; i + 3 < 6; i += 2)
+    {
+        const float ax = chain[i], ay = chain[i + 1], bx = chain[i + 2], by = chain[i + 3];
+        const auto link = [=](float width) {
+            return tex::Shape([=](float x, float y)
+                              { return tex::SegmentDistance(x, y, ax, ay, bx, by) <= width; });
+        };
+        c.Fill(link(4.5f * u), kOutline, 0, 0, size, size);
+        c.Fill(link(3.0f * u), kCream, 0, 0, size, size);
+    }
+    // The balls are painted on a clear layer of their own, since a ball replaces the pixels of its square.
+    Canvas balls(size, size);
+    const std::vector<Color> colors = BallColors();
+    const float radius = 9.0f * u;
+    PaintBall(balls, hi, lo, radius, colors[5]);
+    for (int i = 0; i < 6; i += 2)
+        PaintBall(balls, chain[i], chain[i + 1], radius, colors[0]);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            c.At(x, y) = tex::Over(c.At(x, y), balls.At(x, y));
+    return c;
+}
+
 // The progress bar's piece: a gold rod with a light top and a dark outline, stretched across.
 Canvas PaintBar()
 {
@@ -250,9 +308,27 @@ bool Write(const std::string& path, const Canvas& c)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--icon")
+    {
+        const int size = std::atoi(argv[2]);
+        if (size < 16 || size > 1024)
+        {
+            std::fprintf(stderr, "kel_logogen: an icon's size is 16 to 1024 pixels, not %s\n", argv[2]);
+            return 2;
+        }
+        const std::filesystem::path file = argv[3];
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        if (!Write(file.string(), PaintIcon(size)))
+        {
+            std::fprintf(stderr, "kel_logogen: cannot write the icon %s\n", file.string().c_str());
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 3)
     {
-        std::fprintf(stderr, "usage: kel_logogen FONT_DIR OUTDIR\n");
+        std::fprintf(stderr, "usage: kel_logogen FONT_DIR OUTDIR | kel_logogen --icon SIZE FILE.png\n");
         return 2;
     }
     const std::string fontPath = std::string(argv[1]) + "/DejaVuSans-Bold.ttf";

@@ -15,6 +15,9 @@ set(KEL_CONTENT_DIR ${CMAKE_SOURCE_DIR}/build/content
     CACHE PATH "Build folder of the content shared by every build of this checkout")
 set(KEL_FONT_DIR /usr/share/fonts/truetype/dejavu CACHE PATH "Folder of the DejaVu faces the fonts are made from")
 
+# The game's id on the desktop: the names of its desktop entry, icon and metadata.
+set(KEL_APP_ID io.github.kelmirane.Kelmirane)
+
 set(KEL_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 
 function(kel_add_generated)

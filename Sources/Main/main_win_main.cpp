@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -51,7 +52,42 @@ template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
     return false;
 }
 
+// Every data file is read by a name relative to the working folder, so the game starts in the folder that
+// holds them. The player's files stay where they were found: in the user folder, or in the folder the game
+// was started in when the system names none. Returns the data folder, empty when the game stays where it
+// was started; `entered` is false when the folder could not be entered.
+std::string EnterDataFolder(bool& entered)
+{
+    entered = true;
+    const std::string folder = FindDataFolder(plat::GetProgramDir());
+    if (folder.empty())
+        return folder;
+    UserDataDir& user = GetUserDataDir();
+    if (user.path.empty())
+    {
+        const std::string started = plat::GetWorkingDir();
+        if (!started.empty())
+            user.path = started + "/";
+    }
+    entered = plat::SetWorkingDir(folder);
+    return folder;
+}
+
 } // namespace
+
+// The build names the folder from the install's layout.
+const char* const kInstalledDataFolder = KEL_INSTALLED_DATA_FOLDER;
+
+std::string FindDataFolder(const std::string& programDir)
+{
+    if (programDir.empty())
+        return std::string();
+    const std::filesystem::path program(programDir);
+    for (const std::filesystem::path& folder : {program, program / kInstalledDataFolder})
+        if (plat::FileExists((folder / "Data.pak").string()))
+            return folder.lexically_normal().string();
+    return std::string();
+}
 
 int ReportCrash(const char* where, int stage)
 {
@@ -119,6 +155,9 @@ int KelMain(int argc, char** argv)
     for (int i = 1; i < argc && argv[i]; ++i)
         commandLine += (commandLine.empty() ? "" : " ") + std::string(argv[i]);
 
+    bool enteredData = true;
+    const std::string dataFolder = EnterDataFolder(enteredData);
+
     // One copy at a time. The lock comes before the log is opened, so a refused copy adds its lines to the
     // running copy's log rather than emptying it.
     plat::InstanceLock instance;
@@ -134,6 +173,11 @@ int KelMain(int argc, char** argv)
         GetLog().Error("Error: application has already run!");
         return 0;
     }
+    if (!enteredData)
+        GetLog().Error("Error: cannot enter the data folder \"%s\"; the game reads from \"%s\".",
+                       dataFolder.c_str(), plat::GetWorkingDir().c_str());
+    else if (!dataFolder.empty())
+        GetLog().Info("Data folder: %s", dataFolder.c_str());
     if (locked == plat::InstanceLock::kUnavailable)
         GetLog().Warning("Warning: cannot open the lock file \"%s\"; a second copy of the game would not be "
                          "stopped.",

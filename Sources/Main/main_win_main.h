@@ -17,3 +17,12 @@ int ReportCrash(const char* where, int stage);
 // With the developer switch on, a non-empty command line enters test mode: up to two numbers, the episode
 // and the regular level to start at.
 void ApplyCommandLine(const std::string& commandLine);
+
+// Where an installed game keeps its data, relative to the folder of its program: "../share/kelmirane" for the
+// program in <prefix>/bin and the data in <prefix>/share/kelmirane.
+extern const char* const kInstalledDataFolder;
+
+// The folder the game reads its data from, found from the folder of its program: that folder itself when
+// "Data.pak" lies beside the program (the build's game folder), else the installed data folder when the
+// package lies there; empty when neither holds it, and the game reads from the folder it was started in.
+std::string FindDataFolder(const std::string& programDir);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -76,6 +77,33 @@ bool MakeDirectory(const std::string& path)
     if (mkdir(path.c_str(), 0755) == 0)
         return true;
     return errno == EEXIST && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string GetProgramDir()
+{
+    std::string path(4096, '\0');
+    const ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= path.size())
+        return std::string();
+    path.resize(static_cast<std::size_t>(length));
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return std::string();
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string GetWorkingDir()
+{
+    std::string path(4096, '\0');
+    if (!getcwd(path.data(), path.size()))
+        return std::string();
+    path.resize(std::strlen(path.c_str()));
+    return path;
+}
+
+bool SetWorkingDir(const std::string& path)
+{
+    return !path.empty() && chdir(path.c_str()) == 0;
 }
 
 bool FileExists(const std::string& path)

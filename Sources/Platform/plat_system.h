@@ -29,6 +29,14 @@ std::string GetDataHome();
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool MakeDirectory(const std::string& path);
 
+// The folder that holds the running program's file, links resolved, without a trailing slash; empty when
+// the system does not tell.
+std::string GetProgramDir();
+// The absolute path of the working folder; empty when it cannot be had (removed while the game ran).
+std::string GetWorkingDir();
+// Makes the folder the working folder; false when it cannot be entered.
+bool SetWorkingDir(const std::string& path);
+
 bool FileExists(const std::string& path);
 // Whether anything (a file, a folder, a link, even a broken one) is at the path.
 bool PathExists(const std::string& path);

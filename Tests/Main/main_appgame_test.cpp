@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -289,6 +290,45 @@ TEST(CommandLine, TheDeveloperSwitchOpensTestModeWithUpToTwoNumbers)
         EXPECT_EQ(variables.Get<int>("init_level"), c.level);
         EXPECT_EQ(variables.Get<int>("init_bonus_level"), c.test_mode ? 0 : -1);
     }
+}
+
+// The data is found from the program's own folder: the package beside the program (the build's game
+// folder) comes first, then the installed data folder; anything else leaves the game where it started.
+TEST(DataFolder, ThePackageBesideTheProgramComesFirstThenTheInstalledFolder)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* what;
+        bool besideProgram;
+        bool installed;
+        const char* found; // relative to the prefix; null for none
+    };
+    const Case cases[] = {
+        {"the build's game folder", true, false, "bin"},
+        {"an installed game", false, true, "share/kelmirane"},
+        {"both", true, true, "bin"},
+        {"neither", false, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir prefix;
+        const fs::path program = prefix.File("bin");
+        const fs::path data = program / kInstalledDataFolder;
+        fs::create_directories(program);
+        fs::create_directories(data);
+        if (c.besideProgram)
+            WriteFileText((program / "Data.pak").string(), "package");
+        if (c.installed)
+            WriteFileText((data / "Data.pak").string(), "package");
+        const std::string found = FindDataFolder(program.string());
+        if (!c.found)
+            EXPECT_EQ(found, "");
+        else
+            EXPECT_EQ(fs::canonical(found), fs::canonical(prefix.File(c.found)));
+    }
+    EXPECT_EQ(FindDataFolder(""), "") << "a system that does not name the program's folder";
 }
 
 TEST(CrashReport, EachKindOfExceptionGetsItsRow)

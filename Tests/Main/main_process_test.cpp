@@ -38,11 +38,14 @@ namespace
 // The real game started as a process of its own in its ready folder, on the dummy drivers, with a user
 // folder of the test's and a test hook; its standard input and output are pipes to the test. `inChild`
 // runs in the new process just before the game is started there, to change what the game will meet.
+// `program` and `folder` start another copy of the game from another working folder.
 class GameProcess
 {
 public:
     GameProcess(const std::string& dataHome, const std::string& hook,
-                const std::function<void()>& inChild = std::function<void()>())
+                const std::function<void()>& inChild = std::function<void()>(),
+                const std::string& program = KEL_GAME_DIR "/kelmirane",
+                const std::string& folder = KEL_GAME_DIR)
     {
         int in[2];
         int out[2];
@@ -61,8 +64,8 @@ public:
             setenv("KELMIRANE_TEST_HOOK", hook.c_str(), 1);
             if (inChild)
                 inChild();
-            if (chdir(KEL_GAME_DIR) == 0)
-                execl(KEL_GAME_DIR "/kelmirane", "kelmirane", static_cast<char*>(nullptr));
+            if (chdir(folder.c_str()) == 0)
+                execl(program.c_str(), "kelmirane", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(in[0]);
@@ -618,6 +621,39 @@ std::string LogAndOutput(GameProcess& game, const std::string& log, int waitMs)
     return ReadFileText(log) + output;
 }
 
+// Waits until the game has presented its first frame; fails when it ends or a minute passes first.
+void AwaitFirstFrame(GameProcess& game, const std::string& log)
+{
+    const auto started = std::chrono::steady_clock::now();
+    int code = -1;
+    while (LogAndOutput(game, log, 20).find("First frame presented") == std::string::npos)
+    {
+        ASSERT_FALSE(game.Ended(code)) << "the game ended with " << code << " before its first frame:\n"
+                                       << LogAndOutput(game, log, 0);
+        ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(1))
+            << "no first frame within a minute";
+    }
+}
+
+// Ends the game with SIGTERM, as the desktop does at log-out; its exit code, -1 when it does not end within
+// two minutes.
+int Terminate(GameProcess& game)
+{
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(kill(game.Pid(), SIGTERM), 0);
+    int code = -1;
+    while (!game.Ended(code))
+    {
+        game.Output(20);
+        if (std::chrono::steady_clock::now() - started > std::chrono::minutes(2))
+        {
+            ADD_FAILURE() << "the game did not end on SIGTERM";
+            return -1;
+        }
+    }
+    return code;
+}
+
 } // namespace
 
 // The game started on a machine that works against it: a user folder it cannot write, a full disk, folders
@@ -742,14 +778,9 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
                          });
         ASSERT_GT(game.Pid(), 0);
         const std::string log = folder + "log.html";
-        int code = -1;
-        while (LogAndOutput(game, log, 20).find("First frame presented") == std::string::npos)
-        {
-            ASSERT_FALSE(game.Ended(code)) << "the game ended with " << code << " before its first frame:\n"
-                                           << LogAndOutput(game, log, 0);
-            ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(1))
-                << "no first frame within a minute";
-        }
+        AwaitFirstFrame(game, log);
+        if (::testing::Test::HasFatalFailure())
+            return;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         if (!c.prepare && !c.inChild && !c.homeIsAFile)
@@ -757,13 +788,7 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
         else
             EXPECT_LT(seconds, 3 * plainSeconds + 3) << "a start takes much longer than a plain one";
 
-        ASSERT_EQ(kill(game.Pid(), SIGTERM), 0);
-        while (!game.Ended(code))
-        {
-            game.Output(20);
-            ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(2))
-                << "the game did not end on SIGTERM";
-        }
+        const int code = Terminate(game);
         const std::string seen = LogAndOutput(game, log, 0);
         EXPECT_EQ(code, 0) << seen;
         EXPECT_NE(seen.find("Application finished."), std::string::npos) << seen;
@@ -801,5 +826,183 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
     {
         SCOPED_TRACE(c.what);
         start(c);
+    }
+}
+
+namespace
+{
+
+// Runs a program with extra environment variables and gives its exit code (127 when it cannot be started),
+// with its standard output and error in `output`.
+int RunProgram(const std::vector<std::string>& args, const std::map<std::string, std::string>& environment,
+               std::string& output)
+{
+    output.clear();
+    int out[2];
+    if (pipe(out) != 0)
+        return 127;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        dup2(out[1], 1);
+        dup2(out[1], 2);
+        close(out[0]);
+        close(out[1]);
+        for (const auto& [name, value] : environment)
+            setenv(name.c_str(), value.c_str(), 1);
+        std::vector<char*> argv;
+        for (const std::string& arg : args)
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    char chunk[4096];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof(chunk))) != 0;)
+        if (n > 0)
+            output.append(chunk, static_cast<std::size_t>(n));
+        else if (errno != EINTR)
+            break;
+    close(out[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
+        continue;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Whether a program of that name is on the PATH.
+bool OnPath(const std::string& name)
+{
+    std::string output;
+    return RunProgram({"sh", "-c", "command -v \"$0\"", name}, {}, output) == 0;
+}
+
+// The width and height a PNG file's header gives; zero when it is no PNG.
+std::pair<unsigned, unsigned> PngSize(const std::string& path)
+{
+    const std::string bytes = ReadFileText(path);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 ||
+        bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    const auto word = [&](std::size_t at)
+    {
+        unsigned value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    return {word(16), word(20)};
+}
+
+} // namespace
+
+// The game installed as a player installs it, staged through DESTDIR as a package build does: the program,
+// its data, the icons, the desktop entry and the metadata land under the prefix; the installed program,
+// started by its path from a folder of its own, reads its data from the prefix, reaches its first frame and
+// keeps the player's files in the user folder.
+TEST(SceneProcess, TheInstalledGameReadsItsDataFromItsPrefixAndKeepsThePlayersFilesInTheUserFolder)
+{
+    namespace fs = std::filesystem;
+    TempDir root;
+    const std::string stage = root.File("stage");
+    // A prefix with a space in it, as a player's home folder may have.
+    const std::string prefix = root.File("the prefix");
+    std::string output;
+    ASSERT_EQ(RunProgram({KEL_CMAKE_COMMAND, "--install", KEL_BUILD_DIR, "--prefix", prefix},
+                         {{"DESTDIR", stage}}, output),
+              0)
+        << output;
+    ASSERT_FALSE(fs::exists(prefix)) << "the install went past DESTDIR";
+    const std::string installed = stage + prefix;
+
+    const std::string id = "io.github.kelmirane.Kelmirane";
+    const std::string data = installed + "/share/kelmirane";
+    EXPECT_TRUE(fs::is_regular_file(installed + "/bin/kelmirane"));
+    // Every file of the game folder but the program, with the same bytes, and nothing else.
+    std::vector<std::string> expected;
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(KEL_GAME_DIR))
+        if (entry.is_regular_file() && entry.path().filename() != "kelmirane")
+            expected.push_back(fs::relative(entry.path(), KEL_GAME_DIR).string());
+    for (const auto& entry : fs::recursive_directory_iterator(data))
+        if (entry.is_regular_file())
+        {
+            const std::string name = fs::relative(entry.path(), data).string();
+            found.push_back(name);
+            EXPECT_EQ(fs::file_size(entry.path()), fs::file_size(fs::path(KEL_GAME_DIR) / name)) << name;
+        }
+    std::sort(expected.begin(), expected.end());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected);
+    EXPECT_NE(std::find(found.begin(), found.end(), "Data.pak"), found.end());
+    for (unsigned size : {48u, 64u, 128u, 256u})
+    {
+        const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+        EXPECT_EQ(PngSize(installed + "/share/icons/hicolor/" + folder + "/apps/" + id + ".png"),
+                  std::make_pair(size, size))
+            << folder;
+    }
+    const std::string desktop = installed + "/share/applications/" + id + ".desktop";
+    const std::string metainfo = installed + "/share/metainfo/" + id + ".metainfo.xml";
+    // The desktop's own checks, where they are installed.
+    if (OnPath("desktop-file-validate"))
+        EXPECT_EQ(RunProgram({"desktop-file-validate", desktop}, {}, output), 0) << output;
+    else
+        EXPECT_TRUE(fs::is_regular_file(desktop));
+    if (OnPath("appstreamcli"))
+        EXPECT_EQ(RunProgram({"appstreamcli", "validate", "--no-net", metainfo}, {}, output), 0) << output;
+    else
+        EXPECT_TRUE(fs::is_regular_file(metainfo));
+
+    // Started from a folder that holds no game: with a home of its own, the player's files go to the user
+    // folder there; on a system that names no home, to the folder it was started in, never among the data.
+    const auto dataFiles = [&]
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(data))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> dataBefore = dataFiles();
+    for (const bool withHome : {true, false})
+    {
+        SCOPED_TRACE(withHome ? "with a home" : "with no home");
+        const std::string home = root.File(withHome ? "home" : "no home");
+        const std::string elsewhere = root.File(withHome ? "elsewhere" : "elsewhere without a home");
+        fs::create_directories(home);
+        fs::create_directories(elsewhere);
+        GameProcess game(
+            home + "/.local/share", "",
+            [&]
+            {
+                dup2(1, 2);
+                setenv("HOME", home.c_str(), 1);
+                if (!withHome)
+                {
+                    unsetenv("HOME");
+                    unsetenv("XDG_DATA_HOME");
+                }
+            },
+            installed + "/bin/kelmirane", elsewhere);
+        ASSERT_GT(game.Pid(), 0);
+        const std::string folder = withHome ? home + "/.local/share/Vornel/Kelmirane/" : elsewhere + "/";
+        const std::string log = folder + "log.html";
+        AwaitFirstFrame(game, log);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(Terminate(game), 0) << LogAndOutput(game, log, 0);
+        const std::string seen = LogAndOutput(game, log, 0);
+        EXPECT_NE(seen.find("Data folder: " + fs::canonical(data).string()), std::string::npos) << seen;
+        EXPECT_NE(seen.find("Application finished."), std::string::npos) << seen;
+        // A file missing from the install shows as an error in the log, though the game still starts.
+        EXPECT_EQ(seen.find("Error:"), std::string::npos) << seen;
+        EXPECT_TRUE(fs::is_regular_file(folder + "Config.xml"));
+        if (withHome)
+        {
+            EXPECT_TRUE(fs::is_empty(elsewhere)) << "the game wrote into the folder it was started in";
+        }
+        EXPECT_EQ(dataFiles(), dataBefore) << "the game wrote among its data";
     }
 }
