@@ -233,18 +233,14 @@ float StrToFloat(const char* text)
     return ParamValue(text).GetFloat();
 }
 
-const std::string& IntToStr(int value)
+std::string IntToStr(int value)
 {
-    static std::string text;
-    text = std::to_string(value);
-    return text;
+    return std::to_string(value);
 }
 
-const std::string& FloatToStr(float value)
+std::string FloatToStr(float value)
 {
-    static std::string text;
-    text = ParamValue(value).ToString();
-    return text;
+    return ParamValue(value).ToString();
 }
 
 std::string LongToStr(int value)

@@ -63,9 +63,8 @@ int StrToInt(const std::string& text);
 int StrToInt(const char* text);
 float StrToFloat(const std::string& text);
 float StrToFloat(const char* text);
-// Both return one shared string that the next call overwrites.
-const std::string& IntToStr(int value);
-const std::string& FloatToStr(float value);
+std::string IntToStr(int value);
+std::string FloatToStr(float value);
 std::string LongToStr(int value);
 std::string UIntToStr(unsigned value);
 // Milliseconds as "m:ss", or "h:mm:ss" from one hour on.

@@ -82,6 +82,10 @@ TEST(Conversions, NumbersToText)
     EXPECT_EQ(FloatToStr(1.5f), "1.500000");
     EXPECT_EQ(LongToStr(7), "7");
     EXPECT_EQ(UIntToStr(4000000000u), "4000000000");
+    // Each call has its own result, so two of them can meet in one expression.
+    EXPECT_EQ(IntToStr(3) + "/" + IntToStr(4), "3/4");
+    EXPECT_NE(IntToStr(1), IntToStr(2));
+    EXPECT_NE(FloatToStr(0.5f), FloatToStr(2.0f));
     struct Case
     {
         unsigned ms;
