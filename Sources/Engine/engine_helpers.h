@@ -10,8 +10,6 @@
 
 #include "Engine/engine_types.h"
 
-class CXMLNode;
-
 enum EParamType
 {
     ptNone = 0,
@@ -107,9 +105,6 @@ struct GraphicsDesc
     FloatRect tex_rect;
 };
 
-// Fills the descriptor from the node's "graphics" child; a missing child leaves every default.
-bool LoadGraphicsDesc(const CXMLNode& node, GraphicsDesc& graphics);
-
 // Named values of four kinds (int, float, bool, string), registered with defaults, read and written by
 // name and reloaded from an XML element's attributes. The game and level configurations and the game
 // variables are such registries; nothing is ever removed from one.
@@ -138,10 +133,6 @@ public:
     void SetFloat(const std::string& name, float value);
     void SetString(const std::string& name, const std::string& value);
     void SetBool(const std::string& name, bool value);
-
-    // Reloads every registered variable from the attribute of the same name; absent attributes keep the
-    // current value.
-    void LoadFromXML(const CXMLNode& node);
 
     bool IsRegistered(const std::string& name) const { return _vars.count(name) != 0; }
 

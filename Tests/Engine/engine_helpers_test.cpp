@@ -190,14 +190,14 @@ TEST(VariableRegistry, RegisterGetSetAndReload)
     EXPECT_TRUE(reg.Get<bool>("test_mode"));
 
     CXMLFile file = Parse("<Cfg speed=\"2.25\"/>");
-    reg.LoadFromXML(file.SelectNode("//Cfg"));
+    LoadVariables(file.SelectNode("//Cfg"), reg);
     float speed = 0;
     reg.GetFloat("speed", speed);
     EXPECT_FLOAT_EQ(speed, 2.25f);
     EXPECT_EQ(reg.Get<int>("init_level"), 3);
     EXPECT_EQ(reg.Get<std::string>("cur_level_file"), "b.xml");
     EXPECT_TRUE(reg.Get<bool>("test_mode"));
-    reg.LoadFromXML(CXMLNode());
+    LoadVariables(CXMLNode(), reg);
 
     CVariableRegistry::Cursor cursor(reg);
     std::string name;
