@@ -126,4 +126,5 @@ protected:
     CSettings settings{dir.File("Config.xml")};
     ScopedGlobal<CSettings> useSettings{g_Settings, &settings};
     CGameScene scene;
+    ScopedGlobal<IGameScene> useScene{g_GameScene, &scene};
 };
