@@ -31,8 +31,10 @@
 #include "bench_game.h"
 #include "Support/temp_dir.h"
 
-// The field's hook for its tests: the move search and the longest path are steps of its own.
-struct GameFieldProbe
+namespace ulk
+{
+// The field's insides for the benchmark: the move search and the longest path are steps of its own.
+template <> struct test_access<CGameField>
 {
     CGameField& field;
 
@@ -43,6 +45,8 @@ struct GameFieldProbe
     void SetCloverColour(int colour) { field._clover_colour = colour; }
     void SetBonusRunning() { field._bonus_running = true; }
 };
+} // namespace ulk
+using GameFieldProbe = ulk::test_access<CGameField>;
 
 namespace
 {

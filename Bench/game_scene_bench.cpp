@@ -55,7 +55,7 @@ struct SceneRig
     ulk::global_slot<CVariableRegistry> variables{g_GameVariables, "the game variables"};
     ulk::global_slot<CSettings> settings{g_Settings, "the settings", dir.File("Config.xml")};
     FakeInput input;
-    CGameScene scene;
+    ulk::global_slot<CGameScene, IGameScene> scene{g_GameScene, "the level play scene"};
 
     explicit SceneRig(const std::string& level_file)
     {
@@ -66,12 +66,12 @@ struct SceneRig
         g_User->GetSlot().game_state = ugsPlaying;
         g_User->GetSlot().play_state = upsLevelReady;
         g_User->GetSlot().level = 0;
-        if (!scene.Init())
+        if (!scene->Init())
             std::abort();
-        scene.OnEnter();
-        for (int frame = 0; frame < 2000 && scene.GetMode() != gmPlay; ++frame)
+        scene->OnEnter();
+        for (int frame = 0; frame < 2000 && scene->GetMode() != gmPlay; ++frame)
             Tick();
-        if (scene.GetMode() != gmPlay)
+        if (scene->GetMode() != gmPlay)
         {
             std::fprintf(stderr, "game_scene_bench: the level never reached play\n");
             std::abort();
@@ -79,8 +79,8 @@ struct SceneRig
     }
     ~SceneRig()
     {
-        scene.OnLeave();
-        scene.Destroy();
+        scene->OnLeave();
+        scene->Destroy();
     }
 
     // Tops the running explosions up to twenty, spread over the field.
@@ -96,7 +96,7 @@ struct SceneRig
         {
             const float x = 250.0f + static_cast<float>(next_spot % 7) * 45.0f;
             const float y = 120.0f + static_cast<float>(next_spot / 7 % 7) * 45.0f;
-            scene.Explode("ball_burst", x, y);
+            scene->Explode("ball_burst", x, y);
             ++next_spot;
         }
     }
@@ -109,9 +109,9 @@ struct SceneRig
         IEngineCore& engine = BenchGame().Engine();
         engine.SetFrameTime(0.016f);
         engine.BeginScene();
-        scene.OnFrame();
+        scene->OnFrame();
         engine.EndScene();
-        scene.AfterFrame();
+        scene->AfterFrame();
     }
 };
 

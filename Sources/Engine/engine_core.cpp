@@ -6,9 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "Engine/engine_input.h"
 #include "Engine/engine_log.h"
-#include "Engine/engine_pyro2.h"
 #include "Engine/engine_sound.h"
 #include "Platform/plat_clock.h"
 #include "Platform/plat_report.h"
@@ -18,6 +16,22 @@ IEngineCore* g_Engine = nullptr;
 
 namespace
 {
+// Plain pointers, so both are ready before any start-up code runs.
+EngineCallback g_releaseDeviceObjects = nullptr;
+EngineCallback g_restoreDeviceObjects = nullptr;
+TickInput g_tickInput;
+
+void Run(EngineCallback step)
+{
+    if (step)
+        step();
+}
+
+bool Pressed(bool (*key)())
+{
+    return key && key();
+}
+
 DisplayModeInfo ToModeInfo(const plat::DisplayMode& m)
 {
     return DisplayModeInfo{m.width, m.height, m.refreshRate, m.format, m.bitsPerPixel};
@@ -182,7 +196,7 @@ void CEngineCore::RecoverDevice()
     GetLog().Info(" ");
     GetLog().Info("*********   Device lost... *************");
     RunCallback(ecBeforeReset);
-    ReleaseParticleDevice();
+    Run(g_releaseDeviceObjects);
     std::string error;
     if (!_gfx->Reset(error))
     {
@@ -192,7 +206,7 @@ void CEngineCore::RecoverDevice()
     }
     SetGamma(_device._gammaLevel);
     _device.ApplyDeviceStates();
-    RestoreParticleDevice();
+    Run(g_restoreDeviceObjects);
     RunCallback(ecAfterReset);
     GetLog().Info("********* Device restored *************");
     GetLog().Info(" ");
@@ -216,10 +230,7 @@ bool CEngineCore::BeginScene()
         break;
     }
     SetVertexShader(kFvf2DPNT1);
-    if (g_Mouse)
-        g_Mouse->Update();
-    if (g_Keyboard)
-        g_Keyboard->Update();
+    Run(g_tickInput.read);
     if (_sceneOpen)
         return true;
     _sceneOpen = true;
@@ -241,10 +252,9 @@ bool CEngineCore::EndScene()
 {
     if (!_sceneOpen)
         return false;
-    if (g_Mouse)
-        g_Mouse->DrawCursor();
+    Run(g_tickInput.drawCursor);
     // One screenshot and one mode switch per press, however long the keys are held.
-    if (g_Keyboard && g_Keyboard->IsPressed(kcSysRq))
+    if (Pressed(g_tickInput.screenshotPressed))
         TakeScreenshot();
     if (!_device._gammaSuspended)
         _gfx->AddToScreen(std::min(_device._gammaLevel * 10, 255));
@@ -257,8 +267,7 @@ bool CEngineCore::EndScene()
                       static_cast<unsigned long long>(ticks * 1000 / plat::GetPerfFrequency()));
         _startCounter = 0;
     }
-    if (g_Keyboard && g_Keyboard->IsPressed(kcReturn) &&
-        (g_Keyboard->IsDown(kcLeftAlt) || g_Keyboard->IsDown(kcRightAlt)))
+    if (Pressed(g_tickInput.fullscreenPressed))
         ToggleFullscreen();
     ++_frameCount;
     return true;
@@ -374,7 +383,7 @@ bool CEngineCore::ToggleFullscreen()
     const char* target = toFullscreen ? "fullscreen" : "windowed";
     GetLog().Info("Toggling to %s mode...", target);
     _texture = nullptr;
-    ReleaseParticleDevice();
+    Run(g_releaseDeviceObjects);
     bool switched = true;
     if (_device._window)
     {
@@ -391,7 +400,7 @@ bool CEngineCore::ToggleFullscreen()
         _device._windowed = !toFullscreen; // an offscreen picture takes any mode
     }
     _device.ApplyDeviceStates();
-    RestoreParticleDevice();
+    Run(g_restoreDeviceObjects);
     RunCallback(ecAfterReset);
     if (wasOpen)
         BeginScene();
@@ -476,4 +485,15 @@ bool WriteTga32(const std::string& path, int width, int height, const std::vecto
     }
     ok = (std::fclose(f) == 0) && ok;
     return ok;
+}
+
+void SetDeviceObjectHandlers(EngineCallback release, EngineCallback restore)
+{
+    g_releaseDeviceObjects = release;
+    g_restoreDeviceObjects = restore;
+}
+
+void SetTickInput(const TickInput& input)
+{
+    g_tickInput = input;
 }

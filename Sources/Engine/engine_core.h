@@ -253,6 +253,23 @@ private:
 // Set by the start-up code; nullptr until the engine core exists.
 extern IEngineCore* g_Engine;
 
+// What others keep on the graphics device (the particle library's textures and buffers) is let go just before
+// a reset or a switch of mode and made again just after, inside the engine's own steps and between its
+// before- and after-reset callbacks. The owner of such things installs the pair; without it nothing is done.
+void SetDeviceObjectHandlers(EngineCallback release, EngineCallback restore);
+
+// The player's input as the engine's tick meets it: read at the start of every drawn tick, the cursor drawn
+// over the finished picture, and the two key presses the engine answers itself (a screenshot, the switch
+// between windowed and full screen). The input devices install it; an empty entry does nothing.
+struct TickInput
+{
+    EngineCallback read = nullptr;
+    EngineCallback drawCursor = nullptr;
+    bool (*screenshotPressed)() = nullptr;
+    bool (*fullscreenPressed)() = nullptr;
+};
+void SetTickInput(const TickInput& input);
+
 // Writes an uncompressed 32-bit TGA of an ARGB picture, bottom row first; false when the file cannot be
 // written.
 bool WriteTga32(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb);

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "Engine/engine_log.h"
-#include "Engine/engine_xml.h"
 
 CVariableRegistry* g_GameVariables = nullptr;
 
@@ -233,18 +232,14 @@ float StrToFloat(const char* text)
     return ParamValue(text).GetFloat();
 }
 
-const std::string& IntToStr(int value)
+std::string IntToStr(int value)
 {
-    static std::string text;
-    text = std::to_string(value);
-    return text;
+    return std::to_string(value);
 }
 
-const std::string& FloatToStr(float value)
+std::string FloatToStr(float value)
 {
-    static std::string text;
-    text = ParamValue(value).ToString();
-    return text;
+    return ParamValue(value).ToString();
 }
 
 std::string LongToStr(int value)
@@ -445,28 +440,6 @@ bool PointInRect(const IntPoint& point, const IntRect& rect)
     return rect.left <= point.x && point.x <= rect.right && rect.top <= point.y && point.y <= rect.bottom;
 }
 
-bool LoadGraphicsDesc(const CXMLNode& node, GraphicsDesc& graphics)
-{
-    CXMLNode g = node.SelectNode("graphics");
-    graphics.texture = g.GetAttribute("texture", "");
-    graphics.width = g.GetAttributeInt("width", 0);
-    graphics.height = g.GetAttributeInt("height", 0);
-    graphics.color = HexToColor(g.GetAttribute("color", "FFFFFFFF"));
-    graphics.angle = g.GetAttributeInt("angle", 0);
-    graphics.grayed = g.GetAttributeBool("grayed", false);
-    VERIFY(graphics.width >= 0);
-    VERIFY(graphics.height >= 0);
-    graphics.tex_rect = ParseRect(g.GetAttribute("tex_rect", "0 0 0 0"));
-    CXMLNode animation = g.SelectNode("animation");
-    if (animation.IsValid())
-    {
-        graphics.animation_file = animation.GetAttribute("file", "");
-        graphics.frames = animation.GetAttributeInt("frames", 0);
-        graphics.speed = animation.GetAttributeInt("speed", 0);
-    }
-    return true;
-}
-
 std::any& FindVariable(CVariableRegistry& registry, const std::string& name)
 {
     auto it = registry._vars.find(name);
@@ -532,23 +505,6 @@ void CVariableRegistry::SetString(const std::string& name, const std::string& va
 void CVariableRegistry::SetBool(const std::string& name, bool value)
 {
     FindVariable(*this, name) = value;
-}
-
-void CVariableRegistry::LoadFromXML(const CXMLNode& node)
-{
-    if (!node.IsValid())
-        return;
-    for (auto& [name, value] : _vars)
-    {
-        if (value.type() == typeid(int))
-            value = node.GetAttributeInt(name.c_str(), std::any_cast<int>(value));
-        else if (value.type() == typeid(float))
-            value = node.GetAttributeFloat(name.c_str(), std::any_cast<float>(value));
-        else if (value.type() == typeid(bool))
-            value = node.GetAttributeBool(name.c_str(), std::any_cast<bool>(value));
-        else if (value.type() == typeid(std::string))
-            value = node.GetAttribute(name.c_str(), std::any_cast<std::string>(value).c_str());
-    }
 }
 
 bool CVariableRegistry::Cursor::Next(std::string& name, std::any& value)

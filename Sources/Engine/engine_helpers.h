@@ -10,8 +10,6 @@
 
 #include "Engine/engine_types.h"
 
-class CXMLNode;
-
 enum EParamType
 {
     ptNone = 0,
@@ -63,9 +61,8 @@ int StrToInt(const std::string& text);
 int StrToInt(const char* text);
 float StrToFloat(const std::string& text);
 float StrToFloat(const char* text);
-// Both return one shared string that the next call overwrites.
-const std::string& IntToStr(int value);
-const std::string& FloatToStr(float value);
+std::string IntToStr(int value);
+std::string FloatToStr(float value);
 std::string LongToStr(int value);
 std::string UIntToStr(unsigned value);
 // Milliseconds as "m:ss", or "h:mm:ss" from one hour on.
@@ -108,9 +105,6 @@ struct GraphicsDesc
     FloatRect tex_rect;
 };
 
-// Fills the descriptor from the node's "graphics" child; a missing child leaves every default.
-bool LoadGraphicsDesc(const CXMLNode& node, GraphicsDesc& graphics);
-
 // Named values of four kinds (int, float, bool, string), registered with defaults, read and written by
 // name and reloaded from an XML element's attributes. The game and level configurations and the game
 // variables are such registries; nothing is ever removed from one.
@@ -139,10 +133,6 @@ public:
     void SetFloat(const std::string& name, float value);
     void SetString(const std::string& name, const std::string& value);
     void SetBool(const std::string& name, bool value);
-
-    // Reloads every registered variable from the attribute of the same name; absent attributes keep the
-    // current value.
-    void LoadFromXML(const CXMLNode& node);
 
     bool IsRegistered(const std::string& name) const { return _vars.count(name) != 0; }
 

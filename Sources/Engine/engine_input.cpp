@@ -16,6 +16,41 @@ IJoystick* g_Joystick = nullptr;
 namespace
 {
 const CDik2Vk g_dik2vkTable;
+
+// The engine's tick reads whichever devices are published now, the start-up's or a test's stand-ins.
+void ReadPublishedDevices()
+{
+    if (g_Mouse)
+        g_Mouse->Update();
+    if (g_Keyboard)
+        g_Keyboard->Update();
+}
+
+void DrawPublishedCursor()
+{
+    if (g_Mouse)
+        g_Mouse->DrawCursor();
+}
+
+bool ScreenshotKeyPressed()
+{
+    return g_Keyboard && g_Keyboard->IsPressed(kcSysRq);
+}
+
+bool FullscreenKeysPressed()
+{
+    return g_Keyboard && g_Keyboard->IsPressed(kcReturn) &&
+           (g_Keyboard->IsDown(kcLeftAlt) || g_Keyboard->IsDown(kcRightAlt));
+}
+
+// Installed with the devices' globals themselves: it only stores four pointers, and every engine tick from
+// the first one on hears the devices.
+const bool g_tickInputInstalled = []
+{
+    SetTickInput(TickInput{&ReadPublishedDevices, &DrawPublishedCursor, &ScreenshotKeyPressed,
+                           &FullscreenKeysPressed});
+    return true;
+}();
 } // namespace
 
 // The key table holds no state, so it is there from the start.

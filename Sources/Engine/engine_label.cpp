@@ -3,13 +3,24 @@
 #include <cmath>
 #include <cstring>
 
-#include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
 
 namespace
 {
 const float kLineStep = 1.01f; // the next line of a label starts this many heights lower
+
+LabelTextsLookup g_labelTextsLookup = nullptr;
+
+const ILabelTexts* PublishedTexts()
+{
+    return g_labelTextsLookup ? g_labelTextsLookup() : nullptr;
+}
 } // namespace
+
+void SetLabelTextsLookup(LabelTextsLookup lookup)
+{
+    g_labelTextsLookup = lookup;
+}
 
 CStaticLabel::CStaticLabel() = default;
 
@@ -91,15 +102,16 @@ void CStaticLabel::SetLabel(const LabelDesc& desc)
 
 void CStaticLabel::SetAlias(const std::string& alias)
 {
-    if (g_TextKeeper)
-        SetLabel(g_TextKeeper->GetLabel(alias));
+    if (const ILabelTexts* texts = PublishedTexts())
+        SetLabel(texts->GetLabel(alias));
 }
 
 void CStaticLabel::ReloadLabel()
 {
-    if (!g_TextKeeper)
+    const ILabelTexts* texts = PublishedTexts();
+    if (!texts)
         return;
-    LabelDesc desc = g_TextKeeper->GetLabel(_desc.alias);
+    LabelDesc desc = texts->GetLabel(_desc.alias);
     if (!_styleClean)
         desc.CopyStyle(_desc);
     _desc = desc;
@@ -212,8 +224,8 @@ void CStaticLabel::Format()
 
 void CStaticLabel::Layout()
 {
-    const FontDesc* font =
-        g_TextKeeper ? &g_TextKeeper->GetFont(static_cast<unsigned>(_desc.font_id)) : nullptr;
+    const ILabelTexts* texts = PublishedTexts();
+    const FontDesc* font = texts ? &texts->GetFont(static_cast<unsigned>(_desc.font_id)) : nullptr;
     const float h = _desc.height;
     const float s = static_cast<float>(_desc.spacing);
     _box = FloatRect(_x, _y, _x, _y);
@@ -353,12 +365,13 @@ const VERTEX_2DPNT1* CStaticLabel::GetVertices()
 
 void CStaticLabel::CheckTexture()
 {
-    if (!g_TextKeeper)
+    const ILabelTexts* texts = PublishedTexts();
+    if (!texts)
         return;
     if (_textureFontId != _desc.font_id || !OwnsRenderer())
     {
         _textureFontId = _desc.font_id;
-        SetTexture(g_TextKeeper->GetFont(static_cast<unsigned>(_desc.font_id)).texture);
+        SetTexture(texts->GetFont(static_cast<unsigned>(_desc.font_id)).texture);
     }
 }
 

@@ -120,3 +120,21 @@ private:
     int _quadCount = 0;
     std::vector<VERTEX_2DPNT1> _vertices;
 };
+
+// Where labels find the selected language's definitions and fonts: the text keeper.
+class ILabelTexts
+{
+public:
+    // The definition of the alias; an unknown alias is logged and gives an empty definition.
+    virtual const LabelDesc& GetLabel(const std::string& alias) const = 0;
+    // The font; an unknown id is logged and gives font 0, and a language without fonts throws.
+    virtual const FontDesc& GetFont(unsigned font_id) const = 0;
+
+protected:
+    virtual ~ILabelTexts() = default;
+};
+
+// How labels reach the published text keeper: it installs the lookup when it is built. While the lookup
+// gives nullptr a label keeps its own definition and lays out without a font.
+using LabelTextsLookup = const ILabelTexts* (*)();
+void SetLabelTextsLookup(LabelTextsLookup lookup);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "Engine/engine_filesys.h"
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
@@ -67,4 +68,70 @@ void LabelDesc::Load(const CXMLNode& node)
     // A missing second number repeats the first; none at all keeps the usual one pixel.
     shadow_offset_x = offset.empty() ? 1.0f : static_cast<float>(offset[0]);
     shadow_offset_y = offset.size() < 2 ? shadow_offset_x : static_cast<float>(offset[1]);
+}
+
+namespace
+{
+const int kAbsent = -999;
+} // namespace
+
+void FontDesc::Load(const CXMLNode& node)
+{
+    std::string name = node.GetAttribute("texture", "");
+    if (name.empty())
+    {
+        GetLog().Error("Error: load font: font texture not defined.");
+        return;
+    }
+    NormalizePath(name);
+    texture = name;
+    glyphs.fill(FloatRect());
+
+    CXMLNodeList lines = node.SelectNodes("Line");
+    for (int l = 0; l < lines.GetCount(); ++l)
+    {
+        CXMLNode line = lines[l];
+        float top = static_cast<float>(line.GetAttributeInt("y_top", 0));
+        float bottom = static_cast<float>(line.GetAttributeInt("y_bottom", 0));
+        float right = static_cast<float>(line.GetAttributeInt("x_right", 0));
+        FloatRect* previous = nullptr;
+        CXMLNodeList letters = line.SelectNodes("Letter");
+        for (int i = 0; i < letters.GetCount(); ++i)
+        {
+            CXMLNode letter = letters[i];
+            int code = letter.GetAttributeInt("ascii", kAbsent);
+            if (code == kAbsent)
+            {
+                std::string c = letter.GetAttribute("char", " ");
+                code = c.empty() ? 0 : static_cast<signed char>(c[0]);
+            }
+            float x = static_cast<float>(letter.GetAttributeInt("pos_x", 0));
+            // A letter reaches up to the texel before the next one.
+            if (previous)
+                previous->right = x - 1;
+            if (code >= 1 && code <= 255)
+            {
+                glyphs[static_cast<size_t>(code)] = FloatRect(x, top, x, bottom);
+                previous = &glyphs[static_cast<size_t>(code)];
+            }
+            else
+            {
+                GetLog().Error("Error: letter with code %d out of code range. Ignored.", code);
+                previous = nullptr;
+            }
+        }
+        if (previous)
+            previous->right = right;
+    }
+
+    int unknown = node.GetAttributeInt("unknown_letter", kAbsent);
+    if (unknown >= 1 && unknown <= 255)
+    {
+        FloatRect stand_in = glyphs[static_cast<size_t>(unknown)];
+        for (FloatRect& g : glyphs)
+            if (g.top == 0 && g.bottom == 0)
+                g = stand_in;
+    }
+    else
+        GetLog().Warning("Warning: load font: unknown symbol not defined.");
 }

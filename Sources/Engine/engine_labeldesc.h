@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "Engine/engine_types.h"
 
 class CXMLNode;
 
@@ -43,3 +46,15 @@ struct LabelDesc
 // Counts the parameters a label text asks for: each percent sign counts one, a percent sign right after
 // another takes one away ("%%" is a literal percent sign).
 int CountLabelParams(const std::string& text);
+
+// A bitmap font: one texture and the rectangle of each of the 256 byte values in it. A glyph with top and
+// bottom 0 is undefined.
+struct FontDesc
+{
+    std::string texture;
+    std::array<FloatRect, 256> glyphs{};
+
+    const FloatRect& GetGlyph(unsigned code) const { return glyphs[code & 0xFF]; }
+    // Reads one "Font" element of a fonts file.
+    void Load(const CXMLNode& node);
+};

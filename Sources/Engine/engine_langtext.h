@@ -1,13 +1,12 @@
 #pragma once
 
-#include <array>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Engine/engine_label.h"
 #include "Engine/engine_labeldesc.h"
-#include "Engine/engine_types.h"
 #include "Engine/ulk.h"
 
 class CStaticLabel;
@@ -21,33 +20,21 @@ struct LanguageDesc
     int primary_id = 0;
 };
 
-// A bitmap font: one texture and the rectangle of each of the 256 byte values in it. A glyph with top and
-// bottom 0 is undefined.
-struct FontDesc
-{
-    std::string texture;
-    std::array<FloatRect, 256> glyphs{};
-
-    const FloatRect& GetGlyph(unsigned code) const { return glyphs[code & 0xFF]; }
-    // Reads one "Font" element of a fonts file.
-    void Load(const class CXMLNode& node);
-};
-
 // The languages of the game and, for the selected one, its fonts and label definitions. Built at start-up
 // after the file system and the texture cache; lives until shut-down.
-class CTextKeeper : ulk::noncopyable
+class CTextKeeper : public ILabelTexts, ulk::noncopyable
 {
 public:
     // Reads "Settings\Languages.xml".
     CTextKeeper();
-    ~CTextKeeper();
+    ~CTextKeeper() override;
 
     // Loads the fonts and labels of a language; an index it does not know selects language 0.
     void SelectLanguage(unsigned lang_index);
     unsigned GetSelectedLanguage() const { return _cur_language; }
-    const FontDesc& GetFont(unsigned font_id) const;
+    const FontDesc& GetFont(unsigned font_id) const override;
     std::size_t GetFontCount() const { return _fonts.size(); }
-    const LabelDesc& GetLabel(const std::string& alias) const;
+    const LabelDesc& GetLabel(const std::string& alias) const override;
     const LanguageDesc& GetLanguage(unsigned lang_index) const;
     std::size_t GetLanguageCount() const { return _languages.size(); }
     unsigned FindLanguage(int primary_id) const;

@@ -119,6 +119,9 @@ void CParticleSystem::Start(plat::Gfx* device, const std::string& fileName)
     }
     _library = std::move(library);
     _device = std::move(bridge);
+    // The engine lets the library's device objects go around its resets; the steps act on the published
+    // system and do nothing while it does not run.
+    SetDeviceObjectHandlers(&ReleaseParticleDevice, &RestoreParticleDevice);
     GetLog().Info("Pyro particle library initialized.");
 }
 

@@ -35,6 +35,48 @@ void GiveBack(const TexturePtr& texture)
 
 } // namespace
 
+// --- CRenderMember ----------------------------------------------------------------------------------------
+
+void CRenderMember::SetRenderer(const RendererPtr& renderer)
+{
+    if (renderer == _renderer)
+        return;
+    DetachRenderer();
+    if (renderer)
+        JoinBatch(*renderer); // the batch attaches the member
+}
+
+void CRenderMember::DetachRenderer()
+{
+    // Keep the batch alive through the call: this pointer may be its last holder.
+    RendererPtr renderer = std::move(_renderer);
+    _renderer.reset();
+    _ownsRenderer = false;
+    if (renderer)
+        LeaveBatch(*renderer);
+}
+
+bool CRenderMember::Draw()
+{
+    return _ownsRenderer && _renderer ? _renderer->Draw() : true;
+}
+
+void CRenderMember::OnAttach(const RendererPtr& batch)
+{
+    if (_renderer != batch)
+        DetachRenderer();
+    _renderer = batch;
+    _ownsRenderer = false;
+}
+
+void CRenderMember::OnDetach(const CRenderer& batch)
+{
+    if (_renderer.get() != &batch)
+        return;
+    _renderer.reset();
+    _ownsRenderer = false;
+}
+
 // --- ARenderObject -----------------------------------------------------------------------------------------
 
 ARenderObject::~ARenderObject()
@@ -154,12 +196,12 @@ void CRenderer::LetMembersGo()
     // The members' holds may be the batch's last ones: it stays alive until they are all told, and dies
     // when this returns, so callers call this last. (In the destructor there is no hold left to keep.)
     const RendererPtr keep = weak_from_this().lock();
-    std::vector<CSprite*> sprites;
+    std::vector<CRenderMember*> sprites;
     std::vector<ARenderObject*> objects;
     sprites.swap(_sprites);
     objects.swap(_objects);
     _dirty = bdAll;
-    for (CSprite* member : sprites)
+    for (CRenderMember* member : sprites)
         member->OnDetach(*this);
     for (ARenderObject* member : objects)
         member->OnDetach(*this);
@@ -175,7 +217,7 @@ float CRenderer::TextureHeight() const
     return AtLeastOne(_texture ? _texture->GetHeight() : 1.0f);
 }
 
-void CRenderer::AddSprite(CSprite* sprite)
+void CRenderer::AddSprite(CRenderMember* sprite)
 {
     // Members hold their batch: one that nothing shares cannot take any.
     const RendererPtr self = weak_from_this().lock();
@@ -186,7 +228,7 @@ void CRenderer::AddSprite(CSprite* sprite)
     const float h = TextureHeight();
     // The shadow comes just before its sprite and tells the batch about its own changes (its visibility,
     // its tint).
-    for (CSprite* member : {sprite->GetShadow(), sprite})
+    for (CRenderMember* member : {sprite->GetShadowMember(), sprite})
     {
         if (!member)
             continue;
@@ -195,7 +237,7 @@ void CRenderer::AddSprite(CSprite* sprite)
         member->SetTextureSize(w, h);
     }
     _dirty = bdAll;
-    if (sprite->IsAnimationPlaying())
+    if (sprite->IsAnimated())
         _animated = true;
 }
 
@@ -213,13 +255,13 @@ void CRenderer::AddObject(ARenderObject* object)
         _animated = true;
 }
 
-bool CRenderer::RemoveSprite(CSprite* sprite)
+bool CRenderer::RemoveSprite(CRenderMember* sprite)
 {
     if (!sprite)
         return false;
     // A member's hold may be the last one: the batch dies, if it must, when this returns.
     const RendererPtr keep = weak_from_this().lock();
-    for (CSprite* member : {sprite->GetShadow(), sprite})
+    for (CRenderMember* member : {sprite->GetShadowMember(), sprite})
     {
         if (!member)
             continue;
@@ -255,7 +297,7 @@ void CRenderer::Advance()
 {
     bool stillAnimating = false;
     bool changed = false;
-    for (CSprite* sprite : _sprites)
+    for (CRenderMember* sprite : _sprites)
         if (sprite->Animate(stillAnimating))
             changed = true;
     for (ARenderObject* object : _objects)
@@ -293,7 +335,7 @@ void CRenderer::Rebuild()
         const unsigned room =
             std::min<unsigned>(_capacity, static_cast<unsigned>(_buffer->vertices.size() / 4));
         VERTEX_2DPNT1* out = _buffer->vertices.data();
-        for (CSprite* sprite : _sprites)
+        for (CRenderMember* sprite : _sprites)
         {
             const VERTEX_2DPNT1* v = sprite->GetVertices();
             if (!v || written >= room)

@@ -7,13 +7,78 @@
 
 #include "Engine/engine_core.h"
 #include "Engine/engine_polygon.h"
-#include "Engine/engine_sprite.h"
 #include "Engine/engine_texture.h"
 #include "Engine/engine_types.h"
 #include "Engine/ulk.h"
 
 struct GraphicsDesc;
 class CRenderer;
+
+using RendererPtr = std::shared_ptr<CRenderer>;
+
+// What sprites and render objects share as members of a batch: the one batch the member is in and whether
+// it is the member's own. The batch tells each member when it takes it in and when it lets it go, so a
+// member always knows its batch and neither side writes the other's fields; the member enters and leaves
+// the batch's lists through JoinBatch and LeaveBatch.
+class CRenderMember
+{
+public:
+    CRenderMember(const CRenderMember&) = delete;
+    CRenderMember& operator=(const CRenderMember&) = delete;
+
+    // Leaves its batch for that one (a shared one: the member does not own it); nullptr only leaves.
+    void SetRenderer(const RendererPtr& renderer);
+    // Leaves the batch the member is in, if any.
+    void DetachRenderer();
+    // The batch the member is in, or nullptr.
+    const RendererPtr& GetRenderer() const { return _renderer; }
+    // Whether that batch is the member's own, drawn by its Draw.
+    bool OwnsRenderer() const { return _ownsRenderer; }
+    // Draws the member's own batch (a member of a shared batch is drawn by its keeper, and this does
+    // nothing); false when the device refused the draw.
+    bool Draw();
+
+    // Called by the batch only. It took the member in: the member leaves any other batch and holds this one
+    // from now on.
+    void OnAttach(const RendererPtr& batch);
+    // Called by the batch only. It let the member go (it was made anew, released, or the member was
+    // removed): a member still holding that batch drops it.
+    void OnDetach(const CRenderer& batch);
+
+    // Asked by the batch only. The batch's texture size (each at least 1), given when the member joins.
+    virtual void SetTextureSize(float width, float height) = 0;
+    // Asked when the member joins: true makes the batch advance it every drawn frame.
+    virtual bool IsAnimated() const = 0;
+    // One frame of the member's animation: true when its quads changed; sets still_animating while it goes
+    // on and otherwise leaves it alone.
+    virtual bool Animate(bool& still_animating) = 0;
+    // The member's vertices, four to a quad, or null while hidden; rebuilt where needed, hence not const.
+    virtual const VERTEX_2DPNT1* GetVertices() = 0;
+    // A member drawn just before this one that joins and leaves the batch with it (a sprite's shadow).
+    virtual CRenderMember* GetShadowMember() const { return nullptr; }
+
+protected:
+    CRenderMember() = default;
+    virtual ~CRenderMember() = default;
+
+    // Puts the member into the batch's lists (the batch attaches it) and takes it out of them.
+    virtual void JoinBatch(CRenderer& batch) = 0;
+    virtual void LeaveBatch(CRenderer& batch) = 0;
+
+    RendererPtr _renderer;
+    bool _ownsRenderer = false;
+};
+
+// Parts of a quad's vertices that must be built again.
+enum EVertexDirty
+{
+    vdPositions = 1,
+    vdTexCoords = 2,
+    vdDepth = 4,
+    vdColors = 8,
+    vdReallocate = 16, // rectangle sets: the vertex array changes size
+    vdAll = 255
+};
 
 // What a batch must do before it draws again.
 enum EBatchDirty
@@ -31,17 +96,9 @@ public:
     ARenderObject() = default;
     ~ARenderObject() override;
 
-    // The batch's texture size (each at least 1), given when the object joins.
-    virtual void SetTextureSize(float width, float height) = 0;
-    // Asked when the object joins: true makes the batch advance it every drawn frame.
-    virtual bool IsAnimated() const = 0;
-    // One frame of the object's animation: true when its quads changed; sets still_animating while it goes
-    // on and otherwise leaves it alone.
-    virtual bool Animate(bool& still_animating) = 0;
-    // The quads the object gives, hidden or not. Not const: an object lays out what changed first.
+    // The quads the object gives, hidden or not, 4 x this many vertices. Not const: an object lays out what
+    // changed first.
     virtual int GetQuadCount() = 0;
-    // 4 x GetQuadCount() vertices, or null while hidden; rebuilt where needed, hence not const.
-    virtual const VERTEX_2DPNT1* GetVertices() = 0;
 
     // A hidden object keeps its place in the batch and gives no quads.
     void SetVisible(bool visible);
@@ -82,13 +139,13 @@ public:
     // Binds the batch to that texture (nullptr: untextured quads) and lets every member go.
     void Init(const TexturePtr& texture);
 
-    // Takes a sprite in at the end of the sprites, its shadow just before it, and attaches both; a sprite
-    // in another batch leaves that one. Null sprites are ignored.
-    void AddSprite(CSprite* sprite);
+    // Takes a sprite (a member of one quad) in at the end of the sprites, its shadow just before it, and
+    // attaches both; a sprite in another batch leaves that one. Null sprites are ignored.
+    void AddSprite(CRenderMember* sprite);
     // Takes a render object in at the end and attaches it; it leaves any other batch.
     void AddObject(ARenderObject* object);
     // Lets a sprite and its shadow go and detaches them; false only for a null sprite.
-    bool RemoveSprite(CSprite* sprite);
+    bool RemoveSprite(CRenderMember* sprite);
     // Lets a render object go and detaches it; false only for a null object.
     bool RemoveObject(ARenderObject* object);
 
@@ -124,7 +181,7 @@ private:
     float TextureWidth() const;
     float TextureHeight() const;
 
-    std::vector<CSprite*> _sprites;
+    std::vector<CRenderMember*> _sprites;
     std::vector<ARenderObject*> _objects;
     TexturePtr _texture;
     VertexBufferPtr _buffer;

@@ -336,46 +336,6 @@ bool CSprite::Animate(bool& stillAnimating)
     return true;
 }
 
-void CRenderMember::SetRenderer(const RendererPtr& renderer)
-{
-    if (renderer == _renderer)
-        return;
-    DetachRenderer();
-    if (renderer)
-        JoinBatch(*renderer); // the batch attaches the member
-}
-
-void CRenderMember::DetachRenderer()
-{
-    // Keep the batch alive through the call: this pointer may be its last holder.
-    RendererPtr renderer = std::move(_renderer);
-    _renderer.reset();
-    _ownsRenderer = false;
-    if (renderer)
-        LeaveBatch(*renderer);
-}
-
-bool CRenderMember::Draw()
-{
-    return _ownsRenderer && _renderer ? _renderer->Draw() : true;
-}
-
-void CRenderMember::OnAttach(const RendererPtr& batch)
-{
-    if (_renderer != batch)
-        DetachRenderer();
-    _renderer = batch;
-    _ownsRenderer = false;
-}
-
-void CRenderMember::OnDetach(const CRenderer& batch)
-{
-    if (_renderer.get() != &batch)
-        return;
-    _renderer.reset();
-    _ownsRenderer = false;
-}
-
 void CSprite::JoinBatch(CRenderer& batch)
 {
     batch.AddSprite(this);

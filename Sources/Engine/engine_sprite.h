@@ -6,66 +6,12 @@
 #include "Engine/engine_animation.h"
 #include "Engine/engine_core.h"
 #include "Engine/engine_polygon.h"
+#include "Engine/engine_render.h"
 #include "Engine/engine_types.h"
 
-class CRenderer;
 class CRenderKeeper;
 class CTexture;
 struct GraphicsDesc;
-
-using RendererPtr = std::shared_ptr<CRenderer>;
-
-// What sprites and render objects share as members of a batch: the one batch the member is in and whether
-// it is the member's own. The batch tells each member when it takes it in and when it lets it go, so a
-// member always knows its batch and neither side writes the other's fields; the member enters and leaves
-// the batch's lists through JoinBatch and LeaveBatch.
-class CRenderMember
-{
-public:
-    CRenderMember(const CRenderMember&) = delete;
-    CRenderMember& operator=(const CRenderMember&) = delete;
-
-    // Leaves its batch for that one (a shared one: the member does not own it); nullptr only leaves.
-    void SetRenderer(const RendererPtr& renderer);
-    // Leaves the batch the member is in, if any.
-    void DetachRenderer();
-    // The batch the member is in, or nullptr.
-    const RendererPtr& GetRenderer() const { return _renderer; }
-    // Whether that batch is the member's own, drawn by its Draw.
-    bool OwnsRenderer() const { return _ownsRenderer; }
-    // Draws the member's own batch (a member of a shared batch is drawn by its keeper, and this does
-    // nothing); false when the device refused the draw.
-    bool Draw();
-
-    // Called by the batch only. It took the member in: the member leaves any other batch and holds this one
-    // from now on.
-    void OnAttach(const RendererPtr& batch);
-    // Called by the batch only. It let the member go (it was made anew, released, or the member was
-    // removed): a member still holding that batch drops it.
-    void OnDetach(const CRenderer& batch);
-
-protected:
-    CRenderMember() = default;
-    virtual ~CRenderMember() = default;
-
-    // Puts the member into the batch's lists (the batch attaches it) and takes it out of them.
-    virtual void JoinBatch(CRenderer& batch) = 0;
-    virtual void LeaveBatch(CRenderer& batch) = 0;
-
-    RendererPtr _renderer;
-    bool _ownsRenderer = false;
-};
-
-// Parts of a quad's vertices that must be built again.
-enum EVertexDirty
-{
-    vdPositions = 1,
-    vdTexCoords = 2,
-    vdDepth = 4,
-    vdColors = 8,
-    vdReallocate = 16, // rectangle sets: the vertex array changes size
-    vdAll = 255
-};
 
 // The one drawable picture of the engine: a textured quad with a screen rectangle, a rotation, four vertex
 // colours, a frame animation, an optional hit polygon that follows it and an optional drop shadow. A sprite
@@ -119,6 +65,7 @@ public:
     float GetAngle() const { return _angle; }
     float GetDepth() const { return _depth; }
     CSprite* GetShadow() const { return _shadow.get(); }
+    CRenderMember* GetShadowMember() const override { return _shadow.get(); }
     std::uint32_t GetColor() const { return _colors[0]; }
     bool HasPolygon() const { return _animation.HasPolygon(); }
     const CPolygon* GetPolygon() const { return _animation.GetPolygon(); }
@@ -142,8 +89,9 @@ public:
     void FinishAnimationLoop();
     void StopAnimation();
     // One tick of a playing animation: sets stillAnimating, true when the shown frame changed.
-    bool Animate(bool& stillAnimating);
+    bool Animate(bool& stillAnimating) override;
     bool IsAnimationPlaying() const { return _animation.IsPlaying(); }
+    bool IsAnimated() const override { return IsAnimationPlaying(); }
     const FloatRect& GetTexRect() const { return _animation.GetTexRect(); }
     void EnablePolygon(bool enable) { _animation.EnablePolygon(enable); }
 
@@ -160,8 +108,8 @@ public:
     bool IsVisible() const { return _visible; }
     // The four vertices (top-left, top-right, bottom-left, bottom-right) rebuilt where needed; null while
     // hidden.
-    const VERTEX_2DPNT1* GetVertices();
-    void SetTextureSize(float width, float height);
+    const VERTEX_2DPNT1* GetVertices() override;
+    void SetTextureSize(float width, float height) override;
 
     // A darker copy drawn under the sprite at the shadow offset.
     void AddShadow();

@@ -1,6 +1,8 @@
 #include "Engine/engine_xml.h"
 
+#include <any>
 #include <stdexcept>
+#include <typeinfo>
 
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_helpers.h"
@@ -271,4 +273,47 @@ CXMLNode CXMLNodeList::GetItem(int index) const
     if (index < 0 || index >= GetCount())
         return CXMLNode();
     return CXMLNode(_doc, _nodes[static_cast<size_t>(index)]);
+}
+
+bool LoadGraphicsDesc(const CXMLNode& node, GraphicsDesc& graphics)
+{
+    CXMLNode g = node.SelectNode("graphics");
+    graphics.texture = g.GetAttribute("texture", "");
+    graphics.width = g.GetAttributeInt("width", 0);
+    graphics.height = g.GetAttributeInt("height", 0);
+    graphics.color = HexToColor(g.GetAttribute("color", "FFFFFFFF"));
+    graphics.angle = g.GetAttributeInt("angle", 0);
+    graphics.grayed = g.GetAttributeBool("grayed", false);
+    VERIFY(graphics.width >= 0);
+    VERIFY(graphics.height >= 0);
+    graphics.tex_rect = ParseRect(g.GetAttribute("tex_rect", "0 0 0 0"));
+    CXMLNode animation = g.SelectNode("animation");
+    if (animation.IsValid())
+    {
+        graphics.animation_file = animation.GetAttribute("file", "");
+        graphics.frames = animation.GetAttributeInt("frames", 0);
+        graphics.speed = animation.GetAttributeInt("speed", 0);
+    }
+    return true;
+}
+
+void LoadVariables(const CXMLNode& node, CVariableRegistry& registry)
+{
+    if (!node.IsValid())
+        return;
+    CVariableRegistry::Cursor cursor(registry);
+    std::string name;
+    std::any value;
+    while (cursor.Next(name, value))
+    {
+        if (value.type() == typeid(int))
+            registry.SetInt(name, node.GetAttributeInt(name.c_str(), std::any_cast<int>(value)));
+        else if (value.type() == typeid(float))
+            registry.SetFloat(name, node.GetAttributeFloat(name.c_str(), std::any_cast<float>(value)));
+        else if (value.type() == typeid(bool))
+            registry.SetBool(name, node.GetAttributeBool(name.c_str(), std::any_cast<bool>(value)));
+        else if (value.type() == typeid(std::string))
+            registry.SetString(name,
+                               node.GetAttribute(name.c_str(), std::any_cast<std::string>(value).c_str()));
+    }
 }

@@ -7,7 +7,9 @@
 
 #include "Platform/plat_xml.h"
 
+class CVariableRegistry;
 class CXMLNode;
+struct GraphicsDesc;
 class CXMLNodeList;
 
 // A handle to an XML document: content, tuning, settings and player files. Copies share one document, and
@@ -115,3 +117,10 @@ private:
     std::vector<plat::XmlNodePtr> _nodes;
     bool _valid = false;
 };
+
+// The engine's plain values read from XML.
+// Fills the descriptor from the node's "graphics" child; a missing child leaves every default.
+bool LoadGraphicsDesc(const CXMLNode& node, GraphicsDesc& graphics);
+// Reloads every registered variable from the node's attribute of the same name; absent attributes keep the
+// current value, and an invalid node changes nothing.
+void LoadVariables(const CXMLNode& node, CVariableRegistry& registry);

@@ -23,6 +23,10 @@ public:
     noncopyable& operator=(const noncopyable&) = delete;
 };
 
+// A way into a class's insides that only the test build defines: a class that lets its tests reach past
+// its public face names its own instance of this as a friend. The game defines none, so nothing in it can.
+template <typename T> struct test_access;
+
 // Links every live object of a class into one list, newest first. Copies join the list too; assignment
 // leaves the links alone.
 template <typename T> class object_chain

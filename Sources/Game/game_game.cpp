@@ -94,9 +94,6 @@ CGameScene::~CGameScene()
 
 bool CGameScene::Init()
 {
-    // The start-up publishes the scene; a scene built on its own (a tool, a test) publishes itself here.
-    if (!g_GameScene)
-        g_GameScene = this;
     GetLog().Info(" ");
     GetLog().InfoBold("Initializing GAME...");
     GetLog().Info("Creating interface panels...");

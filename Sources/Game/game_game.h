@@ -6,6 +6,7 @@
 
 #include "Cross/cross_fader.h"
 #include "Engine/engine_time.h"
+#include "Engine/ulk.h"
 #include "Game/game_background.h"
 #include "Game/game_bonuspanel.h"
 #include "Game/game_dialogs.h"
@@ -100,7 +101,7 @@ public:
     bool IsLevelHeld() const { return _level_held; }
 
 private:
-    friend struct GameSceneProbe;
+    friend struct ulk::test_access<CGameScene>;
 
     bool InitLevel();
     void DestroyLevel();

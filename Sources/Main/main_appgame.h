@@ -72,7 +72,7 @@ public:
     const EpisodeInfo& GetEpisode() const { return _episode; }
 
 private:
-    friend struct AppGameProbe;
+    friend struct ulk::test_access<CAppGame>;
 
     // GoNextLevel for the loop: false when the game cannot go on (the next episode did not load).
     bool Advance();

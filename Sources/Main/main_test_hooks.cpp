@@ -103,6 +103,21 @@ void RaiseTestFault()
     std::raise(SIGSEGV);
 }
 
+StageHooks MakeStageHooks(const TestHooks& hooks)
+{
+    StageHooks steps;
+    if (hooks.faultStage != 0)
+        steps.atStageStart = [stage = hooks.faultStage](int current)
+        {
+            if (current == stage)
+                RaiseTestFault();
+        };
+    // The kill test drives the savers; the game itself does not start.
+    if (hooks.saveLoop)
+        steps.insteadOfGame = &RunSaveService;
+    return steps;
+}
+
 void RunSaveService()
 {
     VERIFY_THROW(g_Profiles != nullptr && g_Hiscores != nullptr);

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "Main/main_win_main.h"
+
 // What the process-level tests ask of a running game through the environment variable
-// "KELMIRANE_TEST_HOOK". It is read once, at the start of KelMain, and nowhere else; without it the game
-// runs as always. It holds hooks separated by commas:
+// "KELMIRANE_TEST_HOOK". Only the tests' build of the game (built with KEL_TEST_HOOKS) reads it, once, before
+// KelMain; without it that build runs as the game does. It holds hooks separated by commas:
 //   "fault-stage=N"  a memory fault is raised at the start of stage N (1 to 7), as a bug there would;
 //   "save-loop"      stages 3 and 4 load the player's files and then serve the kill test (RunSaveService);
 //   "texture-list=P" when the game's loop ends, the picture files it loaded are written to the file P, one a
@@ -17,6 +19,8 @@ struct TestHooks
 };
 
 TestHooks ReadTestHooks();
+// The steps KelMain runs for them: the fault at the start of its stage, the save service instead of the game.
+StageHooks MakeStageHooks(const TestHooks& hooks);
 // The same from the variable's text; anything not understood is no hook at all.
 TestHooks ParseTestHooks(const std::string& text);
 

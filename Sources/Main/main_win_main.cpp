@@ -16,7 +16,6 @@
 #include "Main/main_appgame.h"
 #include "Main/main_settings.h"
 #include "Main/main_startup.h"
-#include "Main/main_test_hooks.h"
 #include "Platform/plat_clock.h"
 #include "Platform/plat_fault.h"
 #include "Platform/plat_system.h"
@@ -31,8 +30,8 @@ const char* const kParticleFile = "Settings\\Particles.xml";
 
 const char* const kLockFile = "Kelmirane.lock";
 
-// The process tests' requests; none in a normal run.
-TestHooks g_testHooks;
+// The process tests' steps; none in the game.
+StageHooks g_stageHooks;
 
 // Runs one stage of the program; an exception ends the program with the stage's number.
 template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
@@ -40,8 +39,8 @@ template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
     plat::SetFaultStage(stage); // a fault ends the program with this number too
     try
     {
-        if (g_testHooks.faultStage == stage)
-            RaiseTestFault();
+        if (g_stageHooks.atStageStart)
+            g_stageHooks.atStageStart(stage);
         step();
         return true;
     }
@@ -146,10 +145,10 @@ void ApplyCommandLine(const std::string& commandLine)
     g_GameVariables->SetInt("init_bonus_level", 0);
 }
 
-int KelMain(int argc, char** argv)
+int KelMain(int argc, char** argv, const StageHooks& hooks)
 {
     const std::uint64_t started = plat::GetPerfCounter();
-    g_testHooks = ReadTestHooks();
+    g_stageHooks = hooks;
     // The command-line text: the words after the program's name.
     std::string commandLine;
     for (int i = 1; i < argc && argv[i]; ++i)
@@ -209,11 +208,10 @@ int KelMain(int argc, char** argv)
                         });
     if (ok)
         app = std::make_unique<CAppGame>();
-    if (g_testHooks.saveLoop)
+    if (g_stageHooks.insteadOfGame)
     {
-        // The kill test drives the savers; the game itself does not start.
         ok = ok && RunStage(3, exitCode, [] {});
-        ok = ok && RunStage(4, exitCode, [] { RunSaveService(); });
+        ok = ok && RunStage(4, exitCode, [] { g_stageHooks.insteadOfGame(); });
     }
     else
     {

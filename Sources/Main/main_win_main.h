@@ -1,14 +1,23 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The developer switch "keys" of the settings, set once at start: test mode from the command line and the
 // menu's test keys.
 extern bool g_KeysEnabled;
 
+// Steps a build for the process tests runs inside the stages: one at the start of every stage (inside the
+// stage's crash handling), and one that stands in for the game's own stages 3 and 4. The game has none.
+struct StageHooks
+{
+    std::function<void(int stage)> atStageStart;
+    std::function<void()> insteadOfGame;
+};
+
 // The program: the single-instance guard, the seven stages and the crash report. Returns the process exit
 // code: 0 after a run in which no stage failed, otherwise the number of the stage that failed.
-int KelMain(int argc, char** argv);
+int KelMain(int argc, char** argv, const StageHooks& hooks = StageHooks());
 
 // Called inside a catch-all handler: logs the exception being handled by its kind with the place it was
 // caught (and, for a stage above 0, that the stage crashed) and returns the stage.

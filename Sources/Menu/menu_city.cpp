@@ -225,9 +225,6 @@ CCityScene::~CCityScene()
 
 bool CCityScene::Init()
 {
-    // The start-up publishes the scene; a scene built on its own (a tool, a test) publishes itself here.
-    if (!g_CityScene)
-        g_CityScene = this;
     GetLog().Info(" ");
     GetLog().InfoBold("Initializing CITY...");
     GetLog().Info("Load constructions base...");

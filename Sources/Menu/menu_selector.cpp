@@ -402,9 +402,6 @@ CSelectorScene::~CSelectorScene()
 
 bool CSelectorScene::Init()
 {
-    // The start-up publishes the scene; a scene built on its own (a tool, a test) publishes itself here.
-    if (!g_SelectorScene)
-        g_SelectorScene = this;
     GetLog().Info(" ");
     GetLog().InfoBold("Initializing SELECTOR...");
     GetLog().Info("Creating interface panels:");

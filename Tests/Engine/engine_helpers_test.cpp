@@ -82,6 +82,10 @@ TEST(Conversions, NumbersToText)
     EXPECT_EQ(FloatToStr(1.5f), "1.500000");
     EXPECT_EQ(LongToStr(7), "7");
     EXPECT_EQ(UIntToStr(4000000000u), "4000000000");
+    // Each call has its own result, so two of them can meet in one expression.
+    EXPECT_EQ(IntToStr(3) + "/" + IntToStr(4), "3/4");
+    EXPECT_NE(IntToStr(1), IntToStr(2));
+    EXPECT_NE(FloatToStr(0.5f), FloatToStr(2.0f));
     struct Case
     {
         unsigned ms;
@@ -186,14 +190,14 @@ TEST(VariableRegistry, RegisterGetSetAndReload)
     EXPECT_TRUE(reg.Get<bool>("test_mode"));
 
     CXMLFile file = Parse("<Cfg speed=\"2.25\"/>");
-    reg.LoadFromXML(file.SelectNode("//Cfg"));
+    LoadVariables(file.SelectNode("//Cfg"), reg);
     float speed = 0;
     reg.GetFloat("speed", speed);
     EXPECT_FLOAT_EQ(speed, 2.25f);
     EXPECT_EQ(reg.Get<int>("init_level"), 3);
     EXPECT_EQ(reg.Get<std::string>("cur_level_file"), "b.xml");
     EXPECT_TRUE(reg.Get<bool>("test_mode"));
-    reg.LoadFromXML(CXMLNode());
+    LoadVariables(CXMLNode(), reg);
 
     CVariableRegistry::Cursor cursor(reg);
     std::string name;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_helpers.h"
+#include "Engine/engine_sprite.h"
 #include "Support/expect_throw.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"

@@ -9,6 +9,7 @@
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_label.h"
 #include "Engine/engine_langtext.h"
+#include "Engine/engine_sprite.h"
 #include "Engine/engine_xml.h"
 #include "Support/headless_engine.h"
 #include "Support/log_watch.h"

@@ -33,7 +33,9 @@
 #include "Support/temp_dir.h"
 #include "Support/titles_folder.h"
 
-struct AppGameProbe
+namespace ulk
+{
+template <> struct test_access<CAppGame>
 {
     static void SetScenes(CAppGame& app, AScene* game, AScene* city, AScene* menu, AScene* selector)
     {
@@ -45,6 +47,8 @@ struct AppGameProbe
     static void SetExitCode(CAppGame& app, EAppExitCode code) { app._exit_code = code; }
     static void SetEpisodeCount(CAppGame& app, int count) { app._episode_count = count; }
 };
+} // namespace ulk
+using AppGameProbe = ulk::test_access<CAppGame>;
 
 namespace
 {

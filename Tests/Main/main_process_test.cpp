@@ -24,7 +24,6 @@
 #include <linux/capability.h>
 
 #include "Main/main_settings.h"
-#include "Main/main_test_hooks.h"
 #include "Project/Statistics/Hiscores.h"
 #include "Project/Statistics/Profiles.h"
 #include "Engine/engine_log.h"
@@ -36,9 +35,10 @@ namespace
 {
 
 // The real game started as a process of its own in its ready folder, on the dummy drivers, with a user
-// folder of the test's and a test hook; its standard input and output are pipes to the test. `inChild`
-// runs in the new process just before the game is started there, to change what the game will meet.
-// `program` and `folder` start another copy of the game from another working folder.
+// folder of the test's; its standard input and output are pipes to the test. Without a hook it is the shipped
+// game; with one, the tests' build of it, which reads the hook from "KELMIRANE_TEST_HOOK". `inChild` runs in
+// the new process just before the game is started there, to change what the game will meet. `program` and
+// `folder` start another copy of the shipped game from another working folder.
 class GameProcess
 {
 public:
@@ -61,11 +61,13 @@ public:
             setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
             setenv("SDL_VIDEODRIVER", "dummy", 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
-            setenv("KELMIRANE_TEST_HOOK", hook.c_str(), 1);
+            if (!hook.empty())
+                setenv("KELMIRANE_TEST_HOOK", hook.c_str(), 1);
             if (inChild)
                 inChild();
+            const std::string& started = hook.empty() ? program : std::string(KEL_HOOKED_GAME);
             if (chdir(folder.c_str()) == 0)
-                execl(program.c_str(), "kelmirane", static_cast<char*>(nullptr));
+                execl(started.c_str(), "kelmirane", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(in[0]);

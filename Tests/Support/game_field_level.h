@@ -10,8 +10,10 @@
 #include "Support/game_field_fixture.h"
 #include "Support/temp_dir.h"
 
+namespace ulk
+{
 // Sets the field's flags the way the game reaches them, so one step can be watched in each situation.
-struct GameFieldProbe
+template <> struct test_access<CGameField>
 {
     CGameField& field;
 
@@ -51,6 +53,8 @@ struct GameFieldProbe
         return entry.active ? entry.countdown : -1;
     }
 };
+} // namespace ulk
+using GameFieldProbe = ulk::test_access<CGameField>;
 
 using Pos = std::pair<int, int>;
 

@@ -16,8 +16,10 @@
 #include "Support/game_field_fixture.h"
 #include "Support/temp_dir.h"
 
+namespace ulk
+{
 // Reaches into the level scene for tests that drive it by hand: its mode, dialogs, caption and fader.
-struct GameSceneProbe
+template <> struct test_access<CGameScene>
 {
     static void SetMode(CGameScene& scene, EGameMode mode) { scene._mode = mode; }
     static CStatisticsDialog& Statistics(CGameScene& scene) { return scene._statistics_dialog; }
@@ -42,6 +44,8 @@ struct GameSceneProbe
     static void StartLevelMusic(CGameScene& scene) { scene.StartLevelMusic(); }
     static void UpdateMusic(CGameScene& scene) { scene.UpdateMusic(); }
 };
+} // namespace ulk
+using GameSceneProbe = ulk::test_access<CGameScene>;
 
 // The level play scene over the game's content on a headless engine, with a player "Ann" who has a profile,
 // its frames run by hand on the test's clock.
@@ -126,4 +130,5 @@ protected:
     CSettings settings{dir.File("Config.xml")};
     ScopedGlobal<CSettings> useSettings{g_Settings, &settings};
     CGameScene scene;
+    ScopedGlobal<IGameScene> useScene{g_GameScene, &scene};
 };

@@ -69,7 +69,7 @@ void CGameCfg::Load()
     CXMLFile file(kGameCfgFile);
     CXMLNode config_node = file.SelectNode("//GameCFG");
     VERIFY(config_node.IsValid());
-    LoadFromXML(config_node);
+    LoadVariables(config_node, *this);
 
     // The balls' appear and vanish effects need at least one tick, and a moving ball must advance or its
     // chain never arrives; NaN fails both tests.

@@ -43,10 +43,10 @@ void CLevelCfg::Load(const CXMLNode& root)
 {
     CXMLNode config = root.SelectNode("Config");
     if (config.IsValid())
-        LoadFromXML(config);
+        LoadVariables(config, *this);
     CXMLNode field = root.SelectNode("Field");
     if (field.IsValid())
-        LoadFromXML(field);
+        LoadVariables(field, *this);
 
     GetInt("field_width", _width);
     GetInt("field_height", _height);

@@ -172,7 +172,7 @@ public:
 
 private:
     // Tests set the field's flags directly to step it through each situation.
-    friend struct GameFieldProbe;
+    friend struct ulk::test_access<CGameField>;
 
     void LoadLevel();
     // false when the saved grid cannot be restored.

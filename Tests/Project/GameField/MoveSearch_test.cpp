@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_sprite.h"
 #include "Engine/engine_xml.h"
 #include "Project/Basis/Resource.h"
 #include "Project/GameField/MoveHint.h"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_sprite.h"
 #include "Gui/gui_sound.h"
 #include "Project/Graph/Effect.h"
 #include "Support/fake_sound_keeper.h"
