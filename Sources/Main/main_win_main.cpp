@@ -109,18 +109,13 @@ void ApplyCommandLine(const std::string& commandLine)
     g_GameVariables->SetInt("init_bonus_level", 0);
 }
 
-int KelMain(int argc, char** argv)
+namespace
 {
-    const std::uint64_t started = plat::GetPerfCounter();
-    g_testHooks = ReadTestHooks();
-    // The command-line text: the words after the program's name.
-    std::string commandLine;
-    for (int i = 1; i < argc && argv[i]; ++i)
-        commandLine += (commandLine.empty() ? "" : " ") + std::string(argv[i]);
 
-    // One copy at a time. The lock comes before the log is opened, so a refused copy adds its lines to the
-    // running copy's log rather than emptying it.
-    plat::InstanceLock instance;
+// One copy at a time. The lock comes before the log is opened, so a refused copy adds its lines to the
+// running copy's log rather than emptying it. False for a second copy, which stops at once.
+bool StartSingleInstance(plat::InstanceLock& instance)
+{
     const plat::InstanceLock::Result locked = instance.Acquire(GetUserDataDir().path + kLockFile);
     if (locked == plat::InstanceLock::kRefused)
         SetLogAppendMode(true);
@@ -131,12 +126,29 @@ int KelMain(int argc, char** argv)
     if (locked == plat::InstanceLock::kRefused)
     {
         GetLog().Error("Error: application has already run!");
-        return 0;
+        return false;
     }
     if (locked == plat::InstanceLock::kUnavailable)
         GetLog().Warning("Warning: cannot open the lock file \"%s\"; a second copy of the game would not be "
                          "stopped.",
                          (GetUserDataDir().path + kLockFile).c_str());
+    return true;
+}
+
+} // namespace
+
+int KelMain(int argc, char** argv)
+{
+    const std::uint64_t started = plat::GetPerfCounter();
+    g_testHooks = ReadTestHooks();
+    // The command-line text: the words after the program's name.
+    std::string commandLine;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        commandLine += (commandLine.empty() ? "" : " ") + std::string(argv[i]);
+
+    plat::InstanceLock instance;
+    if (!StartSingleInstance(instance))
+        return 0;
 
     int exitCode = 0;
     std::unique_ptr<CGlobalObjects> globals;
