@@ -31,6 +31,7 @@
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 #include "Support/titles_folder.h"
+#include "Support/two_episodes.h"
 
 struct AppGameProbe
 {
@@ -46,18 +47,6 @@ struct AppGameProbe
 
 namespace
 {
-
-// Two episodes: the first with three levels and two bonus levels, the second with one level and three bonus
-// levels.
-const char* const kEpisodes = R"(<Episodes>
-  <Episode name="One" level_count="3" bonus_level_count="2">
-    <Level number="1" file="L1"/><Level number="2" file="L2"/><Level number="3" file="L3"/>
-    <Bonus number="1" file="B1"/><Bonus number="2" file="B2"/>
-  </Episode>
-  <Episode name="Two" level_count="1" bonus_level_count="3">
-    <Level number="1" file="M1"/><Bonus number="1" file="C1"/><Bonus number="2" file="C2"/><Bonus file="C3"/>
-  </Episode>
-</Episodes>)";
 
 // A scene whose every run ends as the test scripted it, at once on entering.
 class ScriptedScene : public AScene
@@ -106,7 +95,7 @@ protected:
     AppGameTest()
     {
         plat::MakeDirectory(titles.Dir().File("Settings"));
-        WriteFileText(titles.Dir().File("Settings/Episodes.xml"), kEpisodes);
+        WriteFileText(titles.Dir().File("Settings/Episodes.xml"), kTwoEpisodes);
         RegisterGameVariables();
     }
     void SetUp() override { ASSERT_TRUE(engine.InitHeadless()); }
@@ -434,11 +423,11 @@ TEST_F(AppGameTest, ALevelRefusedAtItsStartTakesThePlayerBackToWhereItWasChosenW
 TEST_F(AppGameTest, ANextEpisodeThatCannotLoadEndsTheLoopInsteadOfReplayingALevel)
 {
     // The file lost its third episode after the episodes were counted.
-    std::string three = kEpisodes;
+    std::string three = kTwoEpisodes;
     three.insert(three.rfind("</Episodes>"), "<Episode/>");
     WriteFileText(titles.Dir().File("Settings/Episodes.xml"), three);
     ASSERT_TRUE(app.GetProgress().CountEpisodes());
-    WriteFileText(titles.Dir().File("Settings/Episodes.xml"), kEpisodes);
+    WriteFileText(titles.Dir().File("Settings/Episodes.xml"), kTwoEpisodes);
     UseScenes();
     variables.SetBool("test_mode", true);
     variables.SetInt("init_episode", 1);

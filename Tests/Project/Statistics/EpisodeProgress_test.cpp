@@ -13,21 +13,10 @@
 #include "Support/log_watch.h"
 #include "Support/scoped_global.h"
 #include "Support/titles_folder.h"
+#include "Support/two_episodes.h"
 
 namespace
 {
-
-// Two episodes: the first with three levels and two bonus levels, the second with one level and three bonus
-// levels.
-const char* const kEpisodes = R"(<Episodes>
-  <Episode name="One" level_count="3" bonus_level_count="2">
-    <Level number="1" file="L1"/><Level number="2" file="L2"/><Level number="3" file="L3"/>
-    <Bonus number="1" file="B1"/><Bonus number="2" file="B2"/>
-  </Episode>
-  <Episode name="Two" level_count="1" bonus_level_count="3">
-    <Level number="1" file="M1"/><Bonus number="1" file="C1"/><Bonus number="2" file="C2"/><Bonus file="C3"/>
-  </Episode>
-</Episodes>)";
 
 // The progress over a folder with the episodes file, a player record and the game variables it reads and
 // publishes.
@@ -36,7 +25,7 @@ class EpisodeProgressTest : public testing::Test
 protected:
     EpisodeProgressTest()
     {
-        WriteFileText(titles.Dir().File("Settings/Episodes.xml"), kEpisodes);
+        WriteFileText(titles.Dir().File("Settings/Episodes.xml"), kTwoEpisodes);
         variables.RegisterInt("init_level", 0);
         variables.RegisterInt("init_bonus_level", -1);
         variables.RegisterInt("init_episode", -999);
