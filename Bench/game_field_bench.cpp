@@ -24,6 +24,7 @@
 #include "Gui/gui_slide.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/GameField.h"
+#include "Project/GameField/GameFieldView.h"
 #include "Project/GameField/GameTimer.h"
 #include "Project/GameField/People.h"
 #include "Support/fake_game_scene.h"
@@ -102,6 +103,7 @@ struct FieldRig
     FakeInput input;
     CSlideableBaseDialog timer_dialog;
     CGameField field;
+    CGameFieldView view{field};
     TempDir dir;
 
     FieldRig()
@@ -127,7 +129,7 @@ struct FieldRig
         scene.mode = gmCross;
         field.UpdateStartLevel(true);
         while (field.UpdateStartLevel(false))
-            field.Update();
+            DrawAndUpdate();
         scene.mode = gmPlay;
         Require(Rest(), "the level never rested");
         input.mouse.left = true;
@@ -143,9 +145,16 @@ struct FieldRig
         input.mouse.left = false;
     }
 
+    // The field's tick as the level scene runs it: drawn through its view, then stepped.
+    void DrawAndUpdate()
+    {
+        view.Draw(scene.mode, scene.cross_state);
+        field.Update();
+    }
+
     void Tick()
     {
-        field.Update();
+        DrawAndUpdate();
         field.HandleInput();
     }
 
@@ -238,7 +247,7 @@ void BM_AllBonusesRunning(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         engine.BeginScene();
         engine.Clear(0xFF000000);
-        rig.field.Update();
+        rig.DrawAndUpdate();
         rig.field.GetBonusHolder().DrawActive();
         engine.EndScene();
         rig.field.HandleInput();
@@ -256,7 +265,7 @@ void BM_AllBonusesRunning(benchmark::State& state)
         rig.scene.mode = gmCross;
         rig.field.UpdateStartLevel(true);
         while (rig.field.UpdateStartLevel(false))
-            rig.field.Update();
+            rig.DrawAndUpdate();
         rig.scene.mode = gmPlay;
         Require(rig.Rest(), "the level never rested");
         state.ResumeTiming();

@@ -99,9 +99,10 @@ bool ColdStart(benchmark::State& state, GameStart& start, long& gameMs)
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         if (!start.hooks.empty())
             setenv("KELMIRANE_TEST_HOOK", start.hooks.c_str(), 1);
-        // The list of pictures always comes from this build; the other build is only timed.
+        // The list of pictures always comes from this build's game with the test hooks; the other build is
+        // only timed.
         const char* other = start.hooks.empty() ? std::getenv("KEL_BENCH_GAME") : nullptr;
-        const char* game = other && other[0] ? other : "./kelmirane";
+        const char* game = !start.hooks.empty() ? KEL_HOOKED_GAME : other && other[0] ? other : "./kelmirane";
         if (chdir(KEL_GAME_DIR) == 0)
             execl(game, "kelmirane", start.argument.empty() ? nullptr : start.argument.c_str(),
                   static_cast<char*>(nullptr));

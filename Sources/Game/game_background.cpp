@@ -133,6 +133,26 @@ bool BackgroundTile::Init(const CXMLNodeList& groups, const std::shared_ptr<CRen
     _cycles_left = desc.cycles > 0 ? desc.cycles - 1 : 0;
     _tick = 0;
 
+    if (!LoadObject(groups, desc))
+        return false;
+    _alpha_step = -std::fabs(desc.alpha_speed);
+    _alpha = desc.alpha_max;
+    _x = static_cast<float>(desc.pos_x);
+    _y = static_cast<float>(desc.pos_y);
+    _countdown = 0;
+    if (!_is_static && desc.activates_at != 0)
+    {
+        PlaceAtEntry(desc.activates_at, desc.rotate_speed);
+        _countdown = desc.activates_at > 0 ? desc.activates_at : 0;
+    }
+
+    if (_countdown == 0)
+        Create();
+    return true;
+}
+
+bool BackgroundTile::LoadObject(const CXMLNodeList& groups, const BackgroundTileDesc& desc)
+{
     if (desc.group_id < 0 || desc.group_id >= groups.GetCount())
     {
         GetLog().Error("ERROR: Background Tile group_id=%d doesn't exist!", desc.group_id);
@@ -162,64 +182,43 @@ bool BackgroundTile::Init(const CXMLNodeList& groups, const std::shared_ptr<CRen
         _angle = NormalizeAngle(desc.angle);
     if (desc.color)
         _graphics.color = *desc.color;
-
-    _alpha_step = -std::fabs(desc.alpha_speed);
-    _alpha = desc.alpha_max;
-    _x = static_cast<float>(desc.pos_x);
-    _y = static_cast<float>(desc.pos_y);
-
-    _countdown = 0;
-    const int e = desc.activates_at;
-    if (!_is_static && e != 0)
-    {
-        float w = static_cast<float>(_graphics.width);
-        float h = static_cast<float>(_graphics.height);
-        // A turned picture may stick out by its longer side whichever way it faces.
-        if (_angle != 0.0f || desc.rotate_speed != 0.0f)
-            w = h = std::max(w, h);
-        // A waiting tile stands just outside the edge it enters by; one that starts late stands where it
-        // would be had it been drifting for those steps.
-        const float ahead = e < 0 ? static_cast<float>(e) * _speed : 0.0f;
-        switch (_scroll_type)
-        {
-        case VERTICAL_UP:
-            _y = area.bottom + ahead;
-            break;
-        case VERTICAL_DOWN:
-            _y = area.top - h - ahead;
-            break;
-        case HORIZONTAL_LEFT:
-            _x = area.right + ahead;
-            break;
-        case HORIZONTAL_RIGHT:
-            _x = area.left - w - ahead;
-            break;
-        }
-        switch (_scroll_type)
-        {
-        case VERTICAL_UP:
-            while (_y < area.top - h)
-                _y += (area.bottom - area.top) + h + 1.0f;
-            break;
-        case VERTICAL_DOWN:
-            while (_y > area.bottom)
-                _y -= (area.bottom - area.top) + h + 1.0f;
-            break;
-        case HORIZONTAL_LEFT:
-            while (_x < area.left - w)
-                _x += (area.right - area.left) + w + 1.0f;
-            break;
-        case HORIZONTAL_RIGHT:
-            while (_x > area.right)
-                _x -= (area.right - area.left) + w + 1.0f;
-            break;
-        }
-        _countdown = e > 0 ? e : 0;
-    }
-
-    if (_countdown == 0)
-        Create();
     return true;
+}
+
+void BackgroundTile::PlaceAtEntry(int activates_at, float rotate_speed)
+{
+    const FloatRect& area = _area;
+    float w = static_cast<float>(_graphics.width);
+    float h = static_cast<float>(_graphics.height);
+    // A turned picture may stick out by its longer side whichever way it faces.
+    if (_angle != 0.0f || rotate_speed != 0.0f)
+        w = h = std::max(w, h);
+    // A waiting tile stands just outside the edge it enters by; one that starts late stands where it would
+    // be had it been drifting for those steps.
+    const float ahead = activates_at < 0 ? static_cast<float>(activates_at) * _speed : 0.0f;
+    switch (_scroll_type)
+    {
+    case VERTICAL_UP:
+        _y = area.bottom + ahead;
+        while (_y < area.top - h)
+            _y += (area.bottom - area.top) + h + 1.0f;
+        break;
+    case VERTICAL_DOWN:
+        _y = area.top - h - ahead;
+        while (_y > area.bottom)
+            _y -= (area.bottom - area.top) + h + 1.0f;
+        break;
+    case HORIZONTAL_LEFT:
+        _x = area.right + ahead;
+        while (_x < area.left - w)
+            _x += (area.right - area.left) + w + 1.0f;
+        break;
+    case HORIZONTAL_RIGHT:
+        _x = area.left - w - ahead;
+        while (_x > area.right)
+            _x -= (area.right - area.left) + w + 1.0f;
+        break;
+    }
 }
 
 void BackgroundTile::Create()

@@ -118,6 +118,11 @@ public:
     int GetEmitterId() const { return _emitter_id; }
 
 private:
+    // The tile's picture from its group's object, with the tile's own size, flips, angle and colour; false
+    // (logged) when the file has no such object.
+    bool LoadObject(const CXMLNodeList& groups, const BackgroundTileDesc& desc);
+    // A tile that waits or starts late stands at the edge it enters by, or as far in as it would have come.
+    void PlaceAtEntry(int activates_at, float rotate_speed);
     void Create();
     void Move();
     bool IsOutOfRange() const;

@@ -418,7 +418,10 @@ void CGameScene::UpdateField()
     if (!_level_loaded)
         return;
     if (!_field_appearing)
+    {
+        _field_view.Draw(_mode, _cross_state);
         _field.Update();
+    }
     if (_mode != gmPlay)
         return;
     ApplyCounterIncrements(false);
@@ -1209,32 +1212,15 @@ void CGameScene::CrsFinishLevel(bool start)
             step = 2;
         return;
     case 2:
-    {
         if (_field.UpdateFinishLevel(false))
             return;
         HideLevelPanels();
         _main_fader.FadeOutTo(164);
-        if (g_Hiscores)
-        {
-            g_Hiscores->AddLevelResult(result.stats);
-            g_Hiscores->AddChampion(hkScore, HiscoreResult{g_User->GetName(), Slot().score});
-            HiscoreResult best;
-            if (g_Hiscores->GetBest(hkScore, Slot().episode, Slot().level, best))
-            {
-                result.best_score_name = best.name;
-                result.best_score = best.value;
-            }
-            if (g_Hiscores->GetBest(hkTime, Slot().episode, Slot().level, best))
-            {
-                result.best_time_name = best.name;
-                result.best_time = best.value;
-            }
-        }
+        RecordLevelResult(result);
         _statistics_dialog.Fill(result);
         _statistics_dialog.Open();
         step = 3;
         return;
-    }
     case 3:
         if (!_statistics_dialog.Tick())
             ERROR_THROW("Cross logic fault");
@@ -1250,60 +1236,19 @@ void CGameScene::CrsFinishLevel(bool start)
         }
         return;
     case 4:
-        if (_statistics_dialog.Tick())
-            return;
-        if (g_User->CheckPromotion())
-        {
-            _promotion_dialog.Open();
-            LimitMusicVolume(33);
-            _promotion_stopwatch.Restart(3000);
-            if (g_SoundManager)
-                g_SoundManager->PlaySound("promotion");
-            step = 5;
-        }
-        else
-        {
-            _main_fader.FadeOutTo(255);
-            step = 7;
-        }
+        if (!_statistics_dialog.Tick())
+            step = OfferPromotion();
         return;
     case 5:
-    {
         if (_promotion_stopwatch.IsExpired())
             RaiseMusicVolume(100);
-        if (_promotion_dialog.Tick())
-            return;
-        const int answer = _promotion_dialog.GetResult();
-        _promotion_dialog.SetResult(0);
-        RaiseMusicVolume(100);
-        if (answer == 1)
-        {
-            _main_fader.FadeOutTo(255);
-            step = 8;
-        }
-        else if (answer == 4)
-        {
-            _main_fader.FadeOutTo(255);
-            step = 6;
-        }
-        else if (answer == 5)
-        {
-            _main_fader.FadeOutTo(164);
-            ChooseBonusResources();
-            _bonus_resources_dialog.Prepare(result);
-            _bonus_resources_dialog.Open();
-            step = 7;
-        }
+        if (!_promotion_dialog.Tick())
+            step = AnswerPromotion(result);
         return;
-    }
     case 6:
         if (!_main_fader.IsIdle())
             return;
-        Slot().title = g_User->GetTitleIndex();
-        Slot().play_state = upsNextBonus;
-        GrantLevelRewards();
-        SaveGame(true);
-        _cross_state = 0;
+        LeaveFinishedLevel(upsNextBonus);
         _next_scene_alias = GetAlias();
         SetExitCode(seNextScene);
         _exit_state = gesNextLevel;
@@ -1317,15 +1262,77 @@ void CGameScene::CrsFinishLevel(bool start)
     case 8:
         if (!_main_fader.IsIdle())
             return;
-        Slot().title = g_User->GetTitleIndex();
-        Slot().play_state = upsInCity;
-        GrantLevelRewards();
-        SaveGame(true);
-        _cross_state = 0;
+        LeaveFinishedLevel(upsInCity);
         step = 0;
         StartCrossState(crsFinishToShop);
         return;
     }
+}
+
+void CGameScene::RecordLevelResult(CLevelStatistics& result)
+{
+    if (!g_Hiscores)
+        return;
+    g_Hiscores->AddLevelResult(result.stats);
+    g_Hiscores->AddChampion(hkScore, HiscoreResult{g_User->GetName(), Slot().score});
+    HiscoreResult best;
+    if (g_Hiscores->GetBest(hkScore, Slot().episode, Slot().level, best))
+    {
+        result.best_score_name = best.name;
+        result.best_score = best.value;
+    }
+    if (g_Hiscores->GetBest(hkTime, Slot().episode, Slot().level, best))
+    {
+        result.best_time_name = best.name;
+        result.best_time = best.value;
+    }
+}
+
+int CGameScene::OfferPromotion()
+{
+    if (!g_User->CheckPromotion())
+    {
+        _main_fader.FadeOutTo(255);
+        return 7;
+    }
+    _promotion_dialog.Open();
+    LimitMusicVolume(33);
+    _promotion_stopwatch.Restart(3000);
+    if (g_SoundManager)
+        g_SoundManager->PlaySound("promotion");
+    return 5;
+}
+
+int CGameScene::AnswerPromotion(const CLevelStatistics& result)
+{
+    const int answer = _promotion_dialog.GetResult();
+    _promotion_dialog.SetResult(0);
+    RaiseMusicVolume(100);
+    switch (answer)
+    {
+    case 1:
+        _main_fader.FadeOutTo(255);
+        return 8;
+    case 4:
+        _main_fader.FadeOutTo(255);
+        return 6;
+    case 5:
+        _main_fader.FadeOutTo(164);
+        ChooseBonusResources();
+        _bonus_resources_dialog.Prepare(result);
+        _bonus_resources_dialog.Open();
+        return 7;
+    }
+    return 5;
+}
+
+void CGameScene::LeaveFinishedLevel(int play_state)
+{
+    Slot().title = g_User->GetTitleIndex();
+    Slot().play_state = play_state;
+    GrantLevelRewards();
+    SaveGame(true);
+    _cross_state = 0;
 }
 
 void CGameScene::CrsFinishBonusLevel(bool start)

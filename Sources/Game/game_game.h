@@ -19,6 +19,7 @@
 #include "Gui/gui_sound.h"
 #include "Project/City/Shop.h"
 #include "Project/GameField/GameField.h"
+#include "Project/GameField/GameFieldView.h"
 
 class CUser;
 struct CGameSlot;
@@ -129,6 +130,13 @@ private:
     void CrsDie(bool start);
     void CrsLivesOut(bool start);
     void CrsFinishLevel(bool start);
+    // Steps of the level-complete sequence: the result goes into the hiscores and the statistics show the
+    // best ones; a promotion is offered (the next step); the player's answer to it (the next step); the
+    // level is left for the bonus level or the city, the reward granted and the game saved.
+    void RecordLevelResult(CLevelStatistics& result);
+    int OfferPromotion();
+    int AnswerPromotion(const CLevelStatistics& result);
+    void LeaveFinishedLevel(int play_state);
     void CrsFinishBonusLevel(bool start);
     void CrsFinishToShop(bool start);
 
@@ -151,6 +159,7 @@ private:
     int _cross_state = 0;
     EGameMode _previous_mode = gmNone;
     CGameField _field;
+    CGameFieldView _field_view{_field};
     CGameTopPanel _top_panel;
     CGameBonusTopPanel _bonus_top_panel;
     CBonusPanel _bonus_panel{_field};

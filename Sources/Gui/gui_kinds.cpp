@@ -83,6 +83,92 @@ int Trunc(float f)
     return static_cast<int>(f);
 }
 
+void AddQuad(std::vector<PieceQuad>& quads, int l, int t, int r, int b, const FloatRect& tex)
+{
+    quads.push_back({FloatRect(static_cast<float>(l), static_cast<float>(t), static_cast<float>(r),
+                               static_cast<float>(b)),
+                     tex});
+}
+
+// The glass fills the frame inside its margins, tiled or stretched; a glass without a picture adds nothing.
+void AddGlassQuads(std::vector<PieceQuad>& quads, const FloatRect& rect, const SkinGlass& glass)
+{
+    const int tw = Trunc(glass.tex_rect.Width());
+    const int th = Trunc(glass.tex_rect.Height());
+    if (tw == 0 || th == 0)
+        return;
+    if (glass.tiled)
+    {
+        int rows = Trunc((rect.bottom - rect.top - glass.mg_top - glass.mg_bottom) / th);
+        int columns = Trunc((rect.right - rect.left - glass.mg_left - glass.mg_right) / tw);
+        for (int i = 0; i < rows; ++i)
+            for (int j = 0; j < columns; ++j)
+            {
+                int left = Trunc(static_cast<float>(tw * j + glass.mg_left) + rect.left);
+                int top = Trunc(rect.top + static_cast<float>(th * i + glass.mg_top));
+                AddQuad(quads, left, top, left + tw, top + th, glass.tex_rect);
+            }
+        return;
+    }
+    // The right and bottom margins are added: a kind insets its glass with negative ones.
+    AddQuad(quads, Trunc(rect.left + glass.mg_left), Trunc(rect.top + glass.mg_top),
+            Trunc(rect.right + glass.mg_right), Trunc(rect.bottom + glass.mg_bottom), glass.tex_rect);
+}
+
+// Horizontal borders repeat along x, vertical ones along y, between the corners; a piece without width or
+// height adds nothing (a zero step would never get anywhere).
+void AddBorderQuads(std::vector<PieceQuad>& quads, const FloatRect& rect, const SkinDesc& skin)
+{
+    const float L = rect.left;
+    const float T = rect.top;
+    const float R = rect.right;
+    const float B = rect.bottom;
+    const SkinCorner& tl = skin.top_left;
+    const SkinCorner& tr = skin.top_right;
+    const SkinCorner& bl = skin.bottom_left;
+    const SkinCorner& br = skin.bottom_right;
+    auto horizontal = [&quads](const SkinPiece& piece, int start, int end, int top)
+    {
+        if (piece.width == 0 || piece.height == 0)
+            return;
+        int n = (end - start) / piece.width;
+        for (int k = 0; k < n; ++k)
+            AddQuad(quads, start + k * piece.width, top, start + (k + 1) * piece.width, top + piece.height,
+                    piece.tex_rect);
+    };
+    auto vertical = [&quads](const SkinPiece& piece, int start, int end, int left)
+    {
+        if (piece.width == 0 || piece.height == 0)
+            return;
+        int n = (end - start) / piece.height;
+        for (int k = 0; k < n; ++k)
+            AddQuad(quads, left, start + k * piece.height, left + piece.width, start + (k + 1) * piece.height,
+                    piece.tex_rect);
+    };
+    horizontal(skin.top, Trunc(tl.disX + tl.width + L), Trunc(tr.disX + R - tr.width), Trunc(T));
+    horizontal(skin.bottom, Trunc(bl.disX + bl.width + L), Trunc(br.disX + R - br.width),
+               Trunc(B - skin.bottom.height));
+    vertical(skin.left, Trunc(tl.disY + tl.height + T), Trunc(bl.disY + B - bl.height), Trunc(L));
+    vertical(skin.right, Trunc(tr.disY + tr.height + T), Trunc(br.disY + B - br.height),
+             Trunc(R - skin.right.width));
+}
+
+void AddCornerQuads(std::vector<PieceQuad>& quads, const FloatRect& rect, const SkinDesc& skin)
+{
+    auto corner = [&quads](const SkinCorner& c, float x, float y)
+    {
+        if (c.width == 0 || c.height == 0)
+            return;
+        int left = Trunc(x + c.disX);
+        int top = Trunc(y + c.disY);
+        AddQuad(quads, left, top, left + c.width, top + c.height, c.tex_rect);
+    };
+    corner(skin.top_left, rect.left, rect.top);
+    corner(skin.top_right, rect.right - skin.top_right.width, rect.top);
+    corner(skin.bottom_left, rect.left, rect.bottom - skin.bottom_left.height);
+    corner(skin.bottom_right, rect.right - skin.bottom_right.width, rect.bottom - skin.bottom_right.height);
+}
+
 } // namespace
 
 void SkinDesc::Load(const CXMLNode& node)
@@ -269,85 +355,9 @@ void CControlKinds::LoadProgressBars()
 std::vector<PieceQuad> SkinQuads(const FloatRect& rect, const SkinDesc& skin)
 {
     std::vector<PieceQuad> quads;
-    auto add = [&quads](int l, int t, int r, int b, const FloatRect& tex)
-    {
-        quads.push_back({FloatRect(static_cast<float>(l), static_cast<float>(t), static_cast<float>(r),
-                                   static_cast<float>(b)),
-                         tex});
-    };
-    const float L = rect.left;
-    const float T = rect.top;
-    const float R = rect.right;
-    const float B = rect.bottom;
-
-    const SkinGlass& glass = skin.glass;
-    const int tw = Trunc(glass.tex_rect.Width());
-    const int th = Trunc(glass.tex_rect.Height());
-    if (tw != 0 && th != 0)
-    {
-        if (glass.tiled)
-        {
-            int rows = Trunc((B - T - glass.mg_top - glass.mg_bottom) / th);
-            int columns = Trunc((R - L - glass.mg_left - glass.mg_right) / tw);
-            for (int i = 0; i < rows; ++i)
-                for (int j = 0; j < columns; ++j)
-                {
-                    int left = Trunc(static_cast<float>(tw * j + glass.mg_left) + L);
-                    int top = Trunc(T + static_cast<float>(th * i + glass.mg_top));
-                    add(left, top, left + tw, top + th, glass.tex_rect);
-                }
-        }
-        else
-        {
-            // The right and bottom margins are added: a kind insets its glass with negative ones.
-            add(Trunc(L + glass.mg_left), Trunc(T + glass.mg_top), Trunc(R + glass.mg_right),
-                Trunc(B + glass.mg_bottom), glass.tex_rect);
-        }
-    }
-
-    const SkinCorner& tl = skin.top_left;
-    const SkinCorner& tr = skin.top_right;
-    const SkinCorner& bl = skin.bottom_left;
-    const SkinCorner& br = skin.bottom_right;
-    // Horizontal borders repeat along x, vertical ones along y; a piece without width or height adds
-    // nothing (a zero step would never get anywhere).
-    auto horizontal = [&add](const SkinPiece& piece, int start, int end, int top)
-    {
-        if (piece.width == 0 || piece.height == 0)
-            return;
-        int n = (end - start) / piece.width;
-        for (int k = 0; k < n; ++k)
-            add(start + k * piece.width, top, start + (k + 1) * piece.width, top + piece.height,
-                piece.tex_rect);
-    };
-    auto vertical = [&add](const SkinPiece& piece, int start, int end, int left)
-    {
-        if (piece.width == 0 || piece.height == 0)
-            return;
-        int n = (end - start) / piece.height;
-        for (int k = 0; k < n; ++k)
-            add(left, start + k * piece.height, left + piece.width, start + (k + 1) * piece.height,
-                piece.tex_rect);
-    };
-    horizontal(skin.top, Trunc(tl.disX + tl.width + L), Trunc(tr.disX + R - tr.width), Trunc(T));
-    horizontal(skin.bottom, Trunc(bl.disX + bl.width + L), Trunc(br.disX + R - br.width),
-               Trunc(B - skin.bottom.height));
-    vertical(skin.left, Trunc(tl.disY + tl.height + T), Trunc(bl.disY + B - bl.height), Trunc(L));
-    vertical(skin.right, Trunc(tr.disY + tr.height + T), Trunc(br.disY + B - br.height),
-             Trunc(R - skin.right.width));
-
-    auto corner = [&add](const SkinCorner& c, float x, float y)
-    {
-        if (c.width == 0 || c.height == 0)
-            return;
-        int left = Trunc(x + c.disX);
-        int top = Trunc(y + c.disY);
-        add(left, top, left + c.width, top + c.height, c.tex_rect);
-    };
-    corner(tl, L, T);
-    corner(tr, R - tr.width, T);
-    corner(bl, L, B - bl.height);
-    corner(br, R - br.width, B - br.height);
+    AddGlassQuads(quads, rect, skin.glass);
+    AddBorderQuads(quads, rect, skin);
+    AddCornerQuads(quads, rect, skin);
     return quads;
 }
 

@@ -85,7 +85,7 @@ bool CAppGame::Init()
     g_Profiles->Load();
     if (g_Profiles->HasActive())
         g_User->LoadFromProfile(g_Profiles->GetProfile(g_Profiles->GetActive()), "current_game");
-    if (!CountEpisodes())
+    if (!_progress.CountEpisodes())
         ERROR_THROW("Failed to load levels data!");
     GetLog().Info("Load hiscores...");
     g_Hiscores->Load();
@@ -121,6 +121,12 @@ bool CAppGame::Run()
     return false;
 }
 
+struct CAppGame::LevelChoice
+{
+    AScene* chooser = nullptr;
+    CGameSlot slot;
+};
+
 EAppExitCode CAppGame::RunGame()
 {
     // A fault inside the loop is reported as the loop's crash.
@@ -134,84 +140,36 @@ EAppExitCode CAppGame::RunGame()
         std::string wanted = kMenuSceneAlias;
         if (TestMode())
         {
-            if (!InitGameState())
+            if (!_progress.InitGameState())
                 return aecFailed;
             wanted = _game_scene->GetAlias();
         }
         _exit_code = aecRunning;
-        // The scene a level was chosen in, and the player's game as it stood then: a level refused at its
-        // start takes the player back there with nothing changed.
-        AScene* chooser = nullptr;
-        CGameSlot chosen_slot;
+        LevelChoice choice;
         for (;;)
         {
-            // The four scenes, in the order their aliases are compared; Init stopped the start if one was
-            // missing.
-            AScene* scene = nullptr;
-            for (AScene* candidate : {_game_scene, _city_scene, _menu_scene, _selector_scene})
-                if (candidate->GetAlias() == wanted)
-                {
-                    scene = candidate;
-                    break;
-                }
+            AScene* scene = FindScene(wanted);
             if (!scene)
             {
                 GetLog().ErrorBold("App loop: unknown scene alias %s encountered.", wanted.c_str());
                 return aecFailed;
             }
             if (scene == _menu_scene)
-                _is_game_playing = false;
+                _progress.StopPlaying();
 
             const int result = scene->Run();
             if (result != seNextScene)
                 return ExitCodeOf(result);
 
             wanted = scene->GetNextSceneAlias();
-            const int state = scene->GetExitState();
             if (wanted == _game_scene->GetAlias())
             {
-                chooser = scene;
-                chosen_slot = g_User->GetSlot();
+                choice.chooser = scene;
+                choice.slot = g_User->GetSlot();
             }
-            if (scene == _game_scene)
-            {
-                if (state == gesShop && TestMode())
-                    return aecShutdown;
-                if (state == gesLevelRefused && chooser)
-                {
-                    g_User->GetSlot() = chosen_slot;
-                    if (chooser == _city_scene)
-                    {
-                        g_User->GetSlot().play_state = upsInCity;
-                        SendToCity(wanted);
-                    }
-                }
-                if (state == gesNextLevel && !Advance())
-                    return aecFailed;
-                else if (state == gesMenu || state == gesLivesOut)
-                    _is_game_playing = false;
-            }
-            else if (scene == _city_scene)
-            {
-                if (state == CCityScene::cesNextLevel && !Advance())
-                    return aecFailed;
-            }
-            else if (scene == _menu_scene)
-            {
-                if (state == mesContinue && !InitGameData())
-                    return aecFailed;
-                // A mended saved game may go on in the city instead of at a level.
-                if (state == mesContinue && wanted == _game_scene->GetAlias() &&
-                    g_User->GetPlayState() == upsInCity)
-                    SendToCity(wanted);
-            }
-            else if (scene == _selector_scene)
-            {
-                if (state == sesNextLevel && !Advance())
-                    return aecFailed;
-                if (state == sesStartGame && !InitGameData())
-                    return aecFailed;
-            }
+            const EAppExitCode after = AfterScene(*scene, choice, wanted);
+            if (after != aecRunning)
+                return after;
         }
     }
     catch (...)
@@ -221,11 +179,59 @@ EAppExitCode CAppGame::RunGame()
     }
 }
 
-bool CAppGame::Advance()
+AScene* CAppGame::FindScene(const std::string& alias) const
 {
-    GoNextLevel();
-    // A next episode that cannot be loaded leaves no level to play: the loop must not replay a stale one.
-    return _is_game_playing || g_User->GetSlot().game_state == ugsComplete;
+    // The four scenes, in the order their aliases are compared; Init stopped the start if one was missing.
+    for (AScene* candidate : {_game_scene, _city_scene, _menu_scene, _selector_scene})
+        if (candidate->GetAlias() == alias)
+            return candidate;
+    return nullptr;
+}
+
+EAppExitCode CAppGame::AfterScene(const AScene& scene, const LevelChoice& choice, std::string& wanted)
+{
+    const int state = scene.GetExitState();
+    if (&scene == _game_scene)
+        return AfterLevel(state, choice, wanted);
+    bool going_on = true;
+    if (&scene == _city_scene)
+    {
+        going_on = state != CCityScene::cesNextLevel || _progress.Advance();
+    }
+    else if (&scene == _menu_scene)
+    {
+        going_on = state != mesContinue || _progress.InitGameData();
+        // A mended saved game may go on in the city instead of at a level.
+        if (going_on && state == mesContinue && wanted == _game_scene->GetAlias() &&
+            g_User->GetPlayState() == upsInCity)
+            SendToCity(wanted);
+    }
+    else if (&scene == _selector_scene)
+    {
+        going_on = (state != sesNextLevel || _progress.Advance()) &&
+                   (state != sesStartGame || _progress.InitGameData());
+    }
+    return going_on ? aecRunning : aecFailed;
+}
+
+EAppExitCode CAppGame::AfterLevel(int state, const LevelChoice& choice, std::string& wanted)
+{
+    if (state == gesShop && TestMode())
+        return aecShutdown;
+    if (state == gesLevelRefused && choice.chooser)
+    {
+        g_User->GetSlot() = choice.slot;
+        if (choice.chooser == _city_scene)
+        {
+            g_User->GetSlot().play_state = upsInCity;
+            SendToCity(wanted);
+        }
+    }
+    if (state == gesNextLevel && !_progress.Advance())
+        return aecFailed;
+    if (state == gesMenu || state == gesLivesOut)
+        _progress.StopPlaying();
+    return aecRunning;
 }
 
 void CAppGame::SendToCity(std::string& wanted)
@@ -279,234 +285,6 @@ void CAppGame::ReleaseScenes()
         if (scene)
             scene->Destroy();
     _logo_scene.reset();
-}
-
-bool CAppGame::CountEpisodes()
-{
-    CXMLFile file(kEpisodesFile);
-    CXMLNodeList nodes = file.SelectNodes("//Episodes/Episode");
-    if (!nodes.IsValid())
-        return false;
-    _episode_count = nodes.GetCount();
-    if (_episode_count > 0)
-        return true;
-    GetLog().ErrorAt(__LINE__, __FILE__, "No episodes found!");
-    return false;
-}
-
-bool CAppGame::LoadEpisode(int episode, EpisodeInfo& out)
-{
-    GetLog().Info("Loading episode #%d...", episode);
-    CXMLFile file(kEpisodesFile);
-    CXMLNodeList nodes = file.SelectNodes("//Episodes/Episode");
-    if (!nodes.IsValid() || episode < 0 || episode >= nodes.GetCount())
-    {
-        GetLog().Error("Error: data for episode %d not found.", episode);
-        return false;
-    }
-    CXMLNode node = nodes.GetItem(episode);
-    out.name = node.GetAttribute("name", "ERROR");
-    const long level_count = node.GetAttributeInt("level_count", 0);
-    const long bonus_level_count = node.GetAttributeInt("bonus_level_count", 0);
-
-    const auto read = [episode](const CXMLNodeList& list, std::vector<EpisodeLevel>& levels)
-    {
-        for (int i = 0; i < list.GetCount(); ++i)
-        {
-            CXMLNode level = list.GetItem(i);
-            levels.push_back(
-                EpisodeLevel{episode, level.GetAttributeInt("number", 0), level.GetAttribute("file", "")});
-        }
-    };
-
-    out.levels.clear();
-    CXMLNodeList levels = node.SelectNodes("Level");
-    const long found = levels.IsValid() ? static_cast<long>(levels.GetCount()) : 0;
-    if (found != level_count)
-    {
-        GetLog().Error("Error: must be %ld levels in episode, found %ld", level_count, found);
-        return false;
-    }
-    if (found == 0)
-    {
-        GetLog().Error("Error: game can't run without levels.");
-        return false;
-    }
-    read(levels, out.levels);
-    out.level_count = static_cast<int>(out.levels.size());
-
-    out.bonus_levels.clear();
-    CXMLNodeList bonuses = node.SelectNodes("Bonus");
-    const long bonus_found = bonuses.IsValid() ? static_cast<long>(bonuses.GetCount()) : 0;
-    if (bonus_found != bonus_level_count)
-    {
-        GetLog().Error("Error: must be %ld bonus levels in episode, found %ld", bonus_level_count,
-                       bonus_found);
-        return false;
-    }
-    if (bonus_found == 0)
-    {
-        GetLog().Error("Error: game can't run without bonus levels.");
-        return false;
-    }
-    read(bonuses, out.bonus_levels);
-    out.bonus_level_count = static_cast<int>(out.bonus_levels.size());
-    return true;
-}
-
-void CAppGame::SetLevelVariables()
-{
-    VERIFY(_is_game_playing);
-    if (!_is_game_playing)
-        return;
-    CGameSlot& slot = g_User->GetSlot();
-    const bool regular = slot.IsRegularLevel() || slot.play_state == upsInCity;
-    const std::vector<EpisodeLevel>& list = regular ? _episode.levels : _episode.bonus_levels;
-    const int index = regular ? slot.level : slot.bonus_level;
-    // A position outside the episode (a test-mode level the episode lacks, a bonus state before any bonus
-    // level) cannot be played: the game stops rather than play a stale level.
-    if (index < 0 || index >= static_cast<int>(list.size()))
-    {
-        GetLog().Error("Error: %s level %d is not in episode #%d.", regular ? "regular" : "bonus", index,
-                       slot.episode);
-        _is_game_playing = false;
-        return;
-    }
-    g_GameVariables->SetString("cur_level_file", list[static_cast<std::size_t>(index)].file);
-    g_GameVariables->SetBool("is_last_level", static_cast<unsigned>(slot.level + 1) >=
-                                                  static_cast<unsigned>(_episode.level_count));
-}
-
-void CAppGame::GoNextLevel()
-{
-    VERIFY(_is_game_playing);
-    if (!_is_game_playing)
-        return;
-    VERIFY_THROW(g_User->GetPlayState() == upsNextLevel || g_User->GetPlayState() == upsNextBonus);
-    GetLog().Info("%s", "");
-    GetLog().InfoBold("Go next level...");
-    CGameSlot& slot = g_User->GetSlot();
-    slot.saved_level.Clear();
-    if (slot.play_state == upsNextBonus)
-    {
-        if (slot.bonus_level + 1 < _episode.bonus_level_count)
-            ++slot.bonus_level;
-        slot.play_state = upsBonusReady;
-    }
-    else
-    {
-        if (slot.level + 1 < _episode.level_count)
-            ++slot.level;
-        else if (slot.episode + 1 >= _game_episode_count)
-        {
-            slot.game_state = ugsComplete;
-            slot.play_state = upsNone;
-            _is_game_playing = false;
-            return;
-        }
-        else
-        {
-            ++slot.episode;
-            if (!LoadEpisode(slot.episode, _episode))
-            {
-                GetLog().Error("Error: can't load episode #%d", slot.episode);
-                _is_game_playing = false;
-                return;
-            }
-            slot.level = 0;
-        }
-        slot.play_state = upsLevelReady;
-    }
-    SetLevelVariables();
-}
-
-bool CAppGame::InitGameState()
-{
-    GetLog().Info("Init game state...");
-    CGameSlot& slot = g_User->GetSlot();
-    slot.episode = g_GameVariables->GetInt("init_episode");
-    slot.level = g_GameVariables->GetInt("init_level");
-    slot.bonus_level = g_GameVariables->GetInt("init_bonus_level");
-    slot.game_state = ugsPlaying;
-    slot.play_state = upsLevelReady;
-    slot.saved_level.Clear();
-    _game_episode_count = _episode_count;
-    if (!LoadEpisode(slot.episode, _episode))
-        return false;
-    _is_game_playing = true;
-    SetLevelVariables();
-    if (!_is_game_playing)
-        return false;
-    GetLog().Info("%s", "");
-    GetLog().InfoBold("Starting GAME...");
-    return true;
-}
-
-bool CAppGame::InitGameData()
-{
-    GetLog().Info("%s", "");
-    GetLog().InfoBold("Initialize game data...");
-    _game_episode_count = _episode_count;
-    CGameSlot& slot = g_User->GetSlot();
-    if (!LoadEpisode(slot.episode, _episode))
-        return false;
-    _is_game_playing = true;
-    if (slot.game_state == ugsNew)
-    {
-        slot.game_state = ugsPlaying;
-        slot.play_state = upsNextLevel;
-    }
-    MendSlotPosition();
-    if (slot.play_state == upsNextLevel || slot.play_state == upsNextBonus)
-        GoNextLevel();
-    SetLevelVariables();
-    if (!_is_game_playing)
-        return false;
-    GetLog().InfoBold("Game data initialized.");
-    return true;
-}
-
-void CAppGame::MendSlotPosition()
-{
-    CGameSlot& slot = g_User->GetSlot();
-    // A play state the game never writes for a game under way: it goes on at the next regular level.
-    if (slot.game_state == ugsPlaying && (slot.play_state < upsNextLevel || slot.play_state > upsInCity))
-    {
-        GetLog().Warning(
-            "Warning: the saved game has play state %d, which cannot be continued; it goes on at "
-            "the next level",
-            slot.play_state);
-        slot.play_state = upsNextLevel;
-        slot.saved_level.Clear();
-    }
-    // Before the advance, -1 stands for "none played yet": the next one is the episode's first.
-    const int lowest = slot.play_state == upsNextLevel ? -1 : 0;
-    if (slot.level < lowest || slot.level >= _episode.level_count)
-    {
-        const int level = std::clamp(slot.level, lowest, _episode.level_count - 1);
-        GetLog().Warning(
-            "Warning: the saved game names level %d, which episode #%d does not have; it goes on "
-            "from level %d",
-            slot.level, slot.episode, level);
-        slot.level = level;
-        if (slot.IsRegularLevel())
-        {
-            slot.play_state = upsLevelReady;
-            slot.saved_level.Clear();
-        }
-    }
-    // A bonus level the episode lacks is let go: the game goes on in the city, as after that bonus level.
-    const bool bonus = slot.IsBonusLevel() || slot.play_state == upsNextBonus;
-    const int lowest_bonus = slot.play_state == upsNextBonus ? -1 : 0;
-    if (bonus && (slot.bonus_level < lowest_bonus || slot.bonus_level >= _episode.bonus_level_count))
-    {
-        GetLog().Warning("Warning: the saved game names bonus level %d, which episode #%d does not have; it "
-                         "goes on in the city",
-                         slot.bonus_level, slot.episode);
-        slot.bonus_level = std::clamp(slot.bonus_level, -1, _episode.bonus_level_count - 1);
-        slot.play_state = upsInCity;
-        slot.saved_level.Clear();
-    }
 }
 
 void NotifyProfileChanged(CUser& user)

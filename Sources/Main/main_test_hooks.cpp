@@ -14,10 +14,12 @@
 
 #include "Engine/engine_except.h"
 #include "Engine/engine_log.h"
+#include "Engine/engine_texture.h"
 #include "Main/main_settings.h"
 #include "Main/main_win_main.h"
 #include "Project/Statistics/Hiscores.h"
 #include "Project/Statistics/Profiles.h"
+#include "Platform/plat_system.h"
 
 namespace
 {
@@ -115,6 +117,16 @@ StageHooks MakeStageHooks(const TestHooks& hooks)
     // The kill test drives the savers; the game itself does not start.
     if (hooks.saveLoop)
         steps.insteadOfGame = &RunSaveService;
+    if (!hooks.textureList.empty())
+        steps.afterGame = [file = hooks.textureList]
+        {
+            if (!g_TextureCacher)
+                return;
+            std::string names;
+            for (const std::string& name : g_TextureCacher->GetFileNames())
+                names += name + "\n";
+            plat::WriteFileAtomic(file, names.data(), names.size());
+        };
     return steps;
 }
 

@@ -145,6 +145,40 @@ void ApplyCommandLine(const std::string& commandLine)
     g_GameVariables->SetInt("init_bonus_level", 0);
 }
 
+namespace
+{
+
+// One copy at a time. The lock comes before the log is opened, so a refused copy adds its lines to the
+// running copy's log rather than emptying it. False for a second copy, which stops at once. The data folder
+// entered before is logged here, once the log is open.
+bool StartSingleInstance(plat::InstanceLock& instance, const std::string& dataFolder, bool enteredData)
+{
+    const plat::InstanceLock::Result locked = instance.Acquire(GetUserDataDir().path + kLockFile);
+    if (locked == plat::InstanceLock::kRefused)
+        SetLogAppendMode(true);
+
+    InstallSETranslator();
+    plat::SetFaultPlace("WinMain", false);
+    GetLog().InfoBold("Running application...");
+    if (locked == plat::InstanceLock::kRefused)
+    {
+        GetLog().Error("Error: application has already run!");
+        return false;
+    }
+    if (!enteredData)
+        GetLog().Error("Error: cannot enter the data folder \"%s\"; the game reads from \"%s\".",
+                       dataFolder.c_str(), plat::GetWorkingDir().c_str());
+    else if (!dataFolder.empty())
+        GetLog().Info("Data folder: %s", dataFolder.c_str());
+    if (locked == plat::InstanceLock::kUnavailable)
+        GetLog().Warning("Warning: cannot open the lock file \"%s\"; a second copy of the game would not be "
+                         "stopped.",
+                         (GetUserDataDir().path + kLockFile).c_str());
+    return true;
+}
+
+} // namespace
+
 int KelMain(int argc, char** argv, const StageHooks& hooks)
 {
     const std::uint64_t started = plat::GetPerfCounter();
@@ -157,30 +191,9 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
     bool enteredData = true;
     const std::string dataFolder = EnterDataFolder(enteredData);
 
-    // One copy at a time. The lock comes before the log is opened, so a refused copy adds its lines to the
-    // running copy's log rather than emptying it.
     plat::InstanceLock instance;
-    const plat::InstanceLock::Result locked = instance.Acquire(GetUserDataDir().path + kLockFile);
-    if (locked == plat::InstanceLock::kRefused)
-        SetLogAppendMode(true);
-
-    InstallSETranslator();
-    plat::SetFaultPlace("WinMain", false);
-    GetLog().InfoBold("Running application...");
-    if (locked == plat::InstanceLock::kRefused)
-    {
-        GetLog().Error("Error: application has already run!");
+    if (!StartSingleInstance(instance, dataFolder, enteredData))
         return 0;
-    }
-    if (!enteredData)
-        GetLog().Error("Error: cannot enter the data folder \"%s\"; the game reads from \"%s\".",
-                       dataFolder.c_str(), plat::GetWorkingDir().c_str());
-    else if (!dataFolder.empty())
-        GetLog().Info("Data folder: %s", dataFolder.c_str());
-    if (locked == plat::InstanceLock::kUnavailable)
-        GetLog().Warning("Warning: cannot open the lock file \"%s\"; a second copy of the game would not be "
-                         "stopped.",
-                         (GetUserDataDir().path + kLockFile).c_str());
 
     int exitCode = 0;
     std::unique_ptr<CGlobalObjects> globals;
@@ -218,13 +231,8 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
         ok = ok && RunStage(3, exitCode, [&] { app->Init(); });
         ok = ok && RunStage(4, exitCode, [&] { app->Run(); });
     }
-    if (!g_testHooks.textureList.empty() && g_TextureCacher)
-    {
-        std::string names;
-        for (const std::string& name : g_TextureCacher->GetFileNames())
-            names += name + "\n";
-        plat::WriteFileAtomic(g_testHooks.textureList, names.data(), names.size());
-    }
+    if (g_stageHooks.afterGame)
+        g_stageHooks.afterGame();
     ok = ok && RunStage(5, exitCode, [&] { app->Shutdown(); });
     ok = ok && RunStage(6, exitCode,
                         [&]

@@ -13,6 +13,8 @@ struct StageHooks
 {
     std::function<void(int stage)> atStageStart;
     std::function<void()> insteadOfGame;
+    // Once the game's loop has ended, before the shut-down.
+    std::function<void()> afterGame;
 };
 
 // The program: the single-instance guard, the seven stages and the crash report. Returns the process exit

@@ -712,7 +712,7 @@ void CCityScene::CrsShopToNextLevel(bool start)
             HideShop();
             step = 1;
         }
-        else if (!CanAffordAnyConstruction())
+        else if (!_shop.CanAffordAnyConstruction())
         {
             _cross_state = 0;
             StartCrossState(crsGameComplete);
@@ -1111,40 +1111,19 @@ void CCityScene::CrsEnding(int id, bool start)
 
 void CCityScene::BuySelectedConstruction()
 {
-    const int epoch = _shop.GetCurrentEpoch();
-    const ShopConstruct construct = _shop.GetConstruct(
-        static_cast<std::size_t>(epoch), static_cast<std::size_t>(_shop_panel.GetSelectedItem()));
-    const int level = construct.bought ? construct.upgrade + 1 : 0;
-    if (construct.bought && level >= construct.upgrade_count)
+    const std::optional<ShopConstruct> construct =
+        _shop.PayForConstruction(static_cast<std::size_t>(_shop_panel.GetSelectedItem()));
+    if (!construct)
         return;
-    if (!g_ConstructionPrices->CanAfford(construct.id, level))
-    {
-        GetLog().Warning("Warning: try to buy construction when not sufficient resources.");
-        return;
-    }
-    for (const auto& [type, amount] : g_ConstructionPrices->GetPrice(construct.id, level))
-        g_Resources->Take(type, amount);
     if (CGameScene* game = GetGameScene())
         game->ApplyCounterIncrements(false);
 
-    BuildAndEnable(construct.id);
-
-    CGameSlot& slot = Slot();
-    if (construct.background != ShopConstruct::kNoBackground)
-    {
-        slot.background = construct.background;
-        slot.bg_shows = 0;
-    }
-    if (construct.bonus_background != ShopConstruct::kNoBackground)
-        slot.bonus_background = construct.bonus_background;
-    if (!construct.music.alias.empty())
-        slot.SetMusic(construct.music);
-    if (!construct.bonus_music.alias.empty())
-        slot.SetBonusMusic(construct.bonus_music);
+    BuildAndEnable(construct->id);
+    CShop::ApplyLevelLook(*construct, Slot());
     if (g_SoundManager)
         g_SoundManager->PlaySound("constr_built");
     FillShopPanel();
-    ScrollToConstruction(construct.id);
+    ScrollToConstruction(construct->id);
 }
 
 void CCityScene::FillShopPanel()
@@ -1157,34 +1136,19 @@ void CCityScene::FillShopPanel()
         ShopItem item;
         item.id = construct.id;
         item.bought = construct.bought;
-        item.level =
-            construct.bought ? std::max(std::min(construct.upgrade + 1, construct.upgrade_count - 1), 0) : 0;
+        item.level = CShop::OfferedLevel(construct);
         const ConstructionUpgrade upgrade = g_ConstructDepot->GetUpgrade(item.id, item.level);
         item.icon = upgrade.icon;
         item.description_page = upgrade.help_page;
         if (item.bought)
             item.state = sisBought;
-        else if (g_ConstructionPrices->CanAfford(item.id, item.level))
+        else if (CShop::CanAffordOffer(construct))
             item.state = sisAffordable;
         else
             item.state = sisUnaffordable;
         items.push_back(item);
     }
     _shop_panel.SetItems(items);
-}
-
-bool CCityScene::CanAffordAnyConstruction() const
-{
-    const auto epoch = static_cast<std::size_t>(_shop.GetCurrentEpoch());
-    if (_shop.IsEpochComplete(epoch))
-        return false;
-    for (std::size_t i = 0; i < _shop.GetConstructCount(epoch); ++i)
-    {
-        const ShopConstruct& construct = _shop.GetConstruct(epoch, i);
-        if (!construct.bought && g_ConstructionPrices->CanAfford(construct.id, 0))
-            return true;
-    }
-    return false;
 }
 
 void CCityScene::BuildAndEnable(int id)
@@ -1198,17 +1162,12 @@ void CCityScene::BuildAndEnable(int id)
 
 bool CCityScene::BuyBonusConstruction()
 {
-    for (std::size_t i = 0; i < _shop.GetBonusConstructCount(); ++i)
-    {
-        const ShopConstruct& construct = _shop.GetBonusConstruct(i);
-        if (construct.bought)
-            continue;
-        const int id = construct.id;
-        BuildAndEnable(id);
-        if (g_SoundManager)
-            g_SoundManager->PlaySound("constr_built");
-        ScrollToConstruction(id);
-        return true;
-    }
-    return false;
+    const std::optional<int> id = _shop.NextBonusConstruction();
+    if (!id)
+        return false;
+    BuildAndEnable(*id);
+    if (g_SoundManager)
+        g_SoundManager->PlaySound("constr_built");
+    ScrollToConstruction(*id);
+    return true;
 }

@@ -165,7 +165,6 @@ public:
 
     void BuySelectedConstruction();
     void FillShopPanel();
-    bool CanAffordAnyConstruction() const;
     bool BuyBonusConstruction();
 
     CShop& GetShop() { return _shop; }

@@ -424,6 +424,77 @@ struct Gfx::Impl
         return true;
     }
 
+    // The batch's corners on the screen (offset, turned about the screen's centre), its texture
+    // coordinates and colours, into the scratch arrays.
+    void PlaceVertices(const QuadVertex* vertices, size_t n)
+    {
+        xy.resize(n * 2);
+        uv.resize(n * 2);
+        colors.resize(n);
+        const float cx = width * 0.5f;
+        const float cy = height * 0.5f;
+        const bool rotated = angle != 0.0f;
+        const float rad = angle * 0.017453292f;
+        const float cs = std::cos(rad);
+        const float sn = std::sin(rad);
+        for (size_t i = 0; i < n; ++i)
+        {
+            const QuadVertex& v = vertices[i];
+            float x = v.x + dx;
+            float y = v.y + dy;
+            if (rotated)
+            {
+                float rx = x * cs - y * sn;
+                y = x * sn + y * cs;
+                x = rx;
+            }
+            xy[2 * i] = cx + x;
+            xy[2 * i + 1] = cy + y;
+            // SDL drops a whole batch for one coordinate outside [0, 1].
+            uv[2 * i] = Clamp01(v.u);
+            uv[2 * i + 1] = Clamp01(v.v);
+            colors[i] = ToColor(v.diffuse);
+        }
+        // SDL's software renderer copies a quad that lies square on the screen as a plain rectangle,
+        // ignoring a texture turned by a quarter (a chain link going down the grid). Such a quad's last
+        // corner is moved by a hair off square, so every renderer maps the texture as the corners say.
+        if (n % 4 == 0)
+            for (size_t q = 0; q < n; q += 4)
+            {
+                const float qdx = xy[2 * q + 2] - xy[2 * q];
+                const float qdy = xy[2 * q + 3] - xy[2 * q + 1];
+                const float du = uv[2 * q + 2] - uv[2 * q];
+                const float dv = uv[2 * q + 3] - uv[2 * q + 1];
+                if ((qdx == 0.0f && qdy != 0.0f && du != 0.0f) || (qdy == 0.0f && qdx != 0.0f && dv != 0.0f))
+                    xy[2 * (q + 3)] += 1.0f / 64.0f;
+            }
+    }
+
+    // An opaque picture drawn at full alpha looks the same copied as blended, and copying is cheaper.
+    void BlendOpaqueAsCopy(Texture& texture)
+    {
+        const bool solid = texture.opaque && std::all_of(colors.begin(), colors.end(),
+                                                         [](const SDL_Color& c) { return c.a == 0xFF; });
+        const SDL_BlendMode mode = solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+        if (mode != texture.mode &&
+            Check(SDL_SetTextureBlendMode(texture.handle, mode), "SDL_SetTextureBlendMode"))
+            texture.mode = mode;
+    }
+
+    // The batch as it goes to SDL, for the tests that watch what is drawn.
+    RecordedBatch RecordBatch(const Texture* texture, const std::uint16_t* indices, int indexCount) const
+    {
+        RecordedBatch batch;
+        batch.texture = texture ? texture->handle : nullptr;
+        batch.blendMode = batch.texture ? static_cast<int>(texture->mode) : 0;
+        batch.xy = xy;
+        batch.uv = uv;
+        batch.colors.resize(colors.size());
+        std::memcpy(batch.colors.data(), colors.data(), colors.size() * sizeof(SDL_Color));
+        batch.indices.assign(indices, indices + indexCount);
+        return batch;
+    }
+
     // Passes an SDL result on as true for success; a failure is reported with SDL's reason.
     bool Check(int rc, const char* call)
     {
@@ -752,47 +823,7 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
     if (!vertices || vertexCount <= 0 || !indices || indexCount <= 0)
         return true;
     Impl& impl = *_impl;
-    size_t n = static_cast<size_t>(vertexCount);
-    impl.xy.resize(n * 2);
-    impl.uv.resize(n * 2);
-    impl.colors.resize(n);
-    const float cx = impl.width * 0.5f;
-    const float cy = impl.height * 0.5f;
-    const bool rotated = impl.angle != 0.0f;
-    const float rad = impl.angle * 0.017453292f;
-    const float cs = std::cos(rad);
-    const float sn = std::sin(rad);
-    for (size_t i = 0; i < n; ++i)
-    {
-        const QuadVertex& v = vertices[i];
-        float x = v.x + impl.dx;
-        float y = v.y + impl.dy;
-        if (rotated)
-        {
-            float rx = x * cs - y * sn;
-            y = x * sn + y * cs;
-            x = rx;
-        }
-        impl.xy[2 * i] = cx + x;
-        impl.xy[2 * i + 1] = cy + y;
-        // SDL drops a whole batch for one coordinate outside [0, 1].
-        impl.uv[2 * i] = Clamp01(v.u);
-        impl.uv[2 * i + 1] = Clamp01(v.v);
-        impl.colors[i] = ToColor(v.diffuse);
-    }
-    // SDL's software renderer copies a quad that lies square on the screen as a plain rectangle, ignoring a
-    // texture turned by a quarter (a chain link going down the grid). Such a quad's last corner is moved by
-    // a hair off square, so every renderer maps the texture as the corners say.
-    if (n % 4 == 0)
-        for (size_t q = 0; q < n; q += 4)
-        {
-            const float dx = impl.xy[2 * q + 2] - impl.xy[2 * q];
-            const float dy = impl.xy[2 * q + 3] - impl.xy[2 * q + 1];
-            const float du = impl.uv[2 * q + 2] - impl.uv[2 * q];
-            const float dv = impl.uv[2 * q + 3] - impl.uv[2 * q + 1];
-            if ((dx == 0.0f && dy != 0.0f && du != 0.0f) || (dy == 0.0f && dx != 0.0f && dv != 0.0f))
-                impl.xy[2 * (q + 3)] += 1.0f / 64.0f;
-        }
+    impl.PlaceVertices(vertices, static_cast<size_t>(vertexCount));
     if (texture)
         impl.Finish(*texture);
     // A texture whose remaking failed has no SDL texture: drawing it plain would pass unnoticed.
@@ -800,29 +831,11 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
         return impl.failures.Failed("SDL_RenderGeometryRaw", "the texture was lost");
     SDL_Texture* handle = texture ? texture->handle : nullptr;
     if (handle && texture->blend == Blend::Alpha)
-    {
-        // An opaque picture drawn at full alpha looks the same copied as blended.
-        const bool solid = texture->opaque && std::all_of(impl.colors.begin(), impl.colors.end(),
-                                                          [](const SDL_Color& c) { return c.a == 0xFF; });
-        const SDL_BlendMode mode = solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-        if (mode != texture->mode &&
-            impl.Check(SDL_SetTextureBlendMode(handle, mode), "SDL_SetTextureBlendMode"))
-            texture->mode = mode;
-    }
+        impl.BlendOpaqueAsCopy(*texture);
     ++impl.drawCalls;
     impl.triangles += static_cast<std::uint64_t>(indexCount / 3);
     if (g_RecordBatches)
-    {
-        RecordedBatch batch;
-        batch.texture = handle;
-        batch.blendMode = handle ? static_cast<int>(texture->mode) : 0;
-        batch.xy = impl.xy;
-        batch.uv = impl.uv;
-        batch.colors.resize(n);
-        std::memcpy(batch.colors.data(), impl.colors.data(), n * sizeof(SDL_Color));
-        batch.indices.assign(indices, indices + indexCount);
-        g_RecordBatches->push_back(std::move(batch));
-    }
+        g_RecordBatches->push_back(impl.RecordBatch(texture, indices, indexCount));
     if (g_raster_skipped)
         return true;
     if (impl.software && impl.CutLargeTriangles(indices, indexCount))

@@ -16,6 +16,67 @@ bool EventsRunning()
 {
     return SDL_WasInit(SDL_INIT_EVENTS) != 0;
 }
+// Focus and minimising become the game's activation; the mouse learns whether it is over the window.
+bool TranslateWindowEvent(std::uint8_t event, Message& msg)
+{
+    switch (event)
+    {
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+        msg = Message{MsgType::Activate, 1, 0};
+        return true;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+        // Keyboard and mouse belong to another window now: nothing stays held.
+        Keys().ReleaseAll();
+        Mouse().ReleaseAll();
+        msg = Message{MsgType::Activate, 0, 0};
+        return true;
+    case SDL_WINDOWEVENT_ENTER:
+        Mouse().OnInside(true);
+        return false;
+    case SDL_WINDOWEVENT_LEAVE:
+        Mouse().OnInside(false);
+        return false;
+    default:
+        return false;
+    }
+}
+
+// A key goes down in the key state and, for the keys that type control characters as a layout would give
+// them, in the typed text; the game hears of it unless Alt makes it a system key.
+bool TranslateKeyDown(const SDL_KeyboardEvent& key_event, Message& msg)
+{
+    const int key = ScancodeToKey(key_event.keysym.scancode);
+    if (!key_event.repeat)
+        Keys().OnKey(key, true);
+    switch (key_event.keysym.scancode)
+    {
+    case SDL_SCANCODE_BACKSPACE:
+        Text().OnControl('\b');
+        break;
+    case SDL_SCANCODE_TAB:
+        Text().OnControl('\t');
+        break;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        Text().OnControl('\r');
+        break;
+    case SDL_SCANCODE_ESCAPE:
+        Text().OnControl('\x1b');
+        break;
+    default:
+        break;
+    }
+    // With Alt held a key is a system key (Alt+Enter and the like) and not the game's key-down.
+    if (key_event.keysym.mod & KMOD_ALT)
+        return false;
+    const int vk = KeyToVirtualKey(key);
+    if (vk == 0)
+        return false;
+    msg = Message{MsgType::KeyDown, static_cast<std::uint32_t>(vk), 0};
+    return true;
+}
 } // namespace
 
 SdlMessagePump& GetSdlMessagePump()
@@ -45,61 +106,9 @@ bool SdlMessagePump::Translate(const void* sdlEvent, Message& msg)
         msg = Message{MsgType::Quit, 0, 0};
         return true;
     case SDL_WINDOWEVENT:
-        switch (e.window.event)
-        {
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED:
-            msg = Message{MsgType::Activate, 1, 0};
-            return true;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED:
-            // Keyboard and mouse belong to another window now: nothing stays held.
-            Keys().ReleaseAll();
-            Mouse().ReleaseAll();
-            msg = Message{MsgType::Activate, 0, 0};
-            return true;
-        case SDL_WINDOWEVENT_ENTER:
-            Mouse().OnInside(true);
-            return false;
-        case SDL_WINDOWEVENT_LEAVE:
-            Mouse().OnInside(false);
-            return false;
-        default:
-            return false;
-        }
+        return TranslateWindowEvent(e.window.event, msg);
     case SDL_KEYDOWN:
-    {
-        int key = ScancodeToKey(e.key.keysym.scancode);
-        if (!e.key.repeat)
-            Keys().OnKey(key, true);
-        // Keys that type control characters, as a layout would give them.
-        switch (e.key.keysym.scancode)
-        {
-        case SDL_SCANCODE_BACKSPACE:
-            Text().OnControl('\b');
-            break;
-        case SDL_SCANCODE_TAB:
-            Text().OnControl('\t');
-            break;
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER:
-            Text().OnControl('\r');
-            break;
-        case SDL_SCANCODE_ESCAPE:
-            Text().OnControl('\x1b');
-            break;
-        default:
-            break;
-        }
-        // With Alt held a key is a system key (Alt+Enter and the like) and not the game's key-down.
-        if (e.key.keysym.mod & KMOD_ALT)
-            return false;
-        int vk = KeyToVirtualKey(key);
-        if (vk == 0)
-            return false;
-        msg = Message{MsgType::KeyDown, static_cast<std::uint32_t>(vk), 0};
-        return true;
-    }
+        return TranslateKeyDown(e.key, msg);
     case SDL_KEYUP:
         Keys().OnKey(ScancodeToKey(e.key.keysym.scancode), false);
         return false;
@@ -112,16 +121,16 @@ bool SdlMessagePump::Translate(const void* sdlEvent, Message& msg)
         return false;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-    {
-        int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
         if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT ||
             e.button.button == SDL_BUTTON_MIDDLE)
         {
+            const int button = e.button.button == SDL_BUTTON_LEFT    ? 0
+                               : e.button.button == SDL_BUTTON_RIGHT ? 1
+                                                                     : 2;
             Mouse().OnMove(e.button.x, e.button.y);
             Mouse().OnButton(button, e.type == SDL_MOUSEBUTTONDOWN);
         }
         return false;
-    }
     case SDL_MOUSEWHEEL:
         Mouse().OnWheel(e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y);
         return false;

@@ -25,7 +25,7 @@
 #include "Gui/gui_progress.h"
 #include "Gui/gui_slide.h"
 #include "Menu/menu_logo.h"
-#include "Main/main_appgame.h"
+#include "Project/Statistics/EpisodeProgress.h"
 #include "Platform/plat_gfx.h"
 #include "Project/Basis/Resource.h"
 #include "Project/Basis/Promotions.h"
@@ -561,12 +561,12 @@ TEST(DataContent, TheEpisodeNamesLevelFilesThatLoad)
 {
     InGameFolder game;
     LogWatch watch;
-    CAppGame app;
-    ASSERT_TRUE(app.CountEpisodes());
+    CEpisodeProgress progress;
+    ASSERT_TRUE(progress.CountEpisodes());
     EXPECT_EQ(CXMLFile(kEpisodesFile).SelectNodes("//Episodes/Episode").GetCount(), 1)
         << "the game has one episode";
     EpisodeInfo episode;
-    ASSERT_TRUE(app.LoadEpisode(0, episode));
+    ASSERT_TRUE(progress.LoadEpisode(0, episode));
     for (const std::vector<EpisodeLevel>* list : {&episode.levels, &episode.bonus_levels})
         for (const EpisodeLevel& level : *list)
         {

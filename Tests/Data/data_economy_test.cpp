@@ -62,7 +62,7 @@ protected:
     {
         clock.Advance(kTickMs);
         timer.Update();
-        field.Update();
+        DrawAndUpdateField();
         field.HandleInput();
         soundManager.Update();
         _time_ms += kTickMs;

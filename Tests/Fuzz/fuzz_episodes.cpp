@@ -8,7 +8,7 @@
 
 #include "Engine/engine_filesys.h"
 #include "Engine/ulk.h"
-#include "Main/main_appgame.h"
+#include "Project/Statistics/EpisodeProgress.h"
 #include "fuzz_folder.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -22,10 +22,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (!fuzz::WriteDataFile(kEpisodesFile, data, size))
         return 0;
-    CAppGame app;
+    CEpisodeProgress progress;
     try
     {
-        if (!app.CountEpisodes())
+        if (!progress.CountEpisodes())
             return 0;
     }
     catch (const std::exception&)
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int episode = -1; episode <= 8; ++episode)
     {
         EpisodeInfo info;
-        if (!app.LoadEpisode(episode, info))
+        if (!progress.LoadEpisode(episode, info))
             continue;
         if (episode < 0 || info.levels.empty() || info.bonus_levels.empty() ||
             info.level_count != static_cast<int>(info.levels.size()) ||

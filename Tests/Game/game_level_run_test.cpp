@@ -7,7 +7,7 @@
 #include "Engine/engine_keys.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_xml.h"
-#include "Main/main_appgame.h"
+#include "Project/Statistics/EpisodeProgress.h"
 #include "Platform/plat_system.h"
 #include "Support/chain_search.h"
 #include "Support/game_scene_fixture.h"
@@ -95,12 +95,12 @@ protected:
 TEST_F(LevelRunTest, TheFirstLevelIsPlayedByDragsFromItsStartToTheCity)
 {
     // Test mode with the episode's first level, as "kelmirane 0 0" starts it.
-    CAppGame app;
-    ASSERT_TRUE(app.CountEpisodes());
+    CEpisodeProgress progress;
+    ASSERT_TRUE(progress.CountEpisodes());
     variables.SetInt("init_episode", 0);
     variables.SetInt("init_level", 0);
-    ASSERT_TRUE(app.InitGameState());
-    EXPECT_EQ(variables.Get<std::string>("cur_level_file"), app.GetEpisode().levels.at(0).file);
+    ASSERT_TRUE(progress.InitGameState());
+    EXPECT_EQ(variables.Get<std::string>("cur_level_file"), progress.GetEpisode().levels.at(0).file);
 
     // A new player: the level's hints come up as the game plays, and each is closed with Enter.
     CHintsManager hints;

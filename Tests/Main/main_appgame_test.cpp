@@ -32,6 +32,7 @@
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 #include "Support/titles_folder.h"
+#include "Support/two_episodes.h"
 
 namespace ulk
 {
@@ -45,25 +46,12 @@ template <> struct test_access<CAppGame>
         app._selector_scene = selector;
     }
     static void SetExitCode(CAppGame& app, EAppExitCode code) { app._exit_code = code; }
-    static void SetEpisodeCount(CAppGame& app, int count) { app._episode_count = count; }
 };
 } // namespace ulk
 using AppGameProbe = ulk::test_access<CAppGame>;
 
 namespace
 {
-
-// Two episodes: the first with three levels and two bonus levels, the second with one level and three bonus
-// levels.
-const char* const kEpisodes = R"(<Episodes>
-  <Episode name="One" level_count="3" bonus_level_count="2">
-    <Level number="1" file="L1"/><Level number="2" file="L2"/><Level number="3" file="L3"/>
-    <Bonus number="1" file="B1"/><Bonus number="2" file="B2"/>
-  </Episode>
-  <Episode name="Two" level_count="1" bonus_level_count="3">
-    <Level number="1" file="M1"/><Bonus number="1" file="C1"/><Bonus number="2" file="C2"/><Bonus file="C3"/>
-  </Episode>
-</Episodes>)";
 
 // A scene whose every run ends as the test scripted it, at once on entering.
 class ScriptedScene : public AScene
@@ -112,7 +100,7 @@ protected:
     AppGameTest()
     {
         plat::MakeDirectory(titles.Dir().File("Settings"));
-        WriteFileText(titles.Dir().File("Settings/Episodes.xml"), kEpisodes);
+        WriteFileText(titles.Dir().File("Settings/Episodes.xml"), kTwoEpisodes);
         RegisterGameVariables();
     }
     void SetUp() override { ASSERT_TRUE(engine.InitHeadless()); }
@@ -140,128 +128,6 @@ protected:
 };
 
 } // namespace
-
-TEST_F(AppGameTest, EpisodeEntriesAreCheckedAgainstTheirCounts)
-{
-    struct Case
-    {
-        const char* episode;
-        const char* error; // empty: the episode loads
-    };
-    const Case cases[] = {
-        {R"(<Episode level_count="3" bonus_level_count="1"><Level/><Level/><Bonus/></Episode>)",
-         "Error: must be 3 levels in episode, found 2"},
-        {R"(<Episode bonus_level_count="1"><Bonus/></Episode>)", "Error: game can't run without levels."},
-        {R"(<Episode level_count="1" bonus_level_count="2"><Level/><Bonus/></Episode>)",
-         "Error: must be 2 bonus levels in episode, found 1"},
-        {R"(<Episode level_count="1"><Level/></Episode>)", "Error: game can't run without bonus levels."},
-        {R"(<Episode level_count="1" bonus_level_count="1"><Level file="a"/><Bonus file="b"/></Episode>)",
-         ""},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.episode);
-        WriteFileText(titles.Dir().File("Settings/Episodes.xml"),
-                      std::string("<Episodes>") + c.episode + "</Episodes>");
-        LogWatch watch;
-        EpisodeInfo info;
-        EXPECT_EQ(app.LoadEpisode(0, info), c.error[0] == 0);
-        if (c.error[0])
-            EXPECT_TRUE(watch.Saw(c.error));
-        else
-            EXPECT_EQ(info.name, "ERROR") << "a nameless episode";
-    }
-    LogWatch watch;
-    EpisodeInfo info;
-    EXPECT_FALSE(app.LoadEpisode(1, info));
-    EXPECT_FALSE(app.LoadEpisode(-999, info));
-    EXPECT_TRUE(watch.Saw("Error: data for episode -999 not found."));
-
-    WriteFileText(titles.Dir().File("Settings/Episodes.xml"), "<Episodes/>");
-    EXPECT_FALSE(app.CountEpisodes());
-    EXPECT_TRUE(watch.Saw("No episodes found!"));
-}
-
-TEST_F(AppGameTest, AGameWalksThroughLevelsBonusLevelsAndEpisodesToItsEnd)
-{
-    ASSERT_TRUE(app.CountEpisodes());
-    CProfile profile("Ann");
-    user.LoadFromProfile(profile, "current_game");
-    user.NewGame();
-    ASSERT_TRUE(app.InitGameData());
-    EXPECT_EQ(Slot().game_state, ugsPlaying);
-    EXPECT_EQ(Slot().play_state, upsLevelReady);
-    EXPECT_EQ(LevelFile(), "L1");
-    EXPECT_FALSE(LastLevel());
-
-    // play state to set, then the level file published and whether it is the episode's last
-    struct Step
-    {
-        int play_state;
-        const char* file;
-        bool last;
-        int episode;
-    };
-    const Step steps[] = {
-        {upsNextBonus, "B1", false, 0}, {upsNextLevel, "L2", false, 0}, {upsNextBonus, "B2", false, 0},
-        {upsNextBonus, "B2", false, 0}, {upsNextLevel, "L3", true, 0},  {upsNextBonus, "B2", true, 0},
-        {upsNextLevel, "M1", true, 1},  {upsNextBonus, "C3", true, 1},
-    };
-    for (const Step& step : steps)
-    {
-        SCOPED_TRACE(step.file);
-        user.GetSlot().play_state = step.play_state;
-        user.GetSlot().saved_level.has_level = true;
-        app.GoNextLevel();
-        EXPECT_EQ(LevelFile(), step.file);
-        EXPECT_EQ(LastLevel(), step.last);
-        EXPECT_EQ(Slot().episode, step.episode);
-        EXPECT_FALSE(Slot().saved_level.has_level);
-    }
-
-    // After the last level of the last episode the game is complete and nothing new is published.
-    user.GetSlot().play_state = upsNextLevel;
-    app.GoNextLevel();
-    EXPECT_EQ(Slot().game_state, ugsComplete);
-    EXPECT_EQ(Slot().play_state, upsNone);
-    EXPECT_FALSE(app.IsGamePlaying());
-    EXPECT_EQ(LevelFile(), "C3");
-
-    // A wrong play state is a program error.
-    ASSERT_TRUE(app.InitGameData());
-    user.GetSlot().play_state = upsLevelPlaying;
-    EXPECT_THROW(app.GoNextLevel(), std::runtime_error);
-}
-
-TEST_F(AppGameTest, TestModeStartsAtTheCommandLinesLevelAndRefusesOneTheEpisodeLacks)
-{
-    ASSERT_TRUE(app.CountEpisodes());
-    struct Case
-    {
-        int episode;
-        int level;
-        bool starts;
-        const char* file;
-    };
-    const Case cases[] = {
-        {0, 2, true, "L3"}, {1, 0, true, "M1"}, {0, 3, false, ""}, {-999, 0, false, ""}, {2, 0, false, ""}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << c.episode << "/" << c.level);
-        variables.SetString("cur_level_file", "");
-        variables.SetInt("init_episode", c.episode);
-        variables.SetInt("init_level", c.level);
-        variables.SetInt("init_bonus_level", 0);
-        LogWatch watch;
-        EXPECT_EQ(app.InitGameState(), c.starts);
-        EXPECT_EQ(LevelFile(), c.file);
-        EXPECT_EQ(watch.Saw("Starting GAME..."), c.starts);
-        if (c.starts)
-        {
-            EXPECT_EQ(Slot().play_state, upsLevelReady);
-        }
-    }
-}
 
 TEST(CommandLine, TheDeveloperSwitchOpensTestModeWithUpToTwoNumbers)
 {
@@ -384,7 +250,7 @@ TEST(CrashReport, EachKindOfExceptionGetsItsRow)
 
 TEST_F(AppGameTest, TheLoopRoutesByAliasAndExitState)
 {
-    ASSERT_TRUE(app.CountEpisodes());
+    ASSERT_TRUE(app.GetProgress().CountEpisodes());
     UseScenes();
     variables.SetBool("test_mode", true);
     variables.SetInt("init_episode", 0);
@@ -435,8 +301,8 @@ TEST_F(AppGameTest, TheLoopRoutesByAliasAndExitState)
 
     // Outside test mode the loop starts at the menu, which ends the running game.
     variables.SetBool("test_mode", false);
-    ASSERT_TRUE(app.InitGameState());
-    menu.exits = {{seNextScene, "Game", 0, [&] { EXPECT_FALSE(app.IsGamePlaying()); }}};
+    ASSERT_TRUE(app.GetProgress().InitGameState());
+    menu.exits = {{seNextScene, "Game", 0, [&] { EXPECT_FALSE(app.GetProgress().IsGamePlaying()); }}};
     game.exits = {{seNextScene, "City", gesShop, {}}};
     city.exits = {{seQuit, "", 0, {}}};
     EXPECT_EQ(app.RunGame(), aecShutdown) << "the shop ends only a test game";
@@ -444,7 +310,7 @@ TEST_F(AppGameTest, TheLoopRoutesByAliasAndExitState)
 
 TEST_F(AppGameTest, TheCityMenuAndSelectorAdvanceOrStartTheGameByTheirExitStates)
 {
-    ASSERT_TRUE(app.CountEpisodes());
+    ASSERT_TRUE(app.GetProgress().CountEpisodes());
     UseScenes();
     CProfile profile("Ann");
     user.LoadFromProfile(profile, "current_game");
@@ -485,7 +351,7 @@ TEST_F(AppGameTest, TheCityMenuAndSelectorAdvanceOrStartTheGameByTheirExitStates
 
 TEST_F(AppGameTest, ContinuingASavedGameAtAPlaceTheEpisodeLacksGoesOnAtTheNearestSoundOne)
 {
-    ASSERT_TRUE(app.CountEpisodes());
+    ASSERT_TRUE(app.GetProgress().CountEpisodes());
     UseScenes();
     CProfile profile("Ann");
     user.LoadFromProfile(profile, "current_game");
@@ -560,7 +426,7 @@ TEST_F(AppGameTest, ContinuingASavedGameAtAPlaceTheEpisodeLacksGoesOnAtTheNeares
 
 TEST_F(AppGameTest, ALevelRefusedAtItsStartTakesThePlayerBackToWhereItWasChosenWithTheGameAsItWas)
 {
-    ASSERT_TRUE(app.CountEpisodes());
+    ASSERT_TRUE(app.GetProgress().CountEpisodes());
     UseScenes();
     CProfile profile("Ann");
     user.LoadFromProfile(profile, "current_game");
@@ -600,8 +466,12 @@ TEST_F(AppGameTest, ALevelRefusedAtItsStartTakesThePlayerBackToWhereItWasChosenW
 
 TEST_F(AppGameTest, ANextEpisodeThatCannotLoadEndsTheLoopInsteadOfReplayingALevel)
 {
-    ASSERT_TRUE(app.CountEpisodes());
-    AppGameProbe::SetEpisodeCount(app, 3); // a third episode the file lacks
+    // The file lost its third episode after the episodes were counted.
+    std::string three = kTwoEpisodes;
+    three.insert(three.rfind("</Episodes>"), "<Episode/>");
+    WriteFileText(titles.Dir().File("Settings/Episodes.xml"), three);
+    ASSERT_TRUE(app.GetProgress().CountEpisodes());
+    WriteFileText(titles.Dir().File("Settings/Episodes.xml"), kTwoEpisodes);
     UseScenes();
     variables.SetBool("test_mode", true);
     variables.SetInt("init_episode", 1);

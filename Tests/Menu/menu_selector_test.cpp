@@ -13,7 +13,7 @@
 #include "Engine/engine_xml.h"
 #include "Gui/gui_button.h"
 #include "Gui/gui_label.h"
-#include "Main/main_appgame.h"
+#include "Project/Statistics/EpisodeProgress.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_menu.h"
 #include "Project/City/City.h"
@@ -364,12 +364,12 @@ TEST_F(SelectorTest, ANewGameAtASavedEpochPlaysTheLevelAfterTheSavedOne)
     EXPECT_EQ(saved.play_state, upsInCity);
 
     // The application starts the game data without moving on; the city's continue then goes one level on.
-    CAppGame app;
-    ASSERT_TRUE(app.CountEpisodes());
-    ASSERT_TRUE(app.InitGameData());
+    CEpisodeProgress progress;
+    ASSERT_TRUE(progress.CountEpisodes());
+    ASSERT_TRUE(progress.InitGameData());
     EXPECT_EQ(user.GetSlot().level, 3);
     user.GetSlot().play_state = upsNextLevel;
-    app.GoNextLevel();
+    progress.GoNextLevel();
     EXPECT_EQ(user.GetSlot().level, 4);
 }
 

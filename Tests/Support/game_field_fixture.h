@@ -9,6 +9,7 @@
 #include "Engine/engine_xml.h"
 #include "Gui/gui_slide.h"
 #include "Project/GameField/GameField.h"
+#include "Project/GameField/GameFieldView.h"
 #include "Project/GameField/GameTimer.h"
 #include "Project/GameField/People.h"
 #include "Project/Statistics/User.h"
@@ -100,7 +101,7 @@ protected:
             timer.Update();
         ASSERT_TRUE(engine.BeginScene());
         engine.Clear(0xFF000000);
-        field.Update();
+        DrawAndUpdateField();
         field.GetBonusHolder().DrawActive();
         ASSERT_TRUE(engine.EndScene());
         field.HandleInput();
@@ -147,7 +148,15 @@ protected:
         Tick();
     }
 
+    // The field's tick as the level scene runs it: drawn through its view, then stepped.
+    void DrawAndUpdateField()
+    {
+        view.Draw(scene.mode, scene.cross_state);
+        field.Update();
+    }
+
     FakeGameScene scene;
     CSlideableBaseDialog timer_dialog;
     CGameField field;
+    CGameFieldView view{field};
 };

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "Engine/engine_xml.h"
-#include "Main/main_appgame.h"
+#include "Project/Statistics/EpisodeProgress.h"
 #include "Project/City/Shop.h"
 #include "Project/Statistics/Profiles.h"
 
@@ -100,10 +100,10 @@ bool AddEpochs(const std::vector<int>& epochs, std::map<int, int>& constructions
 bool CheckPosition(const PlayerFilesRequest& request, std::string& error)
 {
     EpisodeInfo episode;
-    CAppGame app;
+    CEpisodeProgress progress;
     try
     {
-        if (!app.LoadEpisode(0, episode))
+        if (!progress.LoadEpisode(0, episode))
         {
             error = std::string("cannot read episode 0 of ") + kEpisodesFile;
             return false;

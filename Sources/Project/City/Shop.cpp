@@ -6,6 +6,8 @@
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
+#include "Project/Basis/Promotions.h"
+#include "Project/Basis/Resource.h"
 #include "Project/City/ConstructDepot.h"
 
 CShop* g_Shop = nullptr;
@@ -331,4 +333,75 @@ const std::string& CShop::GetEpochTitle(int i_epoch) const
 {
     const ShopEpoch* epoch = FindEpoch(i_epoch);
     return epoch ? epoch->title : _bonus_title;
+}
+
+int CShop::PurchaseLevel(const ShopConstruct& construct)
+{
+    if (!construct.bought)
+        return 0;
+    const int level = construct.upgrade + 1;
+    return level < construct.upgrade_count ? level : -1;
+}
+
+int CShop::OfferedLevel(const ShopConstruct& construct)
+{
+    return construct.bought ? std::max(std::min(construct.upgrade + 1, construct.upgrade_count - 1), 0) : 0;
+}
+
+bool CShop::CanAffordOffer(const ShopConstruct& construct)
+{
+    return g_ConstructionPrices->CanAfford(construct.id, OfferedLevel(construct));
+}
+
+bool CShop::CanAffordAnyConstruction() const
+{
+    const auto epoch = static_cast<std::size_t>(_current_epoch);
+    if (IsEpochComplete(epoch))
+        return false;
+    for (std::size_t i = 0; i < GetConstructCount(epoch); ++i)
+    {
+        const ShopConstruct& construct = GetConstruct(epoch, i);
+        if (!construct.bought && g_ConstructionPrices->CanAfford(construct.id, 0))
+            return true;
+    }
+    return false;
+}
+
+std::optional<ShopConstruct> CShop::PayForConstruction(std::size_t i_construct) const
+{
+    const ShopConstruct construct = GetConstruct(static_cast<std::size_t>(_current_epoch), i_construct);
+    const int level = PurchaseLevel(construct);
+    if (level < 0)
+        return std::nullopt;
+    if (!g_ConstructionPrices->CanAfford(construct.id, level))
+    {
+        GetLog().Warning("Warning: try to buy construction when not sufficient resources.");
+        return std::nullopt;
+    }
+    for (const auto& [type, amount] : g_ConstructionPrices->GetPrice(construct.id, level))
+        g_Resources->Take(type, amount);
+    return construct;
+}
+
+std::optional<int> CShop::NextBonusConstruction() const
+{
+    for (const ShopConstruct& construct : _bonus_constructs)
+        if (!construct.bought)
+            return construct.id;
+    return std::nullopt;
+}
+
+void CShop::ApplyLevelLook(const ShopConstruct& construct, CGameSlot& slot)
+{
+    if (construct.background != ShopConstruct::kNoBackground)
+    {
+        slot.background = construct.background;
+        slot.bg_shows = 0;
+    }
+    if (construct.bonus_background != ShopConstruct::kNoBackground)
+        slot.bonus_background = construct.bonus_background;
+    if (!construct.music.alias.empty())
+        slot.SetMusic(construct.music);
+    if (!construct.bonus_music.alias.empty())
+        slot.SetBonusMusic(construct.bonus_music);
 }

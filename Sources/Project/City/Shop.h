@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,25 @@ public:
     // level while it has levels left. The current epoch stays; the city raises it. An id the shop does not
     // list is reported and changes nothing. False when nothing changed.
     bool BuyConstruction(int id);
+
+    // The buying rules, at the prices of g_ConstructionPrices against the city resources of g_Resources.
+    // The level a purchase of the construction builds: 0 before it is bought, then one up; -1 once every
+    // level is built.
+    static int PurchaseLevel(const ShopConstruct& construct);
+    // The level the shop offers for the construction: the next one, or the top one once all are built.
+    static int OfferedLevel(const ShopConstruct& construct);
+    // Whether the player can pay for the construction's offered level now.
+    static bool CanAffordOffer(const ShopConstruct& construct);
+    // Any construction of the current epoch not bought yet that the player can pay for.
+    bool CanAffordAnyConstruction() const;
+    // Pays for the construction at i_construct of the current epoch from the city resources and gives it as
+    // it was before the purchase; nothing when every level is built or the player cannot pay (logged). The
+    // purchase is booked by BuyConstruction when the city builds it.
+    std::optional<ShopConstruct> PayForConstruction(std::size_t i_construct) const;
+    // The id of the first bonus construction not bought yet; nothing once all are.
+    std::optional<int> NextBonusConstruction() const;
+    // The levels played after a bought construction take its background and music, where it has them.
+    static void ApplyLevelLook(const ShopConstruct& construct, CGameSlot& slot);
 
     const ShopConstruct& GetConstruct(std::size_t i_epoch, std::size_t i_construct) const;
     const ShopConstruct& GetBonusConstruct(std::size_t i_construct) const;

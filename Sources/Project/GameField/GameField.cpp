@@ -280,30 +280,6 @@ void CGameField::ResetForLevel()
     _need_move_search = true;
 }
 
-void CGameField::Update()
-{
-    const EGameMode mode = SceneMode();
-    const bool idle = !_appearer.IsRunning();
-    _tiles.Draw();
-    if (idle && mode == gmPlay && _highlight.IsShown() && _highlight.GetCell() != -1 &&
-        _highlight.HasUnderSprite())
-        _highlight.DrawUnder();
-    _BallsField.Draw();
-    if (idle && mode == gmPlay)
-    {
-        _highlight.Draw(2);
-        _chain.Draw();
-    }
-    if (idle && (mode == gmPlay || (mode == gmCross && SceneCrossState() == crsFinishBonusLevel)))
-        _score_labels.Draw();
-    if (idle && (mode == gmPlay || mode == gmHint))
-    {
-        _finish_move_hint.Update();
-        _move_hint.Update();
-    }
-    Step();
-}
-
 std::vector<int> CGameField::CollectEmptyCells(bool& ready) const
 {
     std::vector<int> empty;
@@ -324,9 +300,42 @@ std::vector<int> CGameField::CollectEmptyCells(bool& ready) const
     return empty;
 }
 
-void CGameField::Step()
+void CGameField::Update()
 {
     const EGameMode mode = SceneMode();
+    PauseWithScene(mode);
+    if (_appearer.IsRunning())
+    {
+        _appearer.Update();
+        return;
+    }
+    if (mode != gmPlay)
+        return;
+
+    if (_bonus_running)
+        StepRunningBonus();
+    if (_resolving || _settling)
+        StepSettling();
+    const bool resting = !_resolving && !_settling && !_bonus_running;
+    if (_need_move_search)
+        SearchMoves();
+    ActOnHintCountdowns();
+    UpdateLevelStats();
+
+    if (resting && IsLevelDone())
+    {
+        Stop();
+        if (g_GameScene)
+            g_GameScene->StartCrossState(_bonus_level ? crsFinishBonusLevel : crsFinishLevel);
+    }
+
+    _tiles.Update();
+    _BallsField.Update();
+    TickHintCountdowns();
+}
+
+void CGameField::PauseWithScene(EGameMode mode)
+{
     const bool paused = mode != gmPlay;
     if (paused)
         _level_watch.Pause();
@@ -339,105 +348,102 @@ void CGameField::Step()
         const bool tally = mode == gmCross && SceneCrossState() == crsFinishLevel;
         g_GameTimer->Pause(paused && !tally);
     }
+}
 
-    if (_appearer.IsRunning())
+void CGameField::StepRunningBonus()
+{
+    _bonus_holder.UpdateActive();
+    if (!_bonus_holder.HasActive())
     {
-        _appearer.Update();
-        return;
+        _bonus_running = false;
+        _settling = true;
     }
-    if (mode != gmPlay)
-        return;
-
-    if (_bonus_running)
-    {
-        _bonus_holder.UpdateActive();
-        if (!_bonus_holder.HasActive())
-        {
-            _bonus_running = false;
-            _settling = true;
-        }
-        else if (_refill_during_bonus)
-        {
-            bool ready = true;
-            const std::vector<int> empty = CollectEmptyCells(ready);
-            if (!empty.empty())
-                _BallsField.FillCells(empty, 1, 0, kFadeIn, _refill_excluded);
-        }
-    }
-
-    if (_resolving || _settling)
+    else if (_refill_during_bonus)
     {
         bool ready = true;
-        if (_sweep_running)
-        {
-            _sweep_running = StepFinishSweep();
-            ready = !_sweep_running;
-        }
         const std::vector<int> empty = CollectEmptyCells(ready);
-        // The refill right after a chain may bring locks and boxes; the later settling passes never do, and
-        // they lean towards a match so the grid does not settle into a dead end.
         if (!empty.empty())
-            _BallsField.FillCells(empty, _settling ? 1 : 0, _settling ? 0 : 1, kFadeIn, _refill_excluded);
-        if (ready)
-        {
-            if (_bonus_level)
-                _BallsField.RegradeMaxedBonusTypes();
-            if (_BallsField.NeedsTypeChanges())
-            {
-                _BallsField.ApplyTypeChanges();
-                _settling = true;
-                if (g_SoundManager)
-                    g_SoundManager->PlaySound("bonus_image_change");
-            }
-            else if (_region_opening)
-            {
-                OpenRegionStep();
-                _region_opening = _region.HasWork();
-                _settling = true;
-            }
-            else if (_sweep_pending)
-            {
-                _sweep_pending = false;
-                _settling = true;
-                _sweep_running = true;
-            }
-            else
-            {
-                _region.Reset();
-                _refill_excluded = 0;
-                _settling = false;
-                _need_move_search = true;
-            }
-            _resolving = false;
-        }
+            _BallsField.FillCells(empty, 1, 0, kFadeIn, _refill_excluded);
     }
+}
 
-    const bool resting = !_resolving && !_settling && !_bonus_running;
-
-    if (_need_move_search)
+void CGameField::StepSettling()
+{
+    bool ready = true;
+    if (_sweep_running)
     {
-        FindMoves();
-        if (_moves_count > 0)
-        {
-            _move_hint_countdown = kMoveHintTicks;
-            _move_hint_running = true;
-            _move_hint_held = false;
-            _no_moves_countdown = 0;
-            _no_moves_running = false;
-        }
-        else
-        {
-            _move_hint_countdown = 0;
-            _move_hint_running = false;
-            _no_moves_countdown = kNoMovesTicks;
-            _no_moves_running = true;
-            _no_moves_held = false;
-            if (g_Engine)
-                _score_labels.AddText(FloatPoint(static_cast<float>(g_Engine->GetScreenWidth()) / 2,
-                                                 static_cast<float>(g_Engine->GetScreenHeight()) / 2),
-                                      1, "No_moves_warn", 0.3f, kNoMovesTicks);
-        }
+        _sweep_running = StepFinishSweep();
+        ready = !_sweep_running;
     }
+    const std::vector<int> empty = CollectEmptyCells(ready);
+    // The refill right after a chain may bring locks and boxes; the later settling passes never do, and they
+    // lean towards a match so the grid does not settle into a dead end.
+    if (!empty.empty())
+        _BallsField.FillCells(empty, _settling ? 1 : 0, _settling ? 0 : 1, kFadeIn, _refill_excluded);
+    if (ready)
+    {
+        FinishSettlingPass();
+        _resolving = false;
+    }
+}
+
+void CGameField::FinishSettlingPass()
+{
+    if (_bonus_level)
+        _BallsField.RegradeMaxedBonusTypes();
+    if (_BallsField.NeedsTypeChanges())
+    {
+        _BallsField.ApplyTypeChanges();
+        _settling = true;
+        if (g_SoundManager)
+            g_SoundManager->PlaySound("bonus_image_change");
+    }
+    else if (_region_opening)
+    {
+        OpenRegionStep();
+        _region_opening = _region.HasWork();
+        _settling = true;
+    }
+    else if (_sweep_pending)
+    {
+        _sweep_pending = false;
+        _settling = true;
+        _sweep_running = true;
+    }
+    else
+    {
+        _region.Reset();
+        _refill_excluded = 0;
+        _settling = false;
+        _need_move_search = true;
+    }
+}
+
+void CGameField::SearchMoves()
+{
+    FindMoves();
+    if (_moves_count > 0)
+    {
+        _move_hint_countdown = kMoveHintTicks;
+        _move_hint_running = true;
+        _move_hint_held = false;
+        _no_moves_countdown = 0;
+        _no_moves_running = false;
+        return;
+    }
+    _move_hint_countdown = 0;
+    _move_hint_running = false;
+    _no_moves_countdown = kNoMovesTicks;
+    _no_moves_running = true;
+    _no_moves_held = false;
+    if (g_Engine)
+        _score_labels.AddText(FloatPoint(static_cast<float>(g_Engine->GetScreenWidth()) / 2,
+                                         static_cast<float>(g_Engine->GetScreenHeight()) / 2),
+                              1, "No_moves_warn", 0.3f, kNoMovesTicks);
+}
+
+void CGameField::ActOnHintCountdowns()
+{
     if (_moves_count == 0 && _no_moves_running && _no_moves_countdown == 0)
     {
         Reshuffle();
@@ -449,24 +455,20 @@ void CGameField::Step()
         ShowMoveHint();
         _move_hint_countdown = kMoveHintTicks;
     }
+}
 
+void CGameField::UpdateLevelStats()
+{
     CLevelStats& stats = _statistics.stats;
     stats.time = static_cast<int>(_level_watch.GetElapsed());
     if (_bonus_level)
         stats.was_time_alert = false;
     else if (g_GameTimer && g_GameTimer->IsWarningOn())
         stats.was_time_alert = true;
+}
 
-    if (mode == gmPlay && resting && IsLevelDone())
-    {
-        Stop();
-        if (g_GameScene)
-            g_GameScene->StartCrossState(_bonus_level ? crsFinishBonusLevel : crsFinishLevel);
-    }
-
-    _tiles.Update();
-    _BallsField.Update();
-
+void CGameField::TickHintCountdowns()
+{
     if (_move_hint_running && !_move_hint_held && _move_hint_countdown > 0)
         --_move_hint_countdown;
     if (_no_moves_running && !_no_moves_held && _no_moves_countdown > 0)

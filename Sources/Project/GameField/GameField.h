@@ -36,10 +36,11 @@ public:
 // The controller of one level: the grid of balls and the puzzle layers under it, the chain the player
 // drags, the bonuses, the move hints, the floating amounts, the appear animation and the level's figures.
 // It turns the mouse into chains and resolves them, keeps the grid settling and refilling after every
-// change, and tells the level scene when the level is done. The level scene owns exactly one, calls Update
-// every tick and HandleInput once per drawn tick, and runs its level sequences; the field asks the scene
-// through g_GameScene. Needs the game model's globals (configurations, bases, depot, stores, g_User,
-// g_GameTimer, g_MoveCounter, g_People) while a level is loaded.
+// change, and tells the level scene when the level is done; its drawing is CGameFieldView's. The level
+// scene owns exactly one, draws it through its view and then calls Update every tick, HandleInput once per
+// drawn tick, and runs its level sequences; the field asks the scene through g_GameScene. Needs the game
+// model's globals (configurations, bases, depot, stores, g_User, g_GameTimer, g_MoveCounter, g_People)
+// while a level is loaded.
 class CGameField : public IBonusDataSource, ulk::noncopyable
 {
 public:
@@ -62,7 +63,8 @@ public:
     // The level stopwatch, the tile waves and the level timer stop while the scene shows something else.
     void SetPaused(bool paused);
 
-    // One tick: draws the field, then steps the game.
+    // One tick of the game, after the field's view drew it: the grid settles and refills, the moves are
+    // searched, the hints count down and a finished level starts the scene's finish sequence.
     void Update();
     // The mouse, once per drawn tick.
     void HandleInput();
@@ -118,6 +120,25 @@ public:
     const CRegionOpening& GetRegionOpening() const { return _region; }
     bool IsRegionOpening() const { return _region_opening; }
     CBonusHolder& GetBonusHolder() { return _bonus_holder; }
+    // The appear (or go-away) animation runs over the grid.
+    bool IsAppearing() const { return _appearer.IsRunning(); }
+
+    // What the field's view draws, in the order it draws them; drawing steps their own animations, so they
+    // are handed out to change.
+    struct Pictures
+    {
+        CTilesField& tiles;
+        CCellHighlight& highlight;
+        CBallsField& balls;
+        CChainSelection& chain;
+        CScoreLabels& score_labels;
+        CMoveHint& finish_move_hint;
+        CMoveHint& move_hint;
+    };
+    Pictures GetPictures()
+    {
+        return {_tiles, _highlight, _BallsField, _chain, _score_labels, _finish_move_hint, _move_hint};
+    }
     // The field re-reads its level ball types from the depot.
     void RefreshBallTypes() { _BallsField.RefreshBallTypes(); }
 
@@ -180,7 +201,21 @@ private:
     void ResetForLevel();
     // No move search results, no chain or bonus under way, nothing settling, no region, the field hidden.
     void ClearPlay();
-    void Step();
+    // The level stopwatch, the tile waves and the level timer run only while the scene plays.
+    void PauseWithScene(EGameMode mode);
+    // A running bonus steps; the grid refills under the bonuses that ask for it, and settles once they end.
+    void StepRunningBonus();
+    // The grid refills after a chain or a bonus, and once every ball rests its next pass begins.
+    void StepSettling();
+    // A pass over a resting grid: ball types change, a region opens, the finisher sweep starts, or the grid
+    // is settled and its moves are searched.
+    void FinishSettlingPass();
+    // The moves of the settled grid; without one the warning shows and the reshuffle counts down.
+    void SearchMoves();
+    // A grid without moves is reshuffled, a move hint shows, once their countdowns end.
+    void ActOnHintCountdowns();
+    void UpdateLevelStats();
+    void TickHintCountdowns();
     // The field's appearing (or going away) over the pictures of every cell.
     void StartAppearer(bool appear);
     void CollectGraphObjects(std::vector<std::vector<CGraphObj*>>& cells) const;
@@ -193,9 +228,23 @@ private:
     bool HitCellOnce(int cell_index, ChainInfo* info, bool with_sound);
     void StopMoveHint();
     void StartMoveHintCountdown();
+    // Steps of a released chain: whether it resolves at all (a finisher chain needs every finisher ball);
+    // its cells pay and break; a long chain leaves multiballs behind; the balls beyond it flow in.
+    bool AcceptChain(const std::vector<HitCell>& cells);
+    ChainInfo ResolveChainCells(const std::vector<HitCell>& cells);
+    void PlaceChainMultiballs(std::vector<MovingChainEntry>& entries, int length);
+    void StartChainFlow(const std::vector<HitCell>& cells, const std::vector<MovingChainEntry>& entries);
 
     // The search, the hints, the finisher sweep, the level's end and the bonuses on the grid.
     void FindMoves();
+    // Per cell, the colours a chain could take its ball in; none where the player could not chain it.
+    std::vector<std::vector<int>> ChainableColours() const;
+    // Neighbouring balls of a colour form a group; the groups big enough are moves.
+    void GroupMatchingBalls(const std::vector<std::vector<int>>& colours);
+    void LinkBalls(const HitCell& cell, const HitCell& other, int colour);
+    void MarkMoves();
+    // The finisher balls that touch each other get their hint, held until the move is made.
+    void MarkFinishingMove();
     void FindLongestPath(MoveGroup& group) const;
     // The colours a ball matches: its own, or every level ball type for a multiball. Throws without a ball.
     void GetBallColours(int cell_index, std::vector<int>& colours) const;
@@ -210,7 +259,19 @@ private:
                          const HintRect& hint_rect) const;
     bool BonusButtonTarget(int bonus_res_type, int grade, float& x, float& y,
                            const HintRect& hint_rect) const;
+    // The hints that point at a panel (the level timer's bar, the mover) or at nothing.
+    bool PanelHintTarget(int hint_id, float& x, float& y) const;
+    // The hints that point at a cell: a puzzle, lock, box or wall of a strength, or a ball type.
+    bool GridHintTarget(int hint_id, float& x, float& y, const HintRect& hint_rect) const;
     bool IsLevelDone() const;
+    // Steps of the finish sequence: the level's end is booked and a bonus level pays its first move left;
+    // the rest of the moves left are paid one by one; once the end sound is over, a bonus level reaches its
+    // upgrade levels and a regular level picks its resource and starts the tally; the time left runs off
+    // the bar into that resource.
+    void StartFinishLevel();
+    void PayMovesLeft();
+    void StartLevelReward();
+    void TallyTimeLeft();
     void PrepareFinishSweep();
     // false once no cell is left to sweep.
     bool StepFinishSweep();

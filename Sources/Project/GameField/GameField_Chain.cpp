@@ -232,36 +232,54 @@ void CGameField::KillCellWithReward(int cell_index, int amount)
 void CGameField::FinishChain()
 {
     const std::vector<HitCell> cells = _chain.GetCells();
-    if (cells.empty() || !_chain.IsValid())
+    if (!AcceptChain(cells))
     {
-        if (cells.size() >= 2)
-            PlaySample("it_mismatch");
         _chain.Clear();
         return;
     }
-    CLevelStats& stats = _statistics.stats;
-    if (_chain.IsFinisherColour())
-    {
-        if (_chain.CountOrdinary() != stats.info.n_finishers)
-        {
-            PlaySample("it_mismatch");
-            _chain.Clear();
-            return;
-        }
-        PrepareFinishSweep();
-        _finisher_goal = true;
-        _sweep_pending = true;
-        _finish_move_hint.Hide();
-    }
-
     SetChainMade(true);
     if (g_User)
         g_User->GetProfileData().pass_smart_test = true;
 
+    // Taken before the balls go: a locked ball keeps its cell while the chain flows.
     std::vector<MovingChainEntry> entries;
     for (const HitCell& cell : cells)
         entries.push_back(MovingChainEntry{cell.cell_index, _BallsField.IsLocked(cell.cell_index), false});
+    const ChainInfo info = ResolveChainCells(cells);
+    PlaceChainMultiballs(entries, info.length);
+    StartChainFlow(cells, entries);
 
+    if (_bonus_level && g_MoveCounter)
+        g_MoveCounter->Decrement();
+    _resolving = true;
+    _chain.Clear();
+}
+
+bool CGameField::AcceptChain(const std::vector<HitCell>& cells)
+{
+    if (cells.empty() || !_chain.IsValid())
+    {
+        if (cells.size() >= 2)
+            PlaySample("it_mismatch");
+        return false;
+    }
+    if (!_chain.IsFinisherColour())
+        return true;
+    if (_chain.CountOrdinary() != _statistics.stats.info.n_finishers)
+    {
+        PlaySample("it_mismatch");
+        return false;
+    }
+    PrepareFinishSweep();
+    _finisher_goal = true;
+    _sweep_pending = true;
+    _finish_move_hint.Hide();
+    return true;
+}
+
+ChainInfo CGameField::ResolveChainCells(const std::vector<HitCell>& cells)
+{
+    CLevelStats& stats = _statistics.stats;
     ChainInfo info;
     info.length = static_cast<int>(cells.size());
     info.time = stats.time;
@@ -281,15 +299,19 @@ void CGameField::FinishChain()
     stats.AddChain(info);
     if (g_People)
         g_People->OnChainMade(info, stats);
+    return info;
+}
 
+void CGameField::PlaceChainMultiballs(std::vector<MovingChainEntry>& entries, int length)
+{
     // Long chains leave multiballs behind: the first on the chain's first cell, the next on its second, and
     // so on; a locked ball keeps its cell, so locks split the chain into runs and the last run goes first.
-    const int wanted = g_GameCfg ? g_GameCfg->GetMultiballCount(info.length) : 0;
+    const int wanted = g_GameCfg ? g_GameCfg->GetMultiballCount(length) : 0;
     const int multiball_type = _BallsField.GetMultiBallType();
     if (wanted > 0 && multiball_type == 0)
         GetLog().Warning("Warning: a chain of %d earns %d multiball(s), but the level has no multiball type; "
                          "none is placed",
-                         info.length, wanted);
+                         length, wanted);
     std::vector<int> picked;
     while (multiball_type != 0 && static_cast<int>(picked.size()) < wanted)
     {
@@ -303,21 +325,23 @@ void CGameField::FinishChain()
         entries[found].multiball_placed = true;
         picked.push_back(entries[found].cell_index);
     }
-    if (!picked.empty())
-    {
-        for (int cell : picked)
-            _BallsField.RemoveBall(cell);
-        _BallsField.FillCells(picked, 0, 0, kMultiBalls | kFadeIn, 0);
-        RequestHint(1000 + multiball_type);
-        ++_multiball_chains;
-        if (g_SoundManager && g_GameCfg)
-            g_SoundManager->PlaySound(g_GameCfg->GetMultiballSample(_multiball_chains));
-    }
-    else
+    if (picked.empty())
     {
         _multiball_chains = 0;
+        return;
     }
+    for (int cell : picked)
+        _BallsField.RemoveBall(cell);
+    _BallsField.FillCells(picked, 0, 0, kMultiBalls | kFadeIn, 0);
+    RequestHint(1000 + multiball_type);
+    ++_multiball_chains;
+    if (g_SoundManager && g_GameCfg)
+        g_SoundManager->PlaySound(g_GameCfg->GetMultiballSample(_multiball_chains));
+}
 
+void CGameField::StartChainFlow(const std::vector<HitCell>& cells,
+                                const std::vector<MovingChainEntry>& entries)
+{
     // The balls beyond the chain's start, on the line its first two cells point along, flow into the gap.
     // A one-cell chain (a line size below 2) has no line.
     std::vector<MovingChainEntry> path;
@@ -332,11 +356,6 @@ void CGameField::FinishChain()
     }
     path.insert(path.end(), entries.begin(), entries.end());
     _BallsField.StartMovingChain(path);
-
-    if (_bonus_level && g_MoveCounter)
-        g_MoveCounter->Decrement();
-    _resolving = true;
-    _chain.Clear();
 }
 
 void CGameField::HitNeighbours(const std::vector<HitCell>& cells, ChainInfo* info)

@@ -165,42 +165,16 @@ bool CGameField::StepFinishSweep()
 
 bool CGameField::UpdateFinishLevel(bool start)
 {
-    CLevelStats& stats = _statistics.stats;
     if (start)
     {
-        Stop();
-        _move_hint.Hide();
-        stats.was_finish_move = _finisher_goal;
-        if (!_bonus_level && g_People)
-        {
-            g_People->OnLevelComplete(_statistics);
-            g_People->AwardLevelResources(_statistics);
-        }
-        if (_bonus_level && g_MoveCounter && g_MoveCounter->GetMovesLeft() > 0)
-        {
-            AwardMoveBonus();
-            g_MoveCounter->SetFastSteps();
-            g_MoveCounter->Decrement();
-            _finish_phase = 1;
-        }
-        else
-        {
-            _finish_phase = 2;
-        }
+        StartFinishLevel();
         return true;
     }
 
     switch (_finish_phase)
     {
     case 1:
-        // The moves left are paid one by one, each as the mover panel has shown the last one go.
-        if (!g_MoveCounter || g_MoveCounter->GetMovesLeft() == 0)
-            _finish_phase = 2;
-        else if (!g_MoveCounter->IsPanelBusy())
-        {
-            AwardMoveBonus();
-            g_MoveCounter->Decrement();
-        }
+        PayMovesLeft();
         return true;
     case 2:
         if (!EffectsRunning())
@@ -219,44 +193,11 @@ bool CGameField::UpdateFinishLevel(bool start)
         return true;
     case 4:
         // Without a sound device the sample never plays, and the wait ends with the stopwatch.
-        if (!_finish_watch.IsExpired() || _finish_sound.IsPlaying())
-            return true;
-        _score_labels.Clear();
-        _finish_watch.Reset();
-        if (g_GameScene)
-            g_GameScene->RaiseMusicVolume(kFullMusicVolume);
-        if (_bonus_level)
-        {
-            ComputeUpgradeLevels();
-            HideField();
-            _finish_phase = 6;
-            return true;
-        }
-        if (stats.bonus_res_type == 0)
-            ChooseLevelResource();
-        if (g_GameTimer)
-            g_GameTimer->SetMode(tmTallying);
-        if (g_GameScene)
-            g_GameScene->PlayBonusResourceEffect();
-        _finish_phase = 5;
+        if (_finish_watch.IsExpired() && !_finish_sound.IsPlaying())
+            StartLevelReward();
         return true;
     case 5:
-        if (!g_GameTimer || g_GameTimer->GetMode() == tmStopped)
-        {
-            HideField();
-            _finish_phase = 6;
-            return true;
-        }
-        {
-            // The time left runs off the bar into the chosen resource, more of it on later levels.
-            const float tallied = g_GameTimer->TakeTally();
-            int multiplier = 0;
-            if (g_GameCfg)
-                g_GameCfg->GetInt("bonus_res_multiplier", multiplier);
-            const int level = g_User ? g_User->GetSlot().level : 0;
-            const int base = static_cast<int>(static_cast<float>(multiplier) * tallied);
-            stats.bonus_res_amount += static_cast<int>((static_cast<float>(level) * 0.02f + 1.0f) * base);
-        }
+        TallyTimeLeft();
         return true;
     case 6:
         if (!EffectsRunning())
@@ -274,6 +215,81 @@ bool CGameField::UpdateFinishLevel(bool start)
     default:
         return false;
     }
+}
+
+void CGameField::StartFinishLevel()
+{
+    Stop();
+    _move_hint.Hide();
+    _statistics.stats.was_finish_move = _finisher_goal;
+    if (!_bonus_level && g_People)
+    {
+        g_People->OnLevelComplete(_statistics);
+        g_People->AwardLevelResources(_statistics);
+    }
+    if (_bonus_level && g_MoveCounter && g_MoveCounter->GetMovesLeft() > 0)
+    {
+        AwardMoveBonus();
+        g_MoveCounter->SetFastSteps();
+        g_MoveCounter->Decrement();
+        _finish_phase = 1;
+    }
+    else
+    {
+        _finish_phase = 2;
+    }
+}
+
+void CGameField::PayMovesLeft()
+{
+    // The moves left are paid one by one, each as the mover panel has shown the last one go.
+    if (!g_MoveCounter || g_MoveCounter->GetMovesLeft() == 0)
+        _finish_phase = 2;
+    else if (!g_MoveCounter->IsPanelBusy())
+    {
+        AwardMoveBonus();
+        g_MoveCounter->Decrement();
+    }
+}
+
+void CGameField::StartLevelReward()
+{
+    _score_labels.Clear();
+    _finish_watch.Reset();
+    if (g_GameScene)
+        g_GameScene->RaiseMusicVolume(kFullMusicVolume);
+    if (_bonus_level)
+    {
+        ComputeUpgradeLevels();
+        HideField();
+        _finish_phase = 6;
+        return;
+    }
+    if (_statistics.stats.bonus_res_type == 0)
+        ChooseLevelResource();
+    if (g_GameTimer)
+        g_GameTimer->SetMode(tmTallying);
+    if (g_GameScene)
+        g_GameScene->PlayBonusResourceEffect();
+    _finish_phase = 5;
+}
+
+void CGameField::TallyTimeLeft()
+{
+    if (!g_GameTimer || g_GameTimer->GetMode() == tmStopped)
+    {
+        HideField();
+        _finish_phase = 6;
+        return;
+    }
+    // The time left runs off the bar into the chosen resource, more of it on later levels.
+    const float tallied = g_GameTimer->TakeTally();
+    int multiplier = 0;
+    if (g_GameCfg)
+        g_GameCfg->GetInt("bonus_res_multiplier", multiplier);
+    const int level = g_User ? g_User->GetSlot().level : 0;
+    const int base = static_cast<int>(static_cast<float>(multiplier) * tallied);
+    _statistics.stats.bonus_res_amount += static_cast<int>((static_cast<float>(level) * 0.02f + 1.0f) * base);
 }
 
 void CGameField::AwardMoveBonus()

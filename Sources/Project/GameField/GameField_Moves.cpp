@@ -50,152 +50,12 @@ bool BonusHint(int hint_id, int& res_type, int& grade)
     return grade >= 1 && grade <= 4;
 }
 
-} // namespace
-
-void CGameField::GetBallColours(int cell_index, std::vector<int>& colours) const
+// The group's own neighbours of each member, up, right, down, left; a row's ends do not touch.
+std::vector<std::array<int, 4>> GroupNeighbours(const MoveGroup& group)
 {
-    colours.clear();
-    const BallDesc* ball = _BallsField.HasBall(cell_index) ? _BallsField.GetBallType(cell_index) : nullptr;
-    VERIFY_THROW(ball != NULL);
-    if (ball->is_multiball)
-        _BallsField.GetAvailGraphTypes(colours);
-    else
-        colours.push_back(ball->graph_type);
-}
-
-void CGameField::FindMoves()
-{
-    VERIFY_THROW(g_LevelCfg != NULL);
-    const int width = g_LevelCfg->GetWidth();
-    const int height = g_LevelCfg->GetHeight();
-    const int count = g_LevelCfg->GetCellCount();
-    _move_groups.assign(1, MoveGroup());
-    _move_groups[0].alive = false;
-    _cell_labels.assign(static_cast<std::size_t>(count), {});
-    _moves_count = 0;
-
-    // A ball the player could chain: one under a wall or in a closed region takes no part in a move, and a
-    // boxed one neither joins nor links groups.
-    std::vector<std::vector<int>> colours(static_cast<std::size_t>(count));
-    std::vector<char> usable(static_cast<std::size_t>(count), 0);
-    for (int cell = 0; cell < count; ++cell)
-    {
-        if (!_BallsField.IsSelectable(cell) || _BallsField.IsBoxed(cell))
-            continue;
-        usable[static_cast<std::size_t>(cell)] = 1;
-        GetBallColours(cell, colours[static_cast<std::size_t>(cell)]);
-    }
-    auto matches = [&](int cell, int colour)
-    {
-        const std::vector<int>& list = colours[static_cast<std::size_t>(cell)];
-        return std::find(list.begin(), list.end(), colour) != list.end();
-    };
-    auto hit = [&](int cell, int x, int y) { return HitCell{cell, x, y, _BallsField.IsMultiBall(cell)}; };
-
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-        {
-            const int cell = g_LevelCfg->CellIndex(static_cast<float>(x), static_cast<float>(y));
-            if (cell < 0 || !usable[static_cast<std::size_t>(cell)])
-                continue;
-            for (int colour : colours[static_cast<std::size_t>(cell)])
-            {
-                // Left, then up: the neighbours already walked.
-                const std::array<std::array<int, 3>, 2> neighbours = {
-                    {{x > 0 ? cell - 1 : -1, x - 1, y}, {y > 0 ? cell - width : -1, x, y - 1}}};
-                for (const auto& [other, ox, oy] : neighbours)
-                {
-                    if (other < 0 || !usable[static_cast<std::size_t>(other)] || !matches(other, colour))
-                        continue;
-                    std::map<int, int>& cell_labels = _cell_labels[static_cast<std::size_t>(cell)];
-                    std::map<int, int>& other_labels = _cell_labels[static_cast<std::size_t>(other)];
-                    const int g1 = cell_labels.count(colour) ? cell_labels[colour] : 0;
-                    const int g2 = other_labels.count(colour) ? other_labels[colour] : 0;
-                    if (g1 == 0 && g2 == 0)
-                    {
-                        MoveGroup group;
-                        group.colour = colour;
-                        group.cells = {hit(other, ox, oy), hit(cell, x, y)};
-                        group.has_ordinary = !group.cells[0].multiball || !group.cells[1].multiball;
-                        const int index = static_cast<int>(_move_groups.size());
-                        _move_groups.push_back(std::move(group));
-                        cell_labels[colour] = index;
-                        other_labels[colour] = index;
-                    }
-                    else if (g1 == 0)
-                    {
-                        MoveGroup& group = _move_groups[static_cast<std::size_t>(g2)];
-                        group.cells.push_back(hit(cell, x, y));
-                        group.has_ordinary = group.has_ordinary || !group.cells.back().multiball;
-                        cell_labels[colour] = g2;
-                    }
-                    else if (g2 == 0)
-                    {
-                        MoveGroup& group = _move_groups[static_cast<std::size_t>(g1)];
-                        group.cells.push_back(hit(other, ox, oy));
-                        group.has_ordinary = group.has_ordinary || !group.cells.back().multiball;
-                        other_labels[colour] = g1;
-                    }
-                    else if (g1 != g2)
-                    {
-                        MoveGroup& into = _move_groups[static_cast<std::size_t>(g1)];
-                        MoveGroup& from = _move_groups[static_cast<std::size_t>(g2)];
-                        for (const HitCell& moved : from.cells)
-                        {
-                            _cell_labels[static_cast<std::size_t>(moved.cell_index)][colour] = g1;
-                            into.cells.push_back(moved);
-                        }
-                        into.has_ordinary = into.has_ordinary || from.has_ordinary;
-                        from.cells.clear();
-                        from.alive = false;
-                    }
-                }
-            }
-        }
-
-    const int line_size = LineSize();
-    for (std::size_t i = 1; i < _move_groups.size(); ++i)
-    {
-        MoveGroup& group = _move_groups[i];
-        if (group.alive && group.has_ordinary && static_cast<int>(group.cells.size()) >= line_size)
-        {
-            group.is_move = true;
-            ++_moves_count;
-        }
-    }
-
-    // The finishing move is marked as soon as every finisher ball of the level touches the others.
-    const int finisher = _BallsField.GetFinisherType();
-    const int n_finishers = _statistics.stats.info.n_finishers;
-    bool finishing = false;
-    for (std::size_t i = 1; i < _move_groups.size() && !finishing; ++i)
-    {
-        MoveGroup& group = _move_groups[i];
-        if (!group.is_move || finisher == 0 || group.colour != finisher ||
-            static_cast<int>(group.cells.size()) - CountMultiballs(group.cells) != n_finishers)
-            continue;
-        FindLongestPath(group);
-        const std::vector<HitCell>& path = group.longest_path;
-        if (static_cast<int>(path.size()) - CountMultiballs(path) != n_finishers)
-            continue;
-        _finish_move_hint.Show(path);
-        _finish_move_hint.SetHold(true);
-        RequestHint(kFinishMoveHintId);
-        finishing = true;
-    }
-    if (!finishing)
-        _finish_move_hint.Hide();
-    _need_move_search = false;
-}
-
-void CGameField::FindLongestPath(MoveGroup& group) const
-{
-    VERIFY_THROW(g_LevelCfg != NULL);
     const int width = g_LevelCfg->GetWidth();
     const int height = g_LevelCfg->GetHeight();
     const int n = static_cast<int>(group.cells.size());
-
-    // The group's own neighbours of each member, up, right, down, left; a row's ends do not touch.
     std::map<int, int> member;
     for (int i = 0; i < n; ++i)
         member[group.cells[static_cast<std::size_t>(i)].cell_index] = i;
@@ -214,33 +74,45 @@ void CGameField::FindLongestPath(MoveGroup& group) const
             member_at(cell.column, cell.row - 1), member_at(cell.column + 1, cell.row),
             member_at(cell.column, cell.row + 1), member_at(cell.column - 1, cell.row)};
     }
+    return adjacent;
+}
 
-    struct Path
-    {
-        std::vector<int> cells;
-        std::vector<char> taken;
-        bool finished = false;
+// One way through a group, by the members' positions in it.
+struct GroupPath
+{
+    std::vector<int> cells;
+    std::vector<char> taken;
+    bool finished = false;
 
-        void Add(int cell)
-        {
-            cells.push_back(cell);
-            taken[static_cast<std::size_t>(cell)] = 1;
-        }
-    };
-    // A path starts at an end of the group: a member open above or below, and left or right.
-    std::vector<Path> paths;
-    for (int i = 0; i < n; ++i)
+    void Add(int cell)
     {
-        const std::array<int, 4>& a = adjacent[static_cast<std::size_t>(i)];
+        cells.push_back(cell);
+        taken[static_cast<std::size_t>(cell)] = 1;
+    }
+};
+
+// A path starts at an end of the group: a member open above or below, and left or right.
+std::vector<GroupPath> StartPaths(const std::vector<std::array<int, 4>>& adjacent)
+{
+    std::vector<GroupPath> paths;
+    for (std::size_t i = 0; i < adjacent.size(); ++i)
+    {
+        const std::array<int, 4>& a = adjacent[i];
         if ((a[0] < 0 || a[2] < 0) && (a[1] < 0 || a[3] < 0))
         {
-            Path path;
-            path.taken.assign(static_cast<std::size_t>(n), 0);
-            path.Add(i);
+            GroupPath path;
+            path.taken.assign(adjacent.size(), 0);
+            path.Add(static_cast<int>(i));
             paths.push_back(std::move(path));
         }
     }
+    return paths;
+}
 
+// Every path grows a member at a time until it meets only members it took; a path with several ways on
+// branches while there are few paths, and takes one at random after that.
+void ExtendPaths(std::vector<GroupPath>& paths, const std::vector<std::array<int, 4>>& adjacent)
+{
     bool extended = true;
     std::vector<int> candidates;
     while (extended)
@@ -265,7 +137,7 @@ void CGameField::FindLongestPath(MoveGroup& group) const
             {
                 for (std::size_t c = 1; c < candidates.size(); ++c)
                 {
-                    Path copy = paths[p];
+                    GroupPath copy = paths[p];
                     copy.Add(candidates[c]);
                     paths.push_back(std::move(copy));
                 }
@@ -278,9 +150,167 @@ void CGameField::FindLongestPath(MoveGroup& group) const
             }
         }
     }
+}
 
-    const Path* longest = nullptr;
-    for (const Path& path : paths)
+} // namespace
+
+void CGameField::GetBallColours(int cell_index, std::vector<int>& colours) const
+{
+    colours.clear();
+    const BallDesc* ball = _BallsField.HasBall(cell_index) ? _BallsField.GetBallType(cell_index) : nullptr;
+    VERIFY_THROW(ball != NULL);
+    if (ball->is_multiball)
+        _BallsField.GetAvailGraphTypes(colours);
+    else
+        colours.push_back(ball->graph_type);
+}
+
+void CGameField::FindMoves()
+{
+    VERIFY_THROW(g_LevelCfg != NULL);
+    const int count = g_LevelCfg->GetCellCount();
+    _move_groups.assign(1, MoveGroup());
+    _move_groups[0].alive = false;
+    _cell_labels.assign(static_cast<std::size_t>(count), {});
+    _moves_count = 0;
+    GroupMatchingBalls(ChainableColours());
+    MarkMoves();
+    MarkFinishingMove();
+    _need_move_search = false;
+}
+
+std::vector<std::vector<int>> CGameField::ChainableColours() const
+{
+    // A ball under a wall or in a closed region takes no part in a move, and a boxed one neither joins nor
+    // links groups.
+    std::vector<std::vector<int>> colours(static_cast<std::size_t>(g_LevelCfg->GetCellCount()));
+    for (int cell = 0; cell < g_LevelCfg->GetCellCount(); ++cell)
+        if (_BallsField.IsSelectable(cell) && !_BallsField.IsBoxed(cell))
+            GetBallColours(cell, colours[static_cast<std::size_t>(cell)]);
+    return colours;
+}
+
+void CGameField::GroupMatchingBalls(const std::vector<std::vector<int>>& colours)
+{
+    const int width = g_LevelCfg->GetWidth();
+    const int height = g_LevelCfg->GetHeight();
+    auto matches = [&](int cell, int colour)
+    {
+        const std::vector<int>& list = colours[static_cast<std::size_t>(cell)];
+        return std::find(list.begin(), list.end(), colour) != list.end();
+    };
+    auto hit = [&](int cell, int x, int y) { return HitCell{cell, x, y, _BallsField.IsMultiBall(cell)}; };
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int cell = g_LevelCfg->CellIndex(static_cast<float>(x), static_cast<float>(y));
+            if (cell < 0)
+                continue;
+            for (int colour : colours[static_cast<std::size_t>(cell)])
+            {
+                // Left, then up: the neighbours already walked.
+                const std::array<std::array<int, 3>, 2> neighbours = {
+                    {{x > 0 ? cell - 1 : -1, x - 1, y}, {y > 0 ? cell - width : -1, x, y - 1}}};
+                for (const auto& [other, ox, oy] : neighbours)
+                    if (other >= 0 && matches(other, colour))
+                        LinkBalls(hit(cell, x, y), hit(other, ox, oy), colour);
+            }
+        }
+}
+
+void CGameField::LinkBalls(const HitCell& cell, const HitCell& other, int colour)
+{
+    std::map<int, int>& cell_labels = _cell_labels[static_cast<std::size_t>(cell.cell_index)];
+    std::map<int, int>& other_labels = _cell_labels[static_cast<std::size_t>(other.cell_index)];
+    const int g1 = cell_labels.count(colour) ? cell_labels[colour] : 0;
+    const int g2 = other_labels.count(colour) ? other_labels[colour] : 0;
+    if (g1 == 0 && g2 == 0)
+    {
+        MoveGroup group;
+        group.colour = colour;
+        group.cells = {other, cell};
+        group.has_ordinary = !other.multiball || !cell.multiball;
+        const int index = static_cast<int>(_move_groups.size());
+        _move_groups.push_back(std::move(group));
+        cell_labels[colour] = index;
+        other_labels[colour] = index;
+    }
+    else if (g1 == 0)
+    {
+        MoveGroup& group = _move_groups[static_cast<std::size_t>(g2)];
+        group.cells.push_back(cell);
+        group.has_ordinary = group.has_ordinary || !cell.multiball;
+        cell_labels[colour] = g2;
+    }
+    else if (g2 == 0)
+    {
+        MoveGroup& group = _move_groups[static_cast<std::size_t>(g1)];
+        group.cells.push_back(other);
+        group.has_ordinary = group.has_ordinary || !other.multiball;
+        other_labels[colour] = g1;
+    }
+    else if (g1 != g2)
+    {
+        MoveGroup& into = _move_groups[static_cast<std::size_t>(g1)];
+        MoveGroup& from = _move_groups[static_cast<std::size_t>(g2)];
+        for (const HitCell& moved : from.cells)
+        {
+            _cell_labels[static_cast<std::size_t>(moved.cell_index)][colour] = g1;
+            into.cells.push_back(moved);
+        }
+        into.has_ordinary = into.has_ordinary || from.has_ordinary;
+        from.cells.clear();
+        from.alive = false;
+    }
+}
+
+void CGameField::MarkMoves()
+{
+    const int line_size = LineSize();
+    for (std::size_t i = 1; i < _move_groups.size(); ++i)
+    {
+        MoveGroup& group = _move_groups[i];
+        if (group.alive && group.has_ordinary && static_cast<int>(group.cells.size()) >= line_size)
+        {
+            group.is_move = true;
+            ++_moves_count;
+        }
+    }
+}
+
+void CGameField::MarkFinishingMove()
+{
+    // The finishing move is marked as soon as every finisher ball of the level touches the others.
+    const int finisher = _BallsField.GetFinisherType();
+    const int n_finishers = _statistics.stats.info.n_finishers;
+    for (std::size_t i = 1; i < _move_groups.size(); ++i)
+    {
+        MoveGroup& group = _move_groups[i];
+        if (!group.is_move || finisher == 0 || group.colour != finisher ||
+            static_cast<int>(group.cells.size()) - CountMultiballs(group.cells) != n_finishers)
+            continue;
+        FindLongestPath(group);
+        const std::vector<HitCell>& path = group.longest_path;
+        if (static_cast<int>(path.size()) - CountMultiballs(path) != n_finishers)
+            continue;
+        _finish_move_hint.Show(path);
+        _finish_move_hint.SetHold(true);
+        RequestHint(kFinishMoveHintId);
+        return;
+    }
+    _finish_move_hint.Hide();
+}
+
+void CGameField::FindLongestPath(MoveGroup& group) const
+{
+    VERIFY_THROW(g_LevelCfg != NULL);
+    const std::vector<std::array<int, 4>> adjacent = GroupNeighbours(group);
+    std::vector<GroupPath> paths = StartPaths(adjacent);
+    ExtendPaths(paths, adjacent);
+
+    const GroupPath* longest = nullptr;
+    for (const GroupPath& path : paths)
         if (!longest || path.cells.size() > longest->cells.size())
             longest = &path;
     group.longest_path.clear();
@@ -440,9 +470,57 @@ bool CGameField::GetHintTarget(int hint_id, float& x, float& y, const HintRect& 
     if (!WasChainMade() && !force)
         return false;
 
-    const CLevelInfo& info = _statistics.stats.info;
-    const bool first_regular = !_bonus_level && info.i_level == 0;
+    switch (hint_id)
+    {
+    case 103:
+    case 111:
+    case 112:
+        return PanelHintTarget(hint_id, x, y);
+    case kFinishMoveHintId:
+    {
+        const int finisher = _BallsField.GetFinisherType();
+        return finisher != 0 && MoveHintTarget(finisher, x, y, hint_rect);
+    }
+    default:
+        break;
+    }
+    int res_type = 0;
+    int grade = 0;
+    if (BonusHint(hint_id, res_type, grade))
+        return BonusButtonTarget(res_type, grade, x, y, hint_rect);
+    return GridHintTarget(hint_id, x, y, hint_rect);
+}
+
+bool CGameField::PanelHintTarget(int hint_id, float& x, float& y) const
+{
+    const bool first_regular = !_bonus_level && _statistics.stats.info.i_level == 0;
     const bool first_bonus = _bonus_level && g_User && g_User->GetSlot().bonus_level == 0;
+    FloatPoint at;
+    switch (hint_id)
+    {
+    case 103:
+        if (!first_regular || !g_GameTimer)
+            return false;
+        at = g_GameTimer->GetBarPosition();
+        break;
+    case 111:
+        return first_bonus;
+    case 112:
+        if (!first_bonus || !g_MoveCounter)
+            return false;
+        at = g_MoveCounter->GetBodyPos();
+        break;
+    default:
+        return false;
+    }
+    x = at.x;
+    y = at.y;
+    return true;
+}
+
+bool CGameField::GridHintTarget(int hint_id, float& x, float& y, const HintRect& hint_rect) const
+{
+    const CLevelInfo& info = _statistics.stats.info;
     auto cells = [&](bool applies, const std::function<bool(int)>& feature)
     { return applies && FindFeatureCell(feature, x, y, hint_rect); };
     auto layers = [&](int n) { return [this, n](int cell) { return _tiles.GetLayersLeft(cell) == n; }; };
@@ -456,15 +534,6 @@ bool CGameField::GetHintTarget(int hint_id, float& x, float& y, const HintRect& 
         return cells(info.n_puzzles != 0, layers(1));
     case 102:
         return cells(info.was_double_puzzles, layers(2));
-    case 103:
-        if (!first_regular || !g_GameTimer)
-            return false;
-        {
-            const FloatPoint end = g_GameTimer->GetBarPosition();
-            x = end.x;
-            y = end.y;
-        }
-        return true;
     case 104:
         return cells(info.was_locks, lock(1));
     case 105:
@@ -479,41 +548,18 @@ bool CGameField::GetHintTarget(int hint_id, float& x, float& y, const HintRect& 
         return cells(info.was_double_walls, wall(2));
     case 110:
         return cells(info.was_triple_walls, wall(3));
-    case 111:
-        return first_bonus;
-    case 112:
-        if (!first_bonus || !g_MoveCounter)
-            return false;
-        {
-            const FloatPoint body = g_MoveCounter->GetBodyPos();
-            x = body.x;
-            y = body.y;
-        }
-        return true;
-    case kFinishMoveHintId:
-    {
-        const int finisher = _BallsField.GetFinisherType();
-        return finisher != 0 && MoveHintTarget(finisher, x, y, hint_rect);
-    }
     default:
         break;
     }
-
-    int res_type = 0;
-    int grade = 0;
-    if (BonusHint(hint_id, res_type, grade))
-        return BonusButtonTarget(res_type, grade, x, y, hint_rect);
-    if (hint_id >= kBallHintFirst && hint_id <= kBallHintLast)
-    {
-        const int graph_type = hint_id - 1000;
-        return cells(_BallsField.IsBallTypeAvailable(graph_type),
-                     [this, graph_type](int cell)
-                     {
-                         return _BallsField.HasBall(cell) && !_BallsField.IsBoxed(cell) &&
-                                _BallsField.GetBallGraphType(cell) == graph_type;
-                     });
-    }
-    return false;
+    if (hint_id < kBallHintFirst || hint_id > kBallHintLast)
+        return false;
+    const int graph_type = hint_id - 1000;
+    return cells(_BallsField.IsBallTypeAvailable(graph_type),
+                 [this, graph_type](int cell)
+                 {
+                     return _BallsField.HasBall(cell) && !_BallsField.IsBoxed(cell) &&
+                            _BallsField.GetBallGraphType(cell) == graph_type;
+                 });
 }
 
 void CGameField::OnHintShown(int hint_id)

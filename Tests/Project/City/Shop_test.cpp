@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -9,8 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_xml.h"
+#include "Project/Basis/Promotions.h"
+#include "Project/Basis/Resource.h"
 #include "Support/expect_throw.h"
 #include "Support/log_watch.h"
+#include "Support/scoped_global.h"
 #include "Support/titles_folder.h"
 
 namespace
@@ -215,6 +219,99 @@ TEST(Shop, BuyingBooksFirstLevelThenUpgradesOnlyWithinKnownLevels)
     EXPECT_FALSE(f.shop.BuyConstruction(102));
     EXPECT_EQ(f.shop.GetConstruct(0, 1).upgrade, 0);
     EXPECT_FALSE(f.shop.IsEpochComplete(0));
+}
+
+// The level a purchase builds and the level the shop shows, by what is bought and how many levels the depot
+// knows (-1: none).
+TEST(Shop, APurchaseBuildsTheNextLevelWhileTheConstructionHasOne)
+{
+    struct Case
+    {
+        bool bought;
+        int upgrade;
+        int upgrade_count;
+        int purchase;
+        int offered;
+    };
+    const Case cases[] = {
+        {false, -1, 3, 0, 0}, {false, -1, -1, 0, 0}, {true, 0, 3, 1, 1},
+        {true, 1, 3, 2, 2},   {true, 2, 3, -1, 2},   {true, 0, -1, -1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.bought << " " << c.upgrade << "/" << c.upgrade_count);
+        ShopConstruct construct;
+        construct.bought = c.bought;
+        construct.upgrade = c.upgrade;
+        construct.upgrade_count = c.upgrade_count;
+        EXPECT_EQ(CShop::PurchaseLevel(construct), c.purchase);
+        EXPECT_EQ(CShop::OfferedLevel(construct), c.offered);
+    }
+}
+
+// Paying takes the whole price from the city resources, and only when every resource covers it; the
+// purchase itself is booked when the city builds the construction.
+TEST(Shop, PayingTakesThePriceOnlyWhenThePlayerCanPay)
+{
+    ShopFolder f;
+    WriteFileText(f.folder.Dir().File("Settings/Prices.xml"), R"(<Resources>
+  <ResConstructoin type="101" update_id="0"><Resource type="1" amount="30"/><Resource type="2" amount="5"/>
+  </ResConstructoin>
+  <ResConstructoin type="102" update_id="0"><Resource type="1" amount="50"/></ResConstructoin>
+</Resources>)");
+    CConstructionPrices prices("Settings\\Prices.xml");
+    ScopedGlobal<CConstructionPrices> pricesGuard(g_ConstructionPrices, &prices);
+    CResourceStore resources;
+    ScopedGlobal<CResourceStore> resourcesGuard(g_Resources, &resources);
+    f.shop.SyncWithUser(kNothing);
+    resources.Set(1, 40);
+    resources.Set(2, 5);
+    EXPECT_TRUE(f.shop.CanAffordAnyConstruction());
+    EXPECT_TRUE(CShop::CanAffordOffer(f.shop.GetConstruct(0, 0)));
+    EXPECT_FALSE(CShop::CanAffordOffer(f.shop.GetConstruct(0, 1)));
+
+    LogWatch log;
+    EXPECT_FALSE(f.shop.PayForConstruction(1));
+    EXPECT_TRUE(log.Saw("Warning: try to buy construction when not sufficient resources."));
+    EXPECT_EQ(resources.GetAmount(1), 40);
+
+    const std::optional<ShopConstruct> paid = f.shop.PayForConstruction(0);
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->id, 101);
+    EXPECT_EQ(resources.GetAmount(1), 10);
+    EXPECT_EQ(resources.GetAmount(2), 0);
+    EXPECT_FALSE(f.shop.GetConstruct(0, 0).bought);
+    EXPECT_FALSE(f.shop.CanAffordAnyConstruction()) << "102 costs 50";
+
+    // Bought, and without a level the depot knows to rise to: nothing more is paid.
+    f.shop.BuyConstruction(101);
+    resources.Set(1, 100);
+    resources.Set(2, 100);
+    EXPECT_FALSE(f.shop.PayForConstruction(0));
+    EXPECT_EQ(resources.GetAmount(1), 100);
+}
+
+TEST(Shop, TheBonusConstructionsAreBuiltInTheirOrderAndTheLevelsTakeABoughtOnesLook)
+{
+    ShopFolder f;
+    f.shop.SyncWithUser(kNothing);
+    EXPECT_EQ(f.shop.NextBonusConstruction(), std::optional<int>(901));
+    f.shop.BuyConstruction(901);
+    EXPECT_EQ(f.shop.NextBonusConstruction(), std::nullopt);
+
+    CGameSlot slot;
+    slot.background = 1;
+    slot.bonus_background = 2;
+    slot.bg_shows = 5;
+    CShop::ApplyLevelLook(f.shop.GetConstruct(0, 1), slot);
+    EXPECT_EQ(slot.background, 1) << "a construction without a look changes nothing";
+    EXPECT_EQ(slot.bg_shows, 5);
+    CShop::ApplyLevelLook(f.shop.GetConstruct(0, 0), slot);
+    EXPECT_EQ(slot.background, 7);
+    EXPECT_EQ(slot.bonus_background, 8);
+    EXPECT_EQ(slot.bg_shows, 0);
+    EXPECT_EQ(slot.music.alias, "MUS_HALL");
+    EXPECT_EQ(slot.bonus_music.alias, "") << "it has no bonus music";
 }
 
 TEST(Shop, AnIdTheShopDoesNotListChangesNothing)

@@ -105,6 +105,77 @@ Groups::iterator TakeFirst(Groups& groups, Groups::iterator group, std::vector<B
     return std::next(group);
 }
 
+// The level's allowances: ball types in all, and bonus types among them.
+void ReadTypeAllowances(int& allow_ball_types, int& allow_bonus_types)
+{
+    g_LevelCfg->GetInt("allow_ball_types", allow_ball_types);
+    g_LevelCfg->GetInt("allow_bonus_types", allow_bonus_types);
+    VERIFY_THROW(allow_ball_types > 0);
+    VERIFY_THROW(allow_bonus_types <= allow_ball_types);
+    // A negative count would leave room for more ordinary types than the level allows in all.
+    if (allow_bonus_types < 0)
+    {
+        GetLog().Warning("Warning: level allow_bonus_types=\"%d\" is negative; the level gets no bonus types",
+                         allow_bonus_types);
+        allow_bonus_types = 0;
+    }
+}
+
+// The available ordinary types by their resource, those that pay one apart from the plain ones, each group
+// in the order it gives out its types.
+void GroupOrdinaryTypes(const std::vector<BallType>& balls, bool bonus_level, Groups& resource_groups,
+                        Groups& plain_groups)
+{
+    for (const BallType& record : balls)
+    {
+        if (!record.available)
+            continue;
+        if (record.desc.amount != 0)
+        {
+            // A bonus level pays no city resources.
+            if (!bonus_level)
+                resource_groups[record.desc.res_type].push_back(&record);
+        }
+        else
+            plain_groups[record.desc.res_type].push_back(&record);
+    }
+    for (Groups* groups : {&resource_groups, &plain_groups})
+        for (auto& entry : *groups)
+            std::stable_sort(entry.second.begin(), entry.second.end(), GroupOrder);
+}
+
+// Whole rounds over the resources first, so every resource in play gets as many types as the others; what
+// does not fill a round is drawn at random. The types dealt in rounds are no longer fresh.
+void DealOrdinaryTypes(BallsDepot& depot, Groups& resource_groups, Groups& plain_groups, int ordinary_count,
+                       std::vector<BallDesc>& types)
+{
+    if (resource_groups.empty() && plain_groups.empty())
+        return;
+    const int rounds_of = static_cast<int>(std::max(resource_groups.size(), plain_groups.size()));
+    const int rest = ordinary_count % rounds_of;
+    const int round_robin = ordinary_count - rest;
+    for (Groups* groups : {&resource_groups, &plain_groups})
+    {
+        auto group = groups->begin();
+        while (static_cast<int>(types.size()) < round_robin && !groups->empty())
+        {
+            if (group == groups->end())
+                group = groups->begin();
+            depot.SetFresh(group->second.front()->desc.graph_type, false);
+            group = TakeFirst(*groups, group, types);
+        }
+    }
+    for (Groups* groups : {&resource_groups, &plain_groups})
+        while (static_cast<int>(types.size()) < ordinary_count && !groups->empty())
+        {
+            const int count = static_cast<int>(groups->size());
+            auto group = groups->begin();
+            if (count > 1)
+                std::advance(group, RandomInt(0, count - 1));
+            TakeFirst(*groups, group, types);
+        }
+}
+
 } // namespace
 
 BallsDepot::BallsDepot(const std::string& path)
@@ -310,35 +381,32 @@ void BallsDepot::ChooseBallTypes(std::vector<BallDesc>& types, bool bonus_level)
     VERIFY_THROW(g_LevelCfg != nullptr);
     int allow_ball_types = 0;
     int allow_bonus_types = 0;
-    g_LevelCfg->GetInt("allow_ball_types", allow_ball_types);
-    g_LevelCfg->GetInt("allow_bonus_types", allow_bonus_types);
-    VERIFY_THROW(allow_ball_types > 0);
-    VERIFY_THROW(allow_bonus_types <= allow_ball_types);
-    // A negative count would leave room for more ordinary types than the level allows in all.
-    if (allow_bonus_types < 0)
-    {
-        GetLog().Warning("Warning: level allow_bonus_types=\"%d\" is negative; the level gets no bonus types",
-                         allow_bonus_types);
-        allow_bonus_types = 0;
-    }
+    ReadTypeAllowances(allow_ball_types, allow_bonus_types);
 
     types.clear();
     Groups resource_groups;
     Groups plain_groups;
-    for (const BallType& record : _balls)
-    {
-        if (!record.available)
-            continue;
-        if (record.desc.amount != 0)
-        {
-            // A bonus level pays no city resources.
-            if (!bonus_level)
-                resource_groups[record.desc.res_type].push_back(&record);
-        }
-        else
-            plain_groups[record.desc.res_type].push_back(&record);
-    }
+    GroupOrdinaryTypes(_balls, bonus_level, resource_groups, plain_groups);
+    const std::vector<BallType*> candidates = OrderBonusCandidates(bonus_level);
 
+    const int bonus_count = std::min(allow_bonus_types, static_cast<int>(candidates.size()));
+    const int total = GroupCount(resource_groups) + GroupCount(plain_groups);
+    const int ordinary_count = std::min(total, allow_ball_types - bonus_count);
+    DealOrdinaryTypes(*this, resource_groups, plain_groups, ordinary_count, types);
+
+    if (g_Resources)
+        for (const BallDesc& desc : types)
+            g_Resources->SetEnabled(desc.res_type, true);
+    AddBonusTypes(candidates, bonus_count, types);
+
+    if (!_multiballs.empty())
+        types.push_back(_multiballs.front().desc);
+    if (!_finishers.empty())
+        types.push_back(_finishers.front().desc);
+}
+
+std::vector<BallType*> BallsDepot::OrderBonusCandidates(bool bonus_level)
+{
     std::vector<BallType*> candidates;
     for (BallType& record : _bonuses)
     {
@@ -349,11 +417,6 @@ void BallsDepot::ChooseBallTypes(std::vector<BallDesc>& types, bool bonus_level)
             continue;
         candidates.push_back(&record);
     }
-
-    for (Groups* groups : {&resource_groups, &plain_groups})
-        for (auto& entry : *groups)
-            std::stable_sort(entry.second.begin(), entry.second.end(), GroupOrder);
-
     // Fresh bonuses come first in random order; the others by a random key that grows with their use, so
     // the bonuses take turns from level to level.
     const int n = static_cast<int>(candidates.size());
@@ -366,47 +429,15 @@ void BallsDepot::ChooseBallTypes(std::vector<BallDesc>& types, bool bonus_level)
                              return a->fresh;
                          return a->sort_key < b->sort_key;
                      });
+    return candidates;
+}
 
-    const int bonus_count = std::min(allow_bonus_types, n);
-    const int total = GroupCount(resource_groups) + GroupCount(plain_groups);
-    const int ordinary_count = std::min(total, allow_ball_types - bonus_count);
-
-    if (!resource_groups.empty() || !plain_groups.empty())
+void BallsDepot::AddBonusTypes(const std::vector<BallType*>& candidates, int count,
+                               std::vector<BallDesc>& types)
+{
+    for (int i = 0; i < count; ++i)
     {
-        // Whole rounds over the resources first, so every resource in play gets as many types as the
-        // others; what does not fill a round is drawn at random.
-        const int rounds_of = static_cast<int>(std::max(resource_groups.size(), plain_groups.size()));
-        const int rest = ordinary_count % rounds_of;
-        const int round_robin = ordinary_count - rest;
-        for (Groups* groups : {&resource_groups, &plain_groups})
-        {
-            auto group = groups->begin();
-            while (static_cast<int>(types.size()) < round_robin && !groups->empty())
-            {
-                if (group == groups->end())
-                    group = groups->begin();
-                SetFresh(group->second.front()->desc.graph_type, false);
-                group = TakeFirst(*groups, group, types);
-            }
-        }
-        for (Groups* groups : {&resource_groups, &plain_groups})
-            while (static_cast<int>(types.size()) < ordinary_count && !groups->empty())
-            {
-                const int count = static_cast<int>(groups->size());
-                auto group = groups->begin();
-                if (count > 1)
-                    std::advance(group, RandomInt(0, count - 1));
-                TakeFirst(*groups, group, types);
-            }
-    }
-
-    if (g_Resources)
-        for (const BallDesc& desc : types)
-            g_Resources->SetEnabled(desc.res_type, true);
-
-    for (int i = 0; i < bonus_count; ++i)
-    {
-        const BallType& record = *candidates[i];
+        const BallType& record = *candidates[static_cast<std::size_t>(i)];
         BallDesc desc = record.desc;
         int grade = g_BonusCredits ? g_BonusCredits->GetGrade(desc.res_type) : 0;
         desc.graph_type = record.grade_graph_types[std::clamp(grade, 0, 4)];
@@ -416,9 +447,4 @@ void BallsDepot::ChooseBallTypes(std::vector<BallDesc>& types, bool bonus_level)
         if (g_BonusCredits)
             g_BonusCredits->SetEnabled(desc.res_type, true);
     }
-
-    if (!_multiballs.empty())
-        types.push_back(_multiballs.front().desc);
-    if (!_finishers.empty())
-        types.push_back(_finishers.front().desc);
 }

@@ -105,6 +105,10 @@ private:
     std::vector<BallType>& ListOf(const BallType& record);
     // Warns about records the game cannot tell apart.
     void CheckRecords(const std::string& path) const;
+    // The bonus types a level may get, in the order it takes them.
+    std::vector<BallType*> OrderBonusCandidates(bool bonus_level);
+    // The first count candidates join the level at their resource's grade.
+    void AddBonusTypes(const std::vector<BallType*>& candidates, int count, std::vector<BallDesc>& types);
 
     std::vector<BallType> _balls;
     std::vector<BallType> _bonuses;

@@ -363,6 +363,12 @@ private:
 
     CBallCell* Cell(int cell_index);
     const CBallCell* Cell(int cell_index) const;
+    // Steps of the moving chain: the chain's own balls still bursting hold it; each ball on the path follows
+    // the one ahead, into its cell once near; the gaps at the path's start and after locks are refilled.
+    bool IsChainBursting() const;
+    bool FlowMovingChain();
+    void MoveBallAhead(CBallCell& cell, CBallCell& next);
+    void LeaveGapsToRefill();
     CBallCell& CellWithBall(int cell_index);
     bool OnMovingChain(int cell_index) const;
     // A bonus level whose ball types leave the refill nothing to choose takes the ordinary types the player

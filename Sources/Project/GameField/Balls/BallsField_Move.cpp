@@ -35,19 +35,36 @@ bool CBallsField::UpdateMovingChain()
 {
     if (_moving_chain.empty())
         return false;
-
     // Balls of the chain that was just made are still bursting; the flow starts once they are gone.
     if (_wait_chain)
     {
-        for (const MovingChainEntry& entry : _moving_chain)
-        {
-            const int action = GetBallAction(entry.cell_index);
-            if (action == gosDead || action == gosExplosion)
-                return true;
-        }
+        if (IsChainBursting())
+            return true;
         _wait_chain = false;
     }
+    const bool running = FlowMovingChain();
+    LeaveGapsToRefill();
+    if (running)
+        return true;
+    for (std::size_t i = 0; i < _moving_chain.size(); ++i)
+        VERIFY(!HasMovingBall(_moving_chain[i].cell_index));
+    _moving_chain.clear();
+    return false;
+}
 
+bool CBallsField::IsChainBursting() const
+{
+    for (const MovingChainEntry& entry : _moving_chain)
+    {
+        const int action = GetBallAction(entry.cell_index);
+        if (action == gosDead || action == gosExplosion)
+            return true;
+    }
+    return false;
+}
+
+bool CBallsField::FlowMovingChain()
+{
     bool running = false;
     int top = -1;
     for (int i = static_cast<int>(_moving_chain.size()) - 1; i >= 0 && top < 0; --i)
@@ -77,27 +94,32 @@ bool CBallsField::UpdateMovingChain()
             if (cell->HasMovingBall() && next)
             {
                 running = true;
-                if (!cell->IsBallNear(*next))
-                    cell->MoveBallTo(*next, _ball_speed);
-                if (cell->IsBallNear(*next))
-                {
-                    const int next_cell_index = next->GetIndex();
-                    if (HasBall(next_cell_index))
-                    {
-                        VERIFY(!HasBall(next_cell_index));
-                    }
-                    else
-                    {
-                        cell->SwapBalls(*next);
-                        cell->SetState(csMovingIn);
-                    }
-                }
+                MoveBallAhead(*cell, *next);
             }
         }
         next_moving = cell->HasMovingBall();
         next = cell;
     }
+    return running;
+}
 
+void CBallsField::MoveBallAhead(CBallCell& cell, CBallCell& next)
+{
+    if (!cell.IsBallNear(next))
+        cell.MoveBallTo(next, _ball_speed);
+    if (!cell.IsBallNear(next))
+        return;
+    if (HasBall(next.GetIndex()))
+    {
+        VERIFY(!HasBall(next.GetIndex()));
+        return;
+    }
+    cell.SwapBalls(next);
+    cell.SetState(csMovingIn);
+}
+
+void CBallsField::LeaveGapsToRefill()
+{
     // The gap that reached the start of the path, or the cell after a locked ball, is left to the refill.
     bool start = true;
     for (const MovingChainEntry& entry : _moving_chain)
@@ -118,13 +140,6 @@ bool CBallsField::UpdateMovingChain()
         }
         start = false;
     }
-
-    if (running)
-        return true;
-    for (std::size_t i = 0; i < _moving_chain.size(); ++i)
-        VERIFY(!HasMovingBall(_moving_chain[i].cell_index));
-    _moving_chain.clear();
-    return false;
 }
 
 void CBallsField::QueueMoves(const std::vector<BallMove>& moves)

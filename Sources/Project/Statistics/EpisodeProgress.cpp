@@ -1,0 +1,248 @@
+#include "Project/Statistics/EpisodeProgress.h"
+
+#include <algorithm>
+
+#include "Engine/engine_helpers.h"
+#include "Engine/engine_log.h"
+#include "Engine/engine_xml.h"
+#include "Project/Statistics/User.h"
+
+bool CEpisodeProgress::CountEpisodes()
+{
+    CXMLFile file(kEpisodesFile);
+    CXMLNodeList nodes = file.SelectNodes("//Episodes/Episode");
+    if (!nodes.IsValid())
+        return false;
+    _episode_count = nodes.GetCount();
+    if (_episode_count > 0)
+        return true;
+    GetLog().ErrorAt(__LINE__, __FILE__, "No episodes found!");
+    return false;
+}
+
+bool CEpisodeProgress::LoadEpisode(int episode, EpisodeInfo& out) const
+{
+    GetLog().Info("Loading episode #%d...", episode);
+    CXMLFile file(kEpisodesFile);
+    CXMLNodeList nodes = file.SelectNodes("//Episodes/Episode");
+    if (!nodes.IsValid() || episode < 0 || episode >= nodes.GetCount())
+    {
+        GetLog().Error("Error: data for episode %d not found.", episode);
+        return false;
+    }
+    CXMLNode node = nodes.GetItem(episode);
+    out.name = node.GetAttribute("name", "ERROR");
+    const long level_count = node.GetAttributeInt("level_count", 0);
+    const long bonus_level_count = node.GetAttributeInt("bonus_level_count", 0);
+
+    const auto read = [episode](const CXMLNodeList& list, std::vector<EpisodeLevel>& levels)
+    {
+        for (int i = 0; i < list.GetCount(); ++i)
+        {
+            CXMLNode level = list.GetItem(i);
+            levels.push_back(
+                EpisodeLevel{episode, level.GetAttributeInt("number", 0), level.GetAttribute("file", "")});
+        }
+    };
+
+    out.levels.clear();
+    CXMLNodeList levels = node.SelectNodes("Level");
+    const long found = levels.IsValid() ? static_cast<long>(levels.GetCount()) : 0;
+    if (found != level_count)
+    {
+        GetLog().Error("Error: must be %ld levels in episode, found %ld", level_count, found);
+        return false;
+    }
+    if (found == 0)
+    {
+        GetLog().Error("Error: game can't run without levels.");
+        return false;
+    }
+    read(levels, out.levels);
+    out.level_count = static_cast<int>(out.levels.size());
+
+    out.bonus_levels.clear();
+    CXMLNodeList bonuses = node.SelectNodes("Bonus");
+    const long bonus_found = bonuses.IsValid() ? static_cast<long>(bonuses.GetCount()) : 0;
+    if (bonus_found != bonus_level_count)
+    {
+        GetLog().Error("Error: must be %ld bonus levels in episode, found %ld", bonus_level_count,
+                       bonus_found);
+        return false;
+    }
+    if (bonus_found == 0)
+    {
+        GetLog().Error("Error: game can't run without bonus levels.");
+        return false;
+    }
+    read(bonuses, out.bonus_levels);
+    out.bonus_level_count = static_cast<int>(out.bonus_levels.size());
+    return true;
+}
+
+void CEpisodeProgress::SetLevelVariables()
+{
+    VERIFY(_is_game_playing);
+    if (!_is_game_playing)
+        return;
+    CGameSlot& slot = g_User->GetSlot();
+    const bool regular = slot.IsRegularLevel() || slot.play_state == upsInCity;
+    const std::vector<EpisodeLevel>& list = regular ? _episode.levels : _episode.bonus_levels;
+    const int index = regular ? slot.level : slot.bonus_level;
+    // A position outside the episode (a test-mode level the episode lacks, a bonus state before any bonus
+    // level) cannot be played: the game stops rather than play a stale level.
+    if (index < 0 || index >= static_cast<int>(list.size()))
+    {
+        GetLog().Error("Error: %s level %d is not in episode #%d.", regular ? "regular" : "bonus", index,
+                       slot.episode);
+        _is_game_playing = false;
+        return;
+    }
+    g_GameVariables->SetString("cur_level_file", list[static_cast<std::size_t>(index)].file);
+    g_GameVariables->SetBool("is_last_level", static_cast<unsigned>(slot.level + 1) >=
+                                                  static_cast<unsigned>(_episode.level_count));
+}
+
+void CEpisodeProgress::GoNextLevel()
+{
+    VERIFY(_is_game_playing);
+    if (!_is_game_playing)
+        return;
+    VERIFY_THROW(g_User->GetPlayState() == upsNextLevel || g_User->GetPlayState() == upsNextBonus);
+    GetLog().Info("%s", "");
+    GetLog().InfoBold("Go next level...");
+    CGameSlot& slot = g_User->GetSlot();
+    slot.saved_level.Clear();
+    if (slot.play_state == upsNextBonus)
+    {
+        if (slot.bonus_level + 1 < _episode.bonus_level_count)
+            ++slot.bonus_level;
+        slot.play_state = upsBonusReady;
+    }
+    else
+    {
+        if (slot.level + 1 < _episode.level_count)
+            ++slot.level;
+        else if (slot.episode + 1 >= _game_episode_count)
+        {
+            slot.game_state = ugsComplete;
+            slot.play_state = upsNone;
+            _is_game_playing = false;
+            return;
+        }
+        else
+        {
+            ++slot.episode;
+            if (!LoadEpisode(slot.episode, _episode))
+            {
+                GetLog().Error("Error: can't load episode #%d", slot.episode);
+                _is_game_playing = false;
+                return;
+            }
+            slot.level = 0;
+        }
+        slot.play_state = upsLevelReady;
+    }
+    SetLevelVariables();
+}
+
+bool CEpisodeProgress::EnterGame(int episode)
+{
+    _game_episode_count = _episode_count;
+    if (!LoadEpisode(episode, _episode))
+        return false;
+    _is_game_playing = true;
+    return true;
+}
+
+bool CEpisodeProgress::Advance()
+{
+    GoNextLevel();
+    // A next episode that cannot be loaded leaves no level to play: the loop must not replay a stale one.
+    return _is_game_playing || g_User->GetSlot().game_state == ugsComplete;
+}
+
+bool CEpisodeProgress::InitGameState()
+{
+    GetLog().Info("Init game state...");
+    CGameSlot& slot = g_User->GetSlot();
+    slot.episode = g_GameVariables->GetInt("init_episode");
+    slot.level = g_GameVariables->GetInt("init_level");
+    slot.bonus_level = g_GameVariables->GetInt("init_bonus_level");
+    slot.game_state = ugsPlaying;
+    slot.play_state = upsLevelReady;
+    slot.saved_level.Clear();
+    if (!EnterGame(slot.episode))
+        return false;
+    SetLevelVariables();
+    if (!_is_game_playing)
+        return false;
+    GetLog().Info("%s", "");
+    GetLog().InfoBold("Starting GAME...");
+    return true;
+}
+
+bool CEpisodeProgress::InitGameData()
+{
+    GetLog().Info("%s", "");
+    GetLog().InfoBold("Initialize game data...");
+    CGameSlot& slot = g_User->GetSlot();
+    if (!EnterGame(slot.episode))
+        return false;
+    if (slot.game_state == ugsNew)
+    {
+        slot.game_state = ugsPlaying;
+        slot.play_state = upsNextLevel;
+    }
+    MendSlotPosition();
+    if (slot.play_state == upsNextLevel || slot.play_state == upsNextBonus)
+        GoNextLevel();
+    SetLevelVariables();
+    if (!_is_game_playing)
+        return false;
+    GetLog().InfoBold("Game data initialized.");
+    return true;
+}
+
+void CEpisodeProgress::MendSlotPosition()
+{
+    CGameSlot& slot = g_User->GetSlot();
+    // A play state the game never writes for a game under way: it goes on at the next regular level.
+    if (slot.game_state == ugsPlaying && (slot.play_state < upsNextLevel || slot.play_state > upsInCity))
+    {
+        GetLog().Warning(
+            "Warning: the saved game has play state %d, which cannot be continued; it goes on at "
+            "the next level",
+            slot.play_state);
+        slot.play_state = upsNextLevel;
+        slot.saved_level.Clear();
+    }
+    // Before the advance, -1 stands for "none played yet": the next one is the episode's first.
+    const int lowest = slot.play_state == upsNextLevel ? -1 : 0;
+    if (slot.level < lowest || slot.level >= _episode.level_count)
+    {
+        const int level = std::clamp(slot.level, lowest, _episode.level_count - 1);
+        GetLog().Warning(
+            "Warning: the saved game names level %d, which episode #%d does not have; it goes on "
+            "from level %d",
+            slot.level, slot.episode, level);
+        slot.level = level;
+        if (slot.IsRegularLevel())
+        {
+            slot.play_state = upsLevelReady;
+            slot.saved_level.Clear();
+        }
+    }
+    // A bonus level the episode lacks is let go: the game goes on in the city, as after that bonus level.
+    const bool bonus = slot.IsBonusLevel() || slot.play_state == upsNextBonus;
+    const int lowest_bonus = slot.play_state == upsNextBonus ? -1 : 0;
+    if (bonus && (slot.bonus_level < lowest_bonus || slot.bonus_level >= _episode.bonus_level_count))
+    {
+        GetLog().Warning("Warning: the saved game names bonus level %d, which episode #%d does not have; it "
+                         "goes on in the city",
+                         slot.bonus_level, slot.episode);
+        slot.bonus_level = std::clamp(slot.bonus_level, -1, _episode.bonus_level_count - 1);
+        slot.play_state = upsInCity;
+        slot.saved_level.Clear();
+    }
+}

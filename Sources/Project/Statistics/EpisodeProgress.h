@@ -1,0 +1,64 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline const char* const kEpisodesFile = "Settings\\Episodes.xml";
+
+// One "Level" or "Bonus" entry of "Episodes.xml".
+struct EpisodeLevel
+{
+    int episode = 0;
+    int number = 0;
+    std::string file;
+};
+
+// The episode the game is in: its regular and bonus levels in file order.
+struct EpisodeInfo
+{
+    std::string name;
+    int level_count = 0;
+    int bonus_level_count = 0;
+    std::vector<EpisodeLevel> levels;
+    std::vector<EpisodeLevel> bonus_levels;
+};
+
+// Where the player's game goes after a scene: the next regular level, the next bonus level, the next episode
+// or the game's end. It moves the position in the player's game slot (g_User) through the episodes of
+// "Episodes.xml" and publishes the level to play in the game variables ("cur_level_file", "is_last_level").
+// The application owns one for the whole run; the episodes file is read again for each episode entered.
+class CEpisodeProgress
+{
+public:
+    // Counts the episodes of the file; false when it has none.
+    bool CountEpisodes();
+    // Reads one episode; false (logged) when the file lacks it or its entries disagree with its counts.
+    bool LoadEpisode(int episode, EpisodeInfo& out) const;
+    // A test game: the position comes from the "init_*" game variables.
+    bool InitGameState();
+    // The player's game as it is in the slot: a new game starts, a saved one is mended where the episode
+    // cannot play it.
+    bool InitGameData();
+    // The slot's next-level or next-bonus state becomes the level after it; past the last level of the last
+    // episode the game is complete.
+    void GoNextLevel();
+    // GoNextLevel for the application: false when the game cannot go on (the next episode did not load).
+    bool Advance();
+    void SetLevelVariables();
+    // The player left the game for the menu, or ran out of lives.
+    void StopPlaying() { _is_game_playing = false; }
+
+    bool IsGamePlaying() const { return _is_game_playing; }
+    const EpisodeInfo& GetEpisode() const { return _episode; }
+
+private:
+    // A saved game at a position the episode does not have goes on at the nearest one it can play.
+    void MendSlotPosition();
+    // A game starts in the slot's episode, with every episode of the file ahead of it.
+    bool EnterGame(int episode);
+
+    int _episode_count = 0;
+    bool _is_game_playing = false;
+    int _game_episode_count = 0;
+    EpisodeInfo _episode;
+};
