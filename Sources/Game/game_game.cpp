@@ -5,7 +5,7 @@
 #include "Engine/engine_core.h"
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_input.h"
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"

@@ -6,7 +6,7 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
 #include "Game/game_game.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_sound.h"
 #include "Project/GameField/GameTimer.h"
 #include "Project/GameField/People.h"

@@ -5,7 +5,7 @@
 #include "Engine/engine_input.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_button.h"
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_label.h"

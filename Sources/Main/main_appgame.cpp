@@ -11,7 +11,7 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_scene.h"
 #include "Gui/gui_slide.h"
 #include "Menu/menu_city.h"

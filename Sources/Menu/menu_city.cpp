@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "Engine/engine_input.h"
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
 #include "Game/game_dialogs.h"

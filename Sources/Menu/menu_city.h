@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Cross/cross_fader.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_scene.h"
 #include "Gui/gui_sound.h"
 #include "Menu/menu_city_dialogs.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_button.h"
 #include "Gui/gui_panel.h"
 #include "Gui/gui_trackbar.h"

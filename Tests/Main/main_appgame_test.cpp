@@ -13,7 +13,7 @@
 #include "Engine/engine_except.h"
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_log.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_scene.h"
 #include "Main/main_startup.h"
 #include "Main/main_win_main.h"

@@ -11,7 +11,7 @@
 #include "Engine/engine_animation.h"
 #include "Engine/engine_core.h"
 #include "Game/game_hints.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_input.h"

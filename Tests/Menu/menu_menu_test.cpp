@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Gui/gui_edit.h"
 #include "Main/main_win_main.h"
 #include "Menu/menu_menu.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "Game/game_results.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Project/GameField/GameField.h"
 #include "Support/scoped_global.h"
 
