@@ -19,8 +19,8 @@
 #include "Menu/menu_selector.h"
 #include "Menu/menu_logo.h"
 #include "Game/game_game.h"
-#include "Game/game_hints.h"
-#include "Main/main_settings.h"
+#include "Hud/hud_hints.h"
+#include "Project/Config/Settings.h"
 #include "Main/main_win_main.h"
 #include "Platform/plat_fault.h"
 #include "Project/Config/GameCfg.h"
@@ -99,11 +99,14 @@ bool CAppGame::Init()
     _selector_scene = g_SelectorScene;
     if (!_selector_scene || !_selector_scene->Init())
         ERROR_THROW("Failed to init selector scene!");
-    _game_scene = GetGameScene();
+    CGameScene* game = GetGameScene();
+    _game_scene = game;
     if (!_game_scene || !_game_scene->Init())
         ERROR_THROW("Failed to init game scene!");
     // Last: the city reads its constructions and the shop, and borrows the level scene's panels.
     _city_scene = g_CityScene;
+    if (g_CityScene)
+        g_CityScene->SetSharedDialogs(&game->GetTopPanel(), &game->GetPauseDialog(), &game->GetHelpDialog());
     if (!_city_scene || !_city_scene->Init())
         ERROR_THROW("Failed to init city scene!");
 
@@ -131,7 +134,7 @@ EAppExitCode CAppGame::RunGame()
     } place;
     try
     {
-        std::string wanted = kMenuSceneAlias;
+        std::string wanted = kMenuAlias;
         if (TestMode())
         {
             if (!InitGameState())
@@ -190,6 +193,9 @@ EAppExitCode CAppGame::RunGame()
                     return aecFailed;
                 else if (state == gesMenu || state == gesLivesOut)
                     _is_game_playing = false;
+                // Out of lives: the selector offers the game again from the epoch the player reached.
+                if (state == gesLivesOut && g_SelectorScene)
+                    g_SelectorScene->PrepareRestart();
             }
             else if (scene == _city_scene)
             {
@@ -278,6 +284,9 @@ void CAppGame::ReleaseScenes()
     for (AScene* scene : {_city_scene, _game_scene, _selector_scene, _menu_scene})
         if (scene)
             scene->Destroy();
+    // The level's panels are gone: the city no longer shows them.
+    if (g_CityScene)
+        g_CityScene->SetSharedDialogs(nullptr, nullptr, nullptr);
     _logo_scene.reset();
 }
 
@@ -507,28 +516,4 @@ void CAppGame::MendSlotPosition()
         slot.play_state = upsInCity;
         slot.saved_level.Clear();
     }
-}
-
-void NotifyProfileChanged(CUser& user)
-{
-    if (g_MenuScene)
-        g_MenuScene->OnProfileChanged(user);
-    if (g_SelectorScene)
-        g_SelectorScene->OnProfileChanged(user);
-    if (CGameScene* game = GetGameScene())
-        game->OnProfileChanged(user);
-    if (g_CityScene)
-        g_CityScene->OnProfileChanged(user);
-}
-
-void NotifyGameChanged(CUser& user)
-{
-    if (g_MenuScene)
-        g_MenuScene->OnGameChanged(user);
-    if (g_SelectorScene)
-        g_SelectorScene->OnGameChanged(user);
-    if (CGameScene* game = GetGameScene())
-        game->OnGameChanged(user);
-    if (g_CityScene)
-        g_CityScene->OnGameChanged(user);
 }

@@ -7,7 +7,6 @@
 #include "Engine/ulk.h"
 
 class AScene;
-class CUser;
 
 // How the game ended; the shut-down logs it and saves the player's game only after a normal end.
 enum EAppExitCode
@@ -92,7 +91,3 @@ private:
     AScene* _city_scene = nullptr;
     AScene* _selector_scene = nullptr;
 };
-
-// A new player or a new game was loaded into the player record: every scene hears of it.
-void NotifyProfileChanged(CUser& user);
-void NotifyGameChanged(CUser& user);

@@ -2,10 +2,6 @@
 
 #include <string>
 
-// The developer switch "keys" of the settings, set once at start: test mode from the command line and the
-// menu's test keys.
-extern bool g_KeysEnabled;
-
 // The program: the single-instance guard, the seven stages and the crash report. Returns the process exit
 // code: 0 after a run in which no stage failed, otherwise the number of the stage that failed.
 int KelMain(int argc, char** argv);

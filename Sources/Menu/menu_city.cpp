@@ -8,12 +8,10 @@
 #include "Platform/plat_keys.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_dialogs.h"
-#include "Game/game_game.h"
-#include "Game/game_hints.h"
-#include "Game/game_panels.h"
+#include "Hud/hud_dialogs.h"
+#include "Hud/hud_hints.h"
+#include "Hud/hud_panels.h"
 #include "Engine/engine_helpers.h"
-#include "Main/main_appgame.h"
 #include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
 #include "Project/Basis/Promotions.h"
@@ -390,8 +388,8 @@ void CCityScene::OnKeyDown(int virtualKey)
 void CCityScene::OnFrame()
 {
     UpdateScroll();
-    if (CGameScene* game = GetGameScene())
-        game->UpdateCounters();
+    if (g_GameScene)
+        g_GameScene->UpdateCounters();
     CCity& city = City();
     city.SetArrowsShown(_mode == cmShop || _mode == cmRelax);
     city.UpdateConstructions();
@@ -1127,8 +1125,8 @@ void CCityScene::BuySelectedConstruction()
     }
     for (const auto& [type, amount] : g_ConstructionPrices->GetPrice(construct.id, level))
         g_Resources->Take(type, amount);
-    if (CGameScene* game = GetGameScene())
-        game->ApplyCounterIncrements(false);
+    if (g_GameScene)
+        g_GameScene->ApplyCounterIncrements(false);
 
     BuildAndEnable(construct.id);
 

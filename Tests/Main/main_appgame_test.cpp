@@ -17,6 +17,7 @@
 #include "Gui/gui_scene.h"
 #include "Main/main_startup.h"
 #include "Main/main_win_main.h"
+#include "Project/Config/Settings.h"
 #include "Platform/plat_system.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Statistics/Hiscores.h"

@@ -10,7 +10,7 @@
 
 #include "Engine/engine_animation.h"
 #include "Engine/engine_core.h"
-#include "Game/game_hints.h"
+#include "Hud/hud_hints.h"
 #include "Project/Basis/SceneServices.h"
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_helpers.h"
@@ -22,7 +22,7 @@
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_sound.h"
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"

@@ -8,7 +8,7 @@
 
 #include "Platform/plat_keys.h"
 #include "Engine/engine_pyro2.h"
-#include "Game/game_hints.h"
+#include "Hud/hud_hints.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"

@@ -1,4 +1,4 @@
-#include "Game/game_dialogs.h"
+#include "Hud/hud_dialogs.h"
 
 #include <algorithm>
 #include <array>

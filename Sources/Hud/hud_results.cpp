@@ -1,4 +1,4 @@
-#include "Game/game_results.h"
+#include "Hud/hud_results.h"
 
 #include <algorithm>
 
