@@ -23,7 +23,7 @@
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_kinds.h"
 #include "Main/main_appgame.h"
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 #include "Main/main_startup.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Config/LevelCfg.h"

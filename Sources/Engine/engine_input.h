@@ -5,7 +5,7 @@
 #include <string>
 
 #include "Engine/engine_cursor.h"
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Engine/ulk.h"
 
 // State of a key or mouse button as seen by one tick.

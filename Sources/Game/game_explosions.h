@@ -9,7 +9,7 @@
 #include "Engine/engine_animation.h"
 #include "Engine/engine_helpers.h"
 #include "Engine/ulk.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 
 class CPyro2;
 class CRenderKeeper;

@@ -5,7 +5,7 @@
 #include "Engine/engine_core.h"
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_input.h"
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
@@ -13,10 +13,6 @@
 #include "Game/game_explosions.h"
 #include "Gui/gui_label.h"
 #include "Gui/gui_random.h"
-#include "Main/main_appgame.h"
-#include "Menu/menu_city.h"
-#include "Menu/menu_menu.h"
-#include "Menu/menu_selector.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
 #include "Project/GameField/GameTimer.h"
@@ -121,7 +117,6 @@ bool CGameScene::Init()
                     kLevelDialogFailure);
     LoadNamedDialog("bonus resources dialog...", _bonus_resources_dialog,
                     file.SelectNode("//Dialogs/GetResourcesDialog"), kLevelDialogFailure);
-    LendSharedDialogs(true);
 
     GetLog().Info("Init game timer...");
     if (g_GameTimer)
@@ -180,7 +175,6 @@ void CGameScene::Destroy()
     ClearNamedDialog("help dialog...", _help_dialog);
     ClearNamedDialog("promotion dialog...", _promotion_dialog);
     ClearNamedDialog("bonus resources dialog...", _bonus_resources_dialog);
-    LendSharedDialogs(false);
     if (g_MoveCounter)
         g_MoveCounter->SetPanel(nullptr);
     GetLog().InfoBold("GAME destroyed.");
@@ -270,13 +264,6 @@ void CGameScene::DestroyLevel()
     GetLog().InfoBold("Level destroyed.");
     _level_loaded = false;
     _level_held = false;
-}
-
-void CGameScene::LendSharedDialogs(bool lend)
-{
-    if (g_CityScene)
-        g_CityScene->SetSharedDialogs(lend ? &_top_panel : nullptr, lend ? &_pause_dialog : nullptr,
-                                      lend ? &_help_dialog : nullptr);
 }
 
 void CGameScene::OnProfileChanged(CUser& user)
@@ -1179,8 +1166,6 @@ void CGameScene::CrsLivesOut(bool start)
     }
     NotifyGameChanged(*g_User);
     SaveGame(false);
-    if (g_SelectorScene)
-        g_SelectorScene->PrepareRestart();
     _cross_state = 0;
     _next_scene_alias = kSelectorAlias;
     SetExitCode(seNextScene);

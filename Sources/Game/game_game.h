@@ -7,24 +7,23 @@
 #include "Cross/cross_fader.h"
 #include "Engine/engine_time.h"
 #include "Engine/ulk.h"
-#include "Game/game_background.h"
-#include "Game/game_bonuspanel.h"
-#include "Game/game_dialogs.h"
-#include "Game/game_hints.h"
-#include "Game/game_panels.h"
-#include "Game/game_results.h"
-#include "Game/game_scene_services.h"
+#include "Project/Graph/Background.h"
+#include "Hud/hud_bonuspanel.h"
+#include "Hud/hud_dialogs.h"
+#include "Hud/hud_hints.h"
+#include "Hud/hud_panels.h"
+#include "Hud/hud_results.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_scene.h"
 #include "Gui/gui_score.h"
 #include "Gui/gui_sound.h"
+#include "Project/Statistics/User.h"
 #include "Project/City/Shop.h"
 #include "Project/GameField/GameField.h"
 #include "Project/GameField/GameFieldView.h"
 
-class CUser;
 struct CGameSlot;
 
-inline const char* const kGameSceneAlias = "Game";
 inline const char* const kDialogsGameFile = "Settings\\DialogsGame.xml";
 
 // The scene in which one level is played, under the alias "Game". It owns the game field and every panel
@@ -33,7 +32,7 @@ inline const char* const kDialogsGameFile = "Settings\\DialogsGame.xml";
 // cross-states that start once and then run each tick until they set the next mode or end the scene. Built
 // empty by the start-up sequence and published as g_GameScene; initialised once by the application, run any
 // number of times, destroyed at shut-down.
-class CGameScene : public AScene, public IGameScene
+class CGameScene : public AScene, public IGameScene, public IUserListener
 {
 public:
     CGameScene();
@@ -66,16 +65,16 @@ public:
     const CGameField& GetField() const override { return _field; }
 
     void SetMode(EGameMode mode);
-    void OnProfileChanged(CUser& user);
-    void OnGameChanged(CUser& user);
+    void OnProfileChanged(CUser& user) override;
+    void OnGameChanged(CUser& user) override;
 
     void ShowLevelPanels();
     void HideLevelPanels();
     void DisableLevelPanels();
 
     // The counters and lives.
-    void UpdateCounters();
-    void ApplyCounterIncrements(bool snap);
+    void UpdateCounters() override;
+    void ApplyCounterIncrements(bool snap) override;
     void OnLivesDelta(int n);
 
     // The rewards of a won level and the bonus resources of a promotion.
@@ -85,7 +84,10 @@ public:
     std::array<int, 3> ApplyBonusResourceDuplicates() override;
 
     CGameField& GetField() { return _field; }
+    // The top panel, pause and help dialogs, which the city shows too while the level's panels are loaded.
     CGameTopPanel& GetTopPanel() { return _top_panel; }
+    CPauseDialog& GetPauseDialog() { return _pause_dialog; }
+    CGameHelpDialog& GetHelpDialog() { return _help_dialog; }
     CTimerPanel& GetTimerPanel() { return _timer_panel; }
     CBonusPanel& GetBonusPanel() { return _bonus_panel; }
     CComplexBackground* GetBackground() { return _background.get(); }
@@ -151,9 +153,6 @@ private:
     void FadeOutMusic();
     void RestartNatureStopwatch();
     void LoadBackground();
-
-    // The city borrows the top panel, the pause and the help dialogs while the level scene has them loaded.
-    void LendSharedDialogs(bool lend);
 
     EGameMode _mode = gmNone;
     int _cross_state = 0;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_panel.h"
 

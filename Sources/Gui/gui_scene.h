@@ -18,6 +18,13 @@ enum ESceneExit
 // Milliseconds between two ticks at the least.
 constexpr std::uint32_t g_FramePeriod = 16;
 
+// The aliases the scenes know each other by. A scene names the next one by its alias (SetNextScene) and the
+// application switches to it, so no scene needs another's header.
+inline const char* const kMenuAlias = "Menu";
+inline const char* const kSelectorAlias = "Selector";
+inline const char* const kGameSceneAlias = "Game";
+inline const char* const kCitySceneAlias = "City";
+
 // A full-screen mode of the game (logo, menu, selector, level, city). Run is the game's main loop: it takes
 // the window's messages, runs one tick of logic and drawing every 16 ms, and returns the exit code the scene
 // wrote. Scenes are created at start-up, initialised once, run any number of times and destroyed at

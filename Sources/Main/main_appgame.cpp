@@ -11,7 +11,7 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_scene.h"
 #include "Gui/gui_slide.h"
 #include "Menu/menu_city.h"
@@ -19,8 +19,8 @@
 #include "Menu/menu_selector.h"
 #include "Menu/menu_logo.h"
 #include "Game/game_game.h"
-#include "Game/game_hints.h"
-#include "Main/main_settings.h"
+#include "Hud/hud_hints.h"
+#include "Project/Config/Settings.h"
 #include "Main/main_win_main.h"
 #include "Platform/plat_fault.h"
 #include "Project/Config/GameCfg.h"
@@ -99,11 +99,14 @@ bool CAppGame::Init()
     _selector_scene = g_SelectorScene;
     if (!_selector_scene || !_selector_scene->Init())
         ERROR_THROW("Failed to init selector scene!");
-    _game_scene = GetGameScene();
+    CGameScene* game = GetGameScene();
+    _game_scene = game;
     if (!_game_scene || !_game_scene->Init())
         ERROR_THROW("Failed to init game scene!");
     // Last: the city reads its constructions and the shop, and borrows the level scene's panels.
     _city_scene = g_CityScene;
+    if (g_CityScene)
+        g_CityScene->SetSharedDialogs(&game->GetTopPanel(), &game->GetPauseDialog(), &game->GetHelpDialog());
     if (!_city_scene || !_city_scene->Init())
         ERROR_THROW("Failed to init city scene!");
 
@@ -137,7 +140,7 @@ EAppExitCode CAppGame::RunGame()
     } place;
     try
     {
-        std::string wanted = kMenuSceneAlias;
+        std::string wanted = kMenuAlias;
         if (TestMode())
         {
             if (!_progress.InitGameState())
@@ -231,6 +234,9 @@ EAppExitCode CAppGame::AfterLevel(int state, const LevelChoice& choice, std::str
         return aecFailed;
     if (state == gesMenu || state == gesLivesOut)
         _progress.StopPlaying();
+    // Out of lives: the selector offers the game again from the epoch the player reached.
+    if (state == gesLivesOut && g_SelectorScene)
+        g_SelectorScene->PrepareRestart();
     return aecRunning;
 }
 
@@ -284,29 +290,8 @@ void CAppGame::ReleaseScenes()
     for (AScene* scene : {_city_scene, _game_scene, _selector_scene, _menu_scene})
         if (scene)
             scene->Destroy();
+    // The level's panels are gone: the city no longer shows them.
+    if (g_CityScene)
+        g_CityScene->SetSharedDialogs(nullptr, nullptr, nullptr);
     _logo_scene.reset();
-}
-
-void NotifyProfileChanged(CUser& user)
-{
-    if (g_MenuScene)
-        g_MenuScene->OnProfileChanged(user);
-    if (g_SelectorScene)
-        g_SelectorScene->OnProfileChanged(user);
-    if (CGameScene* game = GetGameScene())
-        game->OnProfileChanged(user);
-    if (g_CityScene)
-        g_CityScene->OnProfileChanged(user);
-}
-
-void NotifyGameChanged(CUser& user)
-{
-    if (g_MenuScene)
-        g_MenuScene->OnGameChanged(user);
-    if (g_SelectorScene)
-        g_SelectorScene->OnGameChanged(user);
-    if (CGameScene* game = GetGameScene())
-        game->OnGameChanged(user);
-    if (g_CityScene)
-        g_CityScene->OnGameChanged(user);
 }

@@ -8,7 +8,6 @@
 #include "Project/Statistics/EpisodeProgress.h"
 
 class AScene;
-class CUser;
 
 // How the game ended; the shut-down logs it and saves the player's game only after a normal end.
 enum EAppExitCode
@@ -65,7 +64,3 @@ private:
     AScene* _city_scene = nullptr;
     AScene* _selector_scene = nullptr;
 };
-
-// A new player or a new game was loaded into the player record: every scene hears of it.
-void NotifyProfileChanged(CUser& user);
-void NotifyGameChanged(CUser& user);

@@ -15,8 +15,8 @@
 #include "Gui/gui_sound.h"
 #include "Game/game_explosions.h"
 #include "Game/game_game.h"
-#include "Game/game_hints.h"
-#include "Main/main_settings.h"
+#include "Hud/hud_hints.h"
+#include "Project/Config/Settings.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
@@ -77,12 +77,22 @@ CGlobalObjects::CGlobalObjects()
       _game_variables(g_GameVariables, "the game variables"), _settings(g_Settings, "the settings")
 {
     RegisterGameVariables();
+    // A new player or game reaches the menu, the selector, the level and the city, in that order.
+    for (IUserListener* scene : SceneListeners())
+        _user->AddListener(scene);
 }
 
 CGlobalObjects::~CGlobalObjects()
 {
+    for (IUserListener* scene : SceneListeners())
+        _user->RemoveListener(scene);
     // A level's explosions may still run emitters of the particle library, which goes before the scenes.
     DestroyExplosionManager();
+}
+
+std::array<IUserListener*, 4> CGlobalObjects::SceneListeners() const
+{
+    return {_menu_scene.get(), _selector_scene.get(), _game_scene.get(), _city_scene.get()};
 }
 
 void RegisterGameVariables()

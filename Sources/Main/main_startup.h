@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,7 @@ class CCityShopInfo;
 class CMenuScene;
 class CSelectorScene;
 class IShopInfo;
+class IUserListener;
 class CProfiles;
 class CGraphObjBase;
 class CJoystick;
@@ -65,6 +67,8 @@ public:
     CEngineCore& Engine() { return *_engine; }
 
 private:
+    std::array<IUserListener*, 4> SceneListeners() const;
+
     ulk::global_slot<CEngineCore, IEngineCore> _engine;
     // The particle library draws on the engine's device, so it stops before the engine goes.
     ulk::global_slot<CParticleSystem> _particles;

@@ -15,7 +15,7 @@
 #include "Engine/engine_except.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_texture.h"
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 #include "Main/main_win_main.h"
 #include "Project/Statistics/Hiscores.h"
 #include "Project/Statistics/Profiles.h"

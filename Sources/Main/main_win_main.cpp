@@ -14,13 +14,11 @@
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_texture.h"
 #include "Main/main_appgame.h"
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 #include "Main/main_startup.h"
 #include "Platform/plat_clock.h"
 #include "Platform/plat_fault.h"
 #include "Platform/plat_system.h"
-
-bool g_KeysEnabled = false;
 
 namespace
 {

@@ -3,10 +3,6 @@
 #include <functional>
 #include <string>
 
-// The developer switch "keys" of the settings, set once at start: test mode from the command line and the
-// menu's test keys.
-extern bool g_KeysEnabled;
-
 // Steps a build for the process tests runs inside the stages: one at the start of every stage (inside the
 // stage's crash handling), and one that stands in for the game's own stages 3 and 4. The game has none.
 struct StageHooks

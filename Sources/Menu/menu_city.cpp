@@ -5,15 +5,13 @@
 #include <optional>
 
 #include "Engine/engine_input.h"
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_dialogs.h"
-#include "Game/game_game.h"
-#include "Game/game_hints.h"
-#include "Game/game_panels.h"
+#include "Hud/hud_dialogs.h"
+#include "Hud/hud_hints.h"
+#include "Hud/hud_panels.h"
 #include "Engine/engine_helpers.h"
-#include "Main/main_appgame.h"
 #include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
 #include "Project/Basis/Promotions.h"
@@ -387,8 +385,8 @@ void CCityScene::OnKeyDown(int virtualKey)
 void CCityScene::OnFrame()
 {
     UpdateScroll();
-    if (CGameScene* game = GetGameScene())
-        game->UpdateCounters();
+    if (g_GameScene)
+        g_GameScene->UpdateCounters();
     CCity& city = City();
     city.SetArrowsShown(_mode == cmShop || _mode == cmRelax);
     city.UpdateConstructions();
@@ -1115,8 +1113,8 @@ void CCityScene::BuySelectedConstruction()
         _shop.PayForConstruction(static_cast<std::size_t>(_shop_panel.GetSelectedItem()));
     if (!construct)
         return;
-    if (CGameScene* game = GetGameScene())
-        game->ApplyCounterIncrements(false);
+    if (g_GameScene)
+        g_GameScene->ApplyCounterIncrements(false);
 
     BuildAndEnable(construct->id);
     CShop::ApplyLevelLook(*construct, Slot());

@@ -4,9 +4,10 @@
 #include <vector>
 
 #include "Cross/cross_fader.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_scene.h"
 #include "Gui/gui_sound.h"
+#include "Project/Statistics/User.h"
 #include "Menu/menu_city_dialogs.h"
 #include "Menu/menu_relax.h"
 #include "Project/City/Fireworks.h"
@@ -15,10 +16,7 @@
 class CGameTopPanel;
 class CPauseDialog;
 class CGameHelpDialog;
-class CUser;
 class CXMLNode;
-
-inline const char* const kCitySceneAlias = "City";
 
 // How the city's automatic scroll speeds up and brakes, from the "Scroll" element of the shop file.
 struct CityScrollParams
@@ -89,7 +87,7 @@ private:
 // epoch and the two endings of the game. It owns the shop model and borrows the level scene's top panel,
 // pause and help dialogs. Every change of mode goes through a cross-state that starts once and then runs
 // each frame until it sets the next mode, starts another cross-state or ends the scene.
-class CCityScene : public AScene
+class CCityScene : public AScene, public IUserListener
 {
 public:
     enum ECityMode
@@ -152,8 +150,8 @@ public:
 
     // The level scene lends its top panel, pause and help dialogs (nulls take them back).
     void SetSharedDialogs(CGameTopPanel* top_panel, CPauseDialog* pause, CGameHelpDialog* help);
-    void OnProfileChanged(CUser& user);
-    void OnGameChanged(CUser& user);
+    void OnProfileChanged(CUser& user) override;
+    void OnGameChanged(CUser& user) override;
     // Ignored while another cross-state runs and for id 0.
     void StartCrossState(int id);
 

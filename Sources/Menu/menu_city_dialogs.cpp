@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "Engine/engine_xml.h"
-#include "Game/game_panels.h"
+#include "Hud/hud_panels.h"
 #include "Gui/gui_button.h"
 #include "Gui/gui_label.h"
 #include "Gui/gui_panel.h"

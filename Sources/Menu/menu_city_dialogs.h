@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Engine/engine_helpers.h"
-#include "Game/game_bonuspanel.h"
+#include "Hud/hud_bonuspanel.h"
 #include "Gui/gui_slide.h"
 
 class CGameTopPanel;

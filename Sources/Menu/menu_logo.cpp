@@ -7,10 +7,8 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_sprite.h"
 #include "Engine/engine_xml.h"
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 #include "Platform/plat_clock.h"
-
-const char kMenuSceneAlias[] = "Menu";
 
 namespace
 {
@@ -218,7 +216,7 @@ bool CLogoScene::Init()
 
 void CLogoScene::OnEnter()
 {
-    SetNextScene(kMenuSceneAlias);
+    SetNextScene(kMenuAlias);
     if (g_Mouse)
     {
         g_Mouse->Update();

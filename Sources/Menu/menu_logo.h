@@ -11,9 +11,6 @@
 
 class CSprite;
 
-// The alias of the scene the logo hands over to when it ends.
-extern const char kMenuSceneAlias[];
-
 // One picture of the opening sequence as "SplashScreen.xml" describes it. A plain value.
 struct SplashDesc
 {

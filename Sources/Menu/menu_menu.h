@@ -3,13 +3,11 @@
 #include "Cross/cross_fader.h"
 #include "Gui/gui_scene.h"
 #include "Gui/gui_sound.h"
+#include "Project/Statistics/User.h"
 #include "Menu/menu_panels.h"
 #include "Menu/menu_profiles.h"
 #include "Menu/menu_relax.h"
 
-class CUser;
-
-inline const char* const kMenuAlias = "Menu";
 inline constexpr const char* kMenuCfgFile = "Settings\\MenuCfg.xml";
 
 // What the application does when the menu hands over.
@@ -23,7 +21,7 @@ enum EMenuExitState
 // profiles, the options, the continue dialog, a relax view of the city, the best finished city and the way
 // out. Every change of mode runs through a cross-state that starts once and then steps each frame. Built
 // empty by the start-up, initialised once by the application, run after the opening and after a game.
-class CMenuScene : public AScene
+class CMenuScene : public AScene, public IUserListener
 {
 public:
     enum EMenuMode
@@ -67,8 +65,8 @@ public:
     void OnKeyDown(int virtualKey) override;
     void OnFrame() override;
 
-    void OnProfileChanged(CUser& user);
-    void OnGameChanged(CUser& user);
+    void OnProfileChanged(CUser& user) override;
+    void OnGameChanged(CUser& user) override;
     // Ignored while another cross-state runs and for id 0.
     void StartCrossState(int id);
     void SetMode(EMenuMode mode);

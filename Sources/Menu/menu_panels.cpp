@@ -22,9 +22,7 @@ constexpr float kMedalInSpeed = 2.0f;
 constexpr float kMedalOutSpeed = 5.0f;
 constexpr int kMedalSilver = 1;
 constexpr int kMedalGold = 777;
-constexpr int kGammaMax = 10;
 constexpr int kMouseMin = 5;
-constexpr int kMouseMax = 20;
 constexpr int kDimSpeed = 4;
 constexpr int kDimBehindQuestion = 64;
 
@@ -378,11 +376,11 @@ void COptionsDialog::Refresh()
     GetControl<CMenuTrackBar>("ID_SOUND")->SetPosition(_settings.snd_vol);
     GetControl<CMenuTrackBar>("ID_MUSIC")->SetPosition(_settings.mus_vol);
     auto* gamma = GetControl<CMenuTrackBar>("ID_GAMMA");
-    gamma->SetMax(kGammaMax);
+    gamma->SetMax(kSettingsGammaMax);
     gamma->SetPosition(_settings.gamma);
     auto* mouse = GetControl<CMenuTrackBar>("ID_MOUSE");
     mouse->SetMin(kMouseMin);
-    mouse->SetMax(kMouseMax);
+    mouse->SetMax(kSettingsSensitivityMax);
     mouse->SetPosition(_settings.sensitivity);
     GetControl<CMenuCheckBox>("ID_WINDOWED")->SetChecked(_settings.windowed);
     _refreshing = false;

@@ -6,7 +6,7 @@
 
 #include "Cross/cross_fader.h"
 #include "Gui/gui_slide.h"
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 #include "Menu/menu_relax.h"
 
 class CGameIndicator;

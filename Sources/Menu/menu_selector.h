@@ -9,9 +9,9 @@
 #include "Gui/gui_dialog.h"
 #include "Gui/gui_scene.h"
 #include "Gui/gui_sound.h"
+#include "Project/Statistics/User.h"
 
 class CPyro2;
-class CUser;
 class CXMLNode;
 
 // What the application does when the epoch selector hands over.
@@ -22,7 +22,6 @@ enum ESelectorExitState
     sesStartGame = 2, // a new or restarted game: the application initialises the game data first
 };
 
-inline const char* const kSelectorAlias = "Selector";
 inline constexpr const char* kDialogsSelectorFile = "Settings\\DialogsSelector.xml";
 
 // The controls of one epoch row of the selector dialog. Every one of them is optional: a dialog that lacks
@@ -113,7 +112,7 @@ private:
 // city after an epoch is complete and the level scene after the lives ran out; each caller lays it out and
 // switches here, and the application acts on the exit state it leaves. Built empty by the start-up, loaded
 // once by Init and cleared by Destroy.
-class CSelectorScene : public AScene
+class CSelectorScene : public AScene, public IUserListener
 {
 public:
     enum ESelectorMode
@@ -143,8 +142,8 @@ public:
     void PrepareRestart();
     void SetMusic(const MusicTrack& music) { _music = music; }
     const MusicTrack& GetMusic() const { return _music; }
-    void OnProfileChanged(CUser& user) { (void)user; }
-    void OnGameChanged(CUser& user) { (void)user; }
+    void OnProfileChanged(CUser& user) override { (void)user; }
+    void OnGameChanged(CUser& user) override { (void)user; }
     void StartCrossState(int id);
 
     CSelectEpochDialog& GetDialog() { return _dialog; }

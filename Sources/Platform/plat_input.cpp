@@ -1,6 +1,6 @@
 #include "Platform/plat_input.h"
 
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 
 #include <SDL.h>
 

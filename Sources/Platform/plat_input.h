@@ -5,7 +5,7 @@
 #include <string>
 
 // Keyboard state as the game reads it: 256 keys numbered by the PC keyboard's scan codes (EKeyCode of
-// "Engine/engine_keys.h"). The event pump feeds presses and releases as they arrive; the game reads the
+// "Platform/plat_keys.h"). The event pump feeds presses and releases as they arrive; the game reads the
 // whole table once per tick. A press is latched until that read, so a tap shorter than a tick still shows
 // as down for one tick.
 namespace plat

@@ -10,7 +10,7 @@
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_background.h"
+#include "Project/Graph/Background.h"
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_panel.h"
 #include "Project/City/City.h"

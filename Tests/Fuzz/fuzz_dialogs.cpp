@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_controls.h"
 #include "Gui/gui_dialog.h"

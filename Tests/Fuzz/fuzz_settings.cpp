@@ -10,7 +10,7 @@
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_log.h"
 #include "Engine/ulk.h"
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 #include "fuzz_folder.h"
 
 namespace

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_helpers.h"
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Engine/engine_pyro2.h"
 #include "Game/game_explosions.h"
 #include "Gui/gui_game_indicator.h"

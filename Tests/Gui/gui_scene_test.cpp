@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_core.h"
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Support/fake_pump.h"
 #include "Support/scoped_global.h"
 

@@ -23,7 +23,7 @@
 #include <gtest/gtest.h>
 #include <linux/capability.h>
 
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 #include "Project/Statistics/Hiscores.h"
 #include "Project/Statistics/Profiles.h"
 #include "Engine/engine_log.h"

@@ -13,7 +13,7 @@
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_log.h"
 #include "Game/game_game.h"
-#include "Game/game_hints.h"
+#include "Hud/hud_hints.h"
 #include "Gui/gui_kinds.h"
 #include "Gui/gui_random.h"
 #include "Main/main_win_main.h"

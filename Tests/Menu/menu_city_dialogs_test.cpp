@@ -8,7 +8,7 @@
 
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_panels.h"
+#include "Hud/hud_panels.h"
 #include "Gui/gui_button.h"
 #include "Gui/gui_label.h"
 #include "Gui/gui_panel.h"

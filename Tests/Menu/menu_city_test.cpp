@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Engine/engine_pyro2.h"
-#include "Game/game_hints.h"
+#include "Hud/hud_hints.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"

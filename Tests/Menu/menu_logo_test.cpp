@@ -7,7 +7,7 @@
 
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_sprite.h"
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 #include "Support/fake_input.h"
 #include "Support/game_folder.h"
 #include "Support/plain_texture.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Gui/gui_edit.h"
-#include "Main/main_win_main.h"
+#include "Project/Config/Settings.h"
 #include "Menu/menu_menu.h"
 #include "Support/city_scene_fixture.h"
 #include "Support/log_watch.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_button.h"
 #include "Gui/gui_edit.h"

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/engine_keys.h"
+#include "Platform/plat_keys.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_button.h"

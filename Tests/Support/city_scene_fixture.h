@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_pyro2.h"
-#include "Game/game_hints.h"
+#include "Hud/hud_hints.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_selector.h"
 #include "Project/Basis/Promotions.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Game/game_results.h"
-#include "Game/game_scene_services.h"
+#include "Hud/hud_results.h"
+#include "Project/Basis/SceneServices.h"
 #include "Project/GameField/GameField.h"
 #include "Support/scoped_global.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 
 // A shop whose answers the test sets: the same music, background and help pages for every epoch.
 class FakeShop : public IShopInfo

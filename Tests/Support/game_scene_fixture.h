@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Game/game_game.h"
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 #include "Main/main_startup.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Statistics/GameValues.h"

@@ -8,7 +8,7 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_sprite.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_background.h"
+#include "Project/Graph/Background.h"
 #include "Project/City/ConstructDepot.h"
 #include "Project/City/Construction.h"
 #include "Project/City/Shop.h"

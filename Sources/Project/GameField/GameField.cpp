@@ -4,7 +4,7 @@
 #include "Engine/engine_input.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_random.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/GameTimer.h"

@@ -11,7 +11,7 @@
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_time.h"
 #include "Engine/ulk.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_sound.h"
 #include "Project/GameField/Balls/BallsField.h"
 #include "Project/GameField/Bonus/BonusDataSource.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 
 class CGameField;
 

@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "Engine/engine_log.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_random.h"
 #include "Gui/gui_sound.h"
 #include "Project/Basis/Resource.h"

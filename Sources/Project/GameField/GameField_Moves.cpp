@@ -4,7 +4,7 @@
 
 #include "Engine/engine_core.h"
 #include "Engine/engine_log.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_random.h"
 #include "Project/Basis/Resource.h"
 #include "Project/Config/GameCfg.h"

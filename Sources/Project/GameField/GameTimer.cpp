@@ -5,7 +5,7 @@
 
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_dialog.h"
 #include "Gui/gui_label.h"
 #include "Gui/gui_progress.h"

@@ -4,7 +4,7 @@
 
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Project/Basis/Resource.h"
 #include "Project/City/City.h"
 #include "Project/City/Shop.h"

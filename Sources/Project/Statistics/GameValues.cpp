@@ -3,7 +3,7 @@
 #include <string>
 
 #include "Engine/engine_helpers.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Project/Basis/Resource.h"
 #include "Project/GameField/GameField.h"
 #include "Project/Statistics/User.h"

@@ -332,3 +332,29 @@ void CUser::SaveToProfile(CProfile& profile, const std::string& alias)
     profile.SetGame(_slot, alias);
     GetLog().InfoBold("Update profile \"%s\" (game slot \"%s\").", _name.c_str(), alias.c_str());
 }
+
+void CUser::AddListener(IUserListener* listener)
+{
+    if (listener && std::find(_listeners.begin(), _listeners.end(), listener) == _listeners.end())
+        _listeners.push_back(listener);
+}
+
+void CUser::RemoveListener(IUserListener* listener)
+{
+    std::erase(_listeners, listener);
+}
+
+void NotifyProfileChanged(CUser& user)
+{
+    // A copy: a scene that hears the news may stop listening.
+    const std::vector<IUserListener*> listeners = user.GetListeners();
+    for (IUserListener* listener : listeners)
+        listener->OnProfileChanged(user);
+}
+
+void NotifyGameChanged(CUser& user)
+{
+    const std::vector<IUserListener*> listeners = user.GetListeners();
+    for (IUserListener* listener : listeners)
+        listener->OnGameChanged(user);
+}

@@ -264,6 +264,18 @@ struct CGameSlot
     bool operator==(const CGameSlot&) const = default;
 };
 
+class CUser;
+
+// A scene that follows the player record: it hears when a new player or a new game is loaded into it.
+class IUserListener
+{
+public:
+    virtual ~IUserListener() = default;
+
+    virtual void OnProfileChanged(CUser& user) = 0;
+    virtual void OnGameChanged(CUser& user) = 0;
+};
+
 // The person now playing: a copy of the active profile's data, the game in progress, the title reached
 // and the increments the level scene has not rolled its counters by yet. The game model books score,
 // lives, resources and purchases into it directly. One object for the whole run, built by the start-up
@@ -341,6 +353,11 @@ public:
     // SaveToProfile into the player's own profile of the list, which must exist; the file is not written.
     void SaveGame(CProfiles& profiles, const std::string& alias);
 
+    // The scenes that hear of a new player or game, told in the order they were added; each once.
+    void AddListener(IUserListener* listener);
+    void RemoveListener(IUserListener* listener);
+    const std::vector<IUserListener*>& GetListeners() const { return _listeners; }
+
 private:
     ProfileData _data;
     CGameSlot _slot;
@@ -354,7 +371,12 @@ private:
     int _score_for_life = 20000;
     int _lives_granted = 0;
     MusicTrack _playing_music;
+    std::vector<IUserListener*> _listeners;
 };
+
+// A new player or a new game was loaded into the player record: every listening scene hears of it.
+void NotifyProfileChanged(CUser& user);
+void NotifyGameChanged(CUser& user);
 
 // Set by the start-up sequence while the player record exists; null before and after.
 extern CUser* g_User;

@@ -10,7 +10,7 @@
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_background.h"
+#include "Project/Graph/Background.h"
 #include "Project/City/ConstructDepot.h"
 #include "Project/City/Construction.h"
 #include "Project/City/Shop.h"

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_label.h"
 #include "Gui/gui_progress.h"
 #include "Gui/gui_sound.h"

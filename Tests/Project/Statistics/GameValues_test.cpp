@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Project/Basis/Resource.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Statistics/Profiles.h"

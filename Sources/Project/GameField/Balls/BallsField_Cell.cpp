@@ -5,7 +5,7 @@
 
 #include "Engine/engine_log.h"
 #include "Engine/engine_render.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/Graph/Effect.h"

@@ -1,7 +1,7 @@
 #include "Project/GameField/Bonus/DynamiteBonus.h"
 
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/Bonus/BonusDataSource.h"
 

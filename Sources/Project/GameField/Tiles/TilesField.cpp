@@ -10,7 +10,7 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_render.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_random.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"

@@ -1,4 +1,4 @@
-#include "Game/game_panels.h"
+#include "Hud/hud_panels.h"
 
 #include <algorithm>
 

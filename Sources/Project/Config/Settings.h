@@ -78,6 +78,10 @@ private:
 
 extern CSettings* g_Settings;
 
+// The developer switch "keys" of the settings, set once at start: test mode from the command line and the
+// menu's test keys.
+extern bool g_KeysEnabled;
+
 // Shows the language with the index and stores the index in the settings, even one the text keeper does
 // not know (it then shows its first language).
 void SetLanguage(int index);

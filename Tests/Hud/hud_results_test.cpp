@@ -1,9 +1,9 @@
-#include "Game/game_results.h"
+#include "Hud/hud_results.h"
 
 #include <gtest/gtest.h>
 
 #include "Engine/engine_xml.h"
-#include "Game/game_dialogs.h"
+#include "Hud/hud_dialogs.h"
 #include "Gui/gui_button.h"
 #include "Gui/gui_label.h"
 #include "Gui/gui_panel.h"

@@ -1,4 +1,4 @@
-#include "Game/game_bonuspanel.h"
+#include "Hud/hud_bonuspanel.h"
 
 #include <cmath>
 

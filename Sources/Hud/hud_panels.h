@@ -9,7 +9,7 @@
 #include "Engine/engine_labeldesc.h"
 #include "Engine/engine_sprite.h"
 #include "Engine/engine_types.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_slide.h"
 

@@ -1,11 +1,11 @@
-#include "Game/game_dialogs.h"
+#include "Hud/hud_dialogs.h"
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_button.h"
 #include "Gui/gui_panel.h"
 #include "Gui/gui_trackbar.h"

@@ -1,4 +1,4 @@
-#include "Game/game_dialogs.h"
+#include "Hud/hud_dialogs.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include "Engine/engine_sound.h"
 #include "Engine/engine_sprite.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_button.h"
 #include "Gui/gui_label.h"
 #include "Gui/gui_panel.h"

@@ -125,6 +125,10 @@ public:
     virtual void PlayBonusResourceEffect() = 0;
     // The figure a counter (EGameCounter) shows now, rolling toward the player's total; 0 for another number.
     virtual float GetCounterValue(int counter) const = 0;
+    // The four counters roll one step toward their targets; the city rolls them while it shows the top panel.
+    virtual void UpdateCounters() {}
+    // The player's increments not yet rolled move into the counters' targets, landed at once with snap.
+    virtual void ApplyCounterIncrements(bool snap) { (void)snap; }
     // The top panel's blink state of a city resource (1 money, 2 staff, 3 food); false for any other type.
     virtual bool GetTopPanelBlink(int type) const = 0;
     // The game field the scene embeds.

@@ -8,7 +8,7 @@
 #include "Engine/engine_types.h"
 #include "Gui/gui_dialog.h"
 #include "Gui/gui_slide.h"
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 
 class CMenuPageControl;
 class CPyro2;

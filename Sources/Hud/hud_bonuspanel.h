@@ -6,7 +6,7 @@
 
 #include "Engine/engine_sprite.h"
 #include "Engine/engine_types.h"
-#include "Game/game_panels.h"
+#include "Hud/hud_panels.h"
 #include "Gui/gui_slide.h"
 #include "Project/Basis/Resource.h"
 

@@ -1,4 +1,4 @@
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 
 IGameScene* g_GameScene = nullptr;
 

@@ -1,8 +1,7 @@
 #pragma once
 
 // The two numberings of the keyboard's keys. Everything that reads keys names them here, never by number;
-// the window layer maps the desktop's keys onto both, so it includes this header and nothing else of the
-// engine.
+// the window layer maps the desktop's keys onto both, and the engine's input reads them by these names.
 
 // Key numbers: the PC keyboard's scan codes (set 1), the extended keys at 0x80 + their second byte. The
 // keyboard table is indexed by them: IKeyboard::IsDown and its kin, GetPressedKeys and the press keys of

@@ -1,4 +1,4 @@
-#include "Game/game_background.h"
+#include "Project/Graph/Background.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -31,6 +31,7 @@ void UserDataDir::Fill()
 }
 
 CSettings* g_Settings = nullptr;
+bool g_KeysEnabled = false;
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "Main/main_settings.h"
+#include "Project/Config/Settings.h"
 
 #include <array>
 #include <cstdlib>

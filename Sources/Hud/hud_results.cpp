@@ -1,11 +1,11 @@
-#include "Game/game_results.h"
+#include "Hud/hud_results.h"
 
 #include <algorithm>
 
 #include "Engine/engine_input.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
-#include "Game/game_scene_services.h"
+#include "Project/Basis/SceneServices.h"
 #include "Gui/gui_button.h"
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_label.h"

@@ -1,4 +1,4 @@
-#include "Game/game_hints.h"
+#include "Hud/hud_hints.h"
 
 #include <set>
 

@@ -1,0 +1,168 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Support/temp_dir.h"
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// The layer of each top folder of Sources/, by its line in the layer table (0 for the lowest).
+using LayerTable = std::map<std::string, int>;
+
+// Reads the layer table: one layer a line, lowest first, folders of one layer separated by spaces; '#'
+// starts a comment.
+LayerTable ReadLayerTable(const fs::path& file, std::vector<std::string>& problems)
+{
+    LayerTable table;
+    std::ifstream in(file);
+    if (!in)
+    {
+        problems.push_back(file.string() + ": the layer table cannot be read");
+        return table;
+    }
+    std::string line;
+    int layer = 0;
+    while (std::getline(in, line))
+    {
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string folder;
+        bool any = false;
+        while (words >> folder)
+        {
+            if (!table.emplace(folder, layer).second)
+                problems.push_back(file.string() + ": " + folder + " is listed twice");
+            any = true;
+        }
+        if (any)
+            ++layer;
+    }
+    return table;
+}
+
+// Every include of a file under the root that names a folder of the table above the file's own layer, or
+// another folder of the same layer, as "path:line: includes X"; every file in a folder the table does not
+// list as "path: ...".
+std::vector<std::string> FindUpwardIncludes(const fs::path& root, const LayerTable& table)
+{
+    static const std::regex include_line(R"(^\s*#\s*include\s*"([^"/]+)/[^"]*")");
+    std::vector<std::string> problems;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+    {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files)
+    {
+        const fs::path relative = fs::relative(file, root);
+        const std::string shown = (root.filename() / relative).generic_string();
+        const std::string own = relative.begin()->string();
+        const auto own_layer = table.find(own);
+        if (own_layer == table.end())
+        {
+            problems.push_back(shown + ": the folder " + own + " is not in the layer table");
+            continue;
+        }
+        std::ifstream in(file);
+        std::string line;
+        for (int number = 1; std::getline(in, line); ++number)
+        {
+            std::smatch match;
+            if (!std::regex_search(line, match, include_line))
+                continue;
+            const auto target = table.find(match[1].str());
+            if (target == table.end() || target->first == own)
+                continue;
+            if (target->second > own_layer->second)
+                problems.push_back(shown + ":" + std::to_string(number) + ": " + own + " includes " +
+                                   target->first + ", a layer above it");
+            else if (target->second == own_layer->second)
+                problems.push_back(shown + ":" + std::to_string(number) + ": " + own + " includes " +
+                                   target->first + ", a folder of its own layer");
+        }
+    }
+    return problems;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\n";
+    return text;
+}
+
+TEST(Layout, EveryIncludeUnderSourcesPointsDown)
+{
+    const fs::path sources = KEL_SOURCES_DIR;
+    std::vector<std::string> problems;
+    const LayerTable table = ReadLayerTable(sources / "Layers.txt", problems);
+    ASSERT_TRUE(problems.empty()) << Joined(problems);
+    ASSERT_FALSE(table.empty());
+    problems = FindUpwardIncludes(sources, table);
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+// A small tree with one include of each kind: down, within the folder, up, sideways, from an unknown folder.
+TEST(Layout, UpwardSidewaysAndUnlistedAreNamedByFileAndLine)
+{
+    TempDir dir;
+    const fs::path root = fs::path(dir.Path()) / "Sources";
+    const std::map<std::string, std::string> files = {
+        {"Layers.txt", "# lowest first\nEngine\n\nGui   # widgets\nGame Menu\n"},
+        {"Engine/engine_a.h", "#pragma once\n#include <string>\n#include \"Engine/engine_b.h\"\n"},
+        {"Engine/engine_b.cpp", "#include \"Engine/engine_b.h\"\n\n  #  include \"Gui/gui_a.h\"\n"},
+        {"Gui/gui_a.cpp",
+         "#include \"Gui/gui_a.h\"\n#include \"Engine/engine_a.h\"\n#include \"stb/stb.h\"\n"},
+        {"Game/Sub/game_a.cpp", "#include \"Game/Sub/game_a.h\"\n#include \"Menu/menu_a.h\"\n"},
+        {"Menu/menu_a.cpp", "// #include \"Game/game_a.h\" in a comment starts no include\n"},
+        {"Tools/tool.cpp", "#include \"Engine/engine_a.h\"\n"},
+    };
+    for (const auto& [name, text] : files)
+    {
+        fs::create_directories((root / name).parent_path());
+        std::ofstream(root / name) << text;
+    }
+
+    std::vector<std::string> problems;
+    const LayerTable table = ReadLayerTable(root / "Layers.txt", problems);
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
+    EXPECT_EQ(table, (LayerTable{{"Engine", 0}, {"Gui", 1}, {"Game", 2}, {"Menu", 2}}));
+
+    EXPECT_EQ(FindUpwardIncludes(root, table),
+              (std::vector<std::string>{
+                  "Sources/Engine/engine_b.cpp:3: Engine includes Gui, a layer above it",
+                  "Sources/Game/Sub/game_a.cpp:2: Game includes Menu, a folder of its own layer",
+                  "Sources/Tools/tool.cpp: the folder Tools is not in the layer table",
+              }));
+}
+
+TEST(Layout, ATableThatCannotBeReadOrListsAFolderTwiceIsAProblem)
+{
+    TempDir dir;
+    std::vector<std::string> problems;
+    EXPECT_TRUE(ReadLayerTable(dir.File("none.txt"), problems).empty());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("cannot be read"), std::string::npos);
+
+    problems.clear();
+    std::ofstream(dir.File("twice.txt")) << "Engine\nGui Engine\n";
+    ReadLayerTable(dir.File("twice.txt"), problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("Engine is listed twice"), std::string::npos);
+}
+
+} // namespace
