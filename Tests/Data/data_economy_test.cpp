@@ -18,6 +18,7 @@
 #include "Project/City/ConstructDepot.h"
 #include "Support/chain_search.h"
 #include "Support/game_field_fixture.h"
+#include "Support/raster_off.h"
 
 namespace
 {
@@ -47,6 +48,9 @@ struct LevelRun
 class DataEconomy : public GameFieldTest
 {
 protected:
+    // These tests check the game's state over many frames: the pixels are left undrawn.
+    RasterOff noPixels;
+
     void SetUp() override
     {
         GameFieldTest::SetUp();

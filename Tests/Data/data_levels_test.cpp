@@ -24,6 +24,7 @@
 #include "Support/log_watch.h"
 #include "Support/game_model.h"
 #include "Support/scoped_global.h"
+#include "Support/raster_off.h"
 
 namespace
 {
@@ -41,6 +42,9 @@ std::vector<std::string> LevelFiles(const CFileSystem& files)
 // The game's content on a headless engine: its configuration and the picture bases the fields draw with.
 class DataLevels : public HeadlessEngineTest, protected GameModel
 {
+protected:
+    // These tests check the game's state over many frames: the pixels are left undrawn.
+    RasterOff noPixels;
 };
 
 // What a level brings, by its file's number: the feature each of the first levels introduces.

@@ -17,6 +17,7 @@
 #include "Support/game_scene_fixture.h"
 #include "Support/fake_shop.h"
 #include "Support/log_watch.h"
+#include "Support/raster_off.h"
 
 namespace
 {
@@ -40,6 +41,9 @@ std::string SmallLevel(bool puzzle)
 class GameSceneTest : public GameSceneFixture
 {
 protected:
+    // These tests check the game's state over many frames: the pixels are left undrawn.
+    RasterOff noPixels;
+
     void UseLevel(bool puzzle)
     {
         WriteFileText(dir.File("Small.xml"), SmallLevel(puzzle));
@@ -330,6 +334,7 @@ TEST_F(GameSceneTest, TheDimmingLiesOverTheLevelAndUnderTheHelp)
     ASSERT_TRUE(Play());
     scene.OnKeyDown(vkF1);
     ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmHelp; }));
+    RasterOff pixels(false);
     Frame();
     // The top panel stays on screen under the help, dimmed; the help dialog is drawn after the dimming.
     const std::uint32_t panel = Pixel(30, 20);

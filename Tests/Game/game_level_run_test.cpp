@@ -12,6 +12,7 @@
 #include "Support/chain_search.h"
 #include "Support/game_scene_fixture.h"
 #include "Support/log_watch.h"
+#include "Support/raster_off.h"
 
 namespace
 {
@@ -21,6 +22,9 @@ namespace
 class LevelRunTest : public GameSceneFixture
 {
 protected:
+    // These tests check the game's state over many frames: the pixels are left undrawn.
+    RasterOff noPixels;
+
     // The explosions and effects of the level run on the game's particle library, as in the game.
     void SetUp() override
     {

@@ -31,6 +31,7 @@
 #include "Support/game_scene_fixture.h"
 #include "Support/log_watch.h"
 #include "Support/resource_counts.h"
+#include "Support/raster_off.h"
 #include "Support/route_player.h"
 #include "Support/scoped_cwd.h"
 #include "Support/scoped_global.h"
@@ -262,19 +263,6 @@ void Think(RoutePlayer& player, Goal& goal)
         player.Idle(20);
     }
 }
-
-// Turns the pixels off for one run and back on after it.
-class RasterOff
-{
-public:
-    explicit RasterOff(bool off) : _was(plat::RasterSkipped()) { plat::SetRasterSkipped(off); }
-    ~RasterOff() { plat::SetRasterSkipped(_was); }
-    RasterOff(const RasterOff&) = delete;
-    RasterOff& operator=(const RasterOff&) = delete;
-
-private:
-    bool _was;
-};
 
 // The real game over its assembled folder, from a fresh user folder, played by one RoutePlayer per start.
 class GameRoute : public testing::Test

@@ -19,6 +19,7 @@
 #include "Support/city_scene_fixture.h"
 #include "Support/game_field_level.h"
 #include "Support/log_watch.h"
+#include "Support/raster_off.h"
 
 namespace
 {
@@ -28,6 +29,9 @@ using City = CCityScene;
 class CitySceneTest : public CitySceneFixture
 {
 protected:
+    // These tests check the game's state over many frames: the pixels are left undrawn.
+    RasterOff noPixels;
+
     // The player answers a dialog that a cross-state shows and it slides out over the next frames: what
     // the answer starts (`started`: a fade, the end of the fireworks) waits until the dialog is out of
     // sight, then starts at once.

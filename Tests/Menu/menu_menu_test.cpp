@@ -9,6 +9,7 @@
 #include "Menu/menu_menu.h"
 #include "Support/city_scene_fixture.h"
 #include "Support/log_watch.h"
+#include "Support/raster_off.h"
 
 namespace
 {
@@ -20,6 +21,9 @@ using Menu = CMenuScene;
 class MenuSceneTest : public CitySceneFixture
 {
 protected:
+    // These tests check the game's state over many frames: the pixels are left undrawn.
+    RasterOff noPixels;
+
     void SetUp() override
     {
         CitySceneFixture::SetUp();
