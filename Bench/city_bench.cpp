@@ -112,6 +112,25 @@ void BM_CityFrame(benchmark::State& state)
     state.counters["ratio"] = straight > 0 ? total / n / straight : 0.0;
 }
 
+// The same frame on this thread's CPU clock against a bare SDL program drawing the same counts.
+void BM_CityAgainstBare(benchmark::State& state)
+{
+    CityRig rig;
+    IEngineCore& engine = BenchGame().Engine();
+    MeasureAgainstBare(state,
+                       [&]
+                       {
+                           engine.SetFrameTime(0.016f);
+                           engine.BeginScene();
+                           rig.city->UpdateConstructions();
+                           rig.fireworks.Update();
+                           rig.city->Update();
+                           rig.fireworks.Render();
+                           engine.EndScene();
+                       });
+}
+
 } // namespace
 
+BENCHMARK(BM_CityAgainstBare)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CityFrame)->Iterations(600)->Unit(benchmark::kMillisecond);

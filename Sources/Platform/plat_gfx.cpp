@@ -33,12 +33,19 @@ public:
     // Every pixel is fully opaque: drawn without fading it needs no blending, which the software
     // renderers copy far faster (a sky covering the screen).
     bool opaque = false;
+    // Every pixel is the same: stretched, it needs no filtering, which spares the software renderer a
+    // filtered copy of the whole area (the screen fader's one white square).
+    bool flat = false;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_ScaleMode scale = SDL_ScaleModeLinear;
     std::vector<std::uint32_t> pixels;
 
-    void FindOpaque()
+    // What the drawing learns once from the pixels, whenever they are set.
+    void FindPixelTraits()
     {
         opaque = std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+        flat = !pixels.empty() &&
+               std::all_of(pixels.begin(), pixels.end(), [this](std::uint32_t p) { return p == pixels[0]; });
     }
 };
 
@@ -46,6 +53,7 @@ namespace
 {
 
 bool g_raster_skipped = false;
+bool g_draw_shortcuts = true;
 
 SDL_BlendMode ToSdl(Blend blend)
 {
@@ -136,6 +144,36 @@ void CutTriangle(const CutVertex& a, const CutVertex& b, const CutVertex& c, flo
     }
 }
 
+// The area of the picture (width x height) the triangles cover, each triangle's area cut down by the share
+// of its bounding box that lies off the picture.
+double CoveredPixels(const std::vector<float>& xy, const std::uint16_t* indices, int indexCount, float width,
+                     float height)
+{
+    const size_t vertexCount = xy.size() / 2;
+    double total = 0.0;
+    for (int t = 0; t + 2 < indexCount; t += 3)
+    {
+        const size_t a = indices[t];
+        const size_t b = indices[t + 1];
+        const size_t c = indices[t + 2];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
+            continue;
+        const float ax = xy[2 * a], ay = xy[2 * a + 1];
+        const float bx = xy[2 * b], by = xy[2 * b + 1];
+        const float cx = xy[2 * c], cy = xy[2 * c + 1];
+        const double area = std::fabs((bx - ax) * (cy - ay) - (cx - ax) * (by - ay)) * 0.5;
+        const float x0 = std::min({ax, bx, cx}), x1 = std::max({ax, bx, cx});
+        const float y0 = std::min({ay, by, cy}), y1 = std::max({ay, by, cy});
+        const double box = static_cast<double>(x1 - x0) * (y1 - y0);
+        if (box <= 0.0)
+            continue;
+        const double inside = static_cast<double>(std::max(0.0f, std::min(x1, width) - std::max(x0, 0.0f))) *
+                              std::max(0.0f, std::min(y1, height) - std::max(y0, 0.0f));
+        total += area * inside / box;
+    }
+    return total;
+}
+
 struct DestroyRenderer
 {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
@@ -163,6 +201,8 @@ struct Gfx::Impl
     float dy = 0.0f;
     std::uint64_t drawCalls = 0;
     std::uint64_t triangles = 0;
+    Tally copied;
+    Tally blended;
     // Scratch arrays for the conversion of a batch, kept to avoid allocating every draw.
     std::vector<float> xy;
     std::vector<float> uv;
@@ -269,6 +309,35 @@ struct Gfx::Impl
         return true;
     }
 
+    // Every triangle of the batch is half of a quad (corners a, b, c, d drawn as a, b, c and d, c, b) lying
+    // square on the screen with the texture square on it, one texel to a pixel.
+    bool TexelForTexel(const Texture& t, const std::uint16_t* indices, int indexCount) const
+    {
+        if (indexCount % 6 != 0)
+            return false;
+        const size_t vertexCount = colors.size();
+        const float w = static_cast<float>(t.width);
+        const float h = static_cast<float>(t.height);
+        constexpr float kHair = 1.0f / 256.0f;
+        auto near = [](float p, float q) { return std::fabs(p - q) <= kHair; };
+        for (int q = 0; q < indexCount; q += 6)
+        {
+            const size_t a = indices[q], b = indices[q + 1], c = indices[q + 2], d = indices[q + 3];
+            if (a >= vertexCount || b >= vertexCount || c >= vertexCount || d >= vertexCount ||
+                indices[q + 4] != c || indices[q + 5] != b)
+                return false;
+            const float* p = xy.data();
+            const float* m = uv.data();
+            if (!near(p[2 * a + 1], p[2 * b + 1]) || !near(p[2 * a], p[2 * c]) || !near(p[2 * d], p[2 * b]) ||
+                !near(p[2 * d + 1], p[2 * c + 1]) || !near(m[2 * a + 1], m[2 * b + 1]) ||
+                !near(m[2 * a], m[2 * c]) || !near(m[2 * d], m[2 * b]) || !near(m[2 * d + 1], m[2 * c + 1]) ||
+                !near(std::fabs(p[2 * b] - p[2 * a]), std::fabs(m[2 * b] - m[2 * a]) * w) ||
+                !near(std::fabs(p[2 * c + 1] - p[2 * a + 1]), std::fabs(m[2 * c + 1] - m[2 * a + 1]) * h))
+                return false;
+        }
+        return true;
+    }
+
     // Passes an SDL result on as true for success; a failure is reported with SDL's reason.
     bool Check(int rc, const char* call)
     {
@@ -288,7 +357,8 @@ struct Gfx::Impl
         failures.Passed("SDL_CreateTexture");
         t.mode = ToSdl(t.blend);
         Check(SDL_SetTextureBlendMode(t.handle, t.mode), "SDL_SetTextureBlendMode");
-        Check(SDL_SetTextureScaleMode(t.handle, SDL_ScaleModeLinear), "SDL_SetTextureScaleMode");
+        t.scale = SDL_ScaleModeLinear;
+        Check(SDL_SetTextureScaleMode(t.handle, t.scale), "SDL_SetTextureScaleMode");
         return Check(SDL_UpdateTexture(t.handle, nullptr, t.pixels.data(), t.width * 4), "SDL_UpdateTexture");
     }
 };
@@ -445,6 +515,16 @@ bool RasterSkipped()
     return g_raster_skipped;
 }
 
+void SetDrawShortcuts(bool on)
+{
+    g_draw_shortcuts = on;
+}
+
+bool DrawShortcuts()
+{
+    return g_draw_shortcuts;
+}
+
 bool Gfx::Clear(std::uint32_t argb)
 {
     if (g_raster_skipped)
@@ -477,7 +557,7 @@ Texture* Gfx::CreateTexture(int width, int height, const std::uint32_t* argb)
     t->pixels.assign(static_cast<size_t>(width) * height, 0);
     if (argb)
         std::copy(argb, argb + t->pixels.size(), t->pixels.begin());
-    t->FindOpaque();
+    t->FindPixelTraits();
     if (!_impl->Upload(*t))
         return nullptr;
     _impl->textures.push_back(std::move(t));
@@ -489,7 +569,7 @@ bool Gfx::UpdateTexture(Texture* texture, const std::uint32_t* argb)
     if (!texture || !argb)
         return false;
     std::copy(argb, argb + texture->pixels.size(), texture->pixels.begin());
-    texture->FindOpaque();
+    texture->FindPixelTraits();
     return _impl->Check(
         SDL_UpdateTexture(texture->handle, nullptr, texture->pixels.data(), texture->width * 4),
         "SDL_UpdateTexture");
@@ -584,15 +664,38 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
     if (handle && texture->blend == Blend::Alpha)
     {
         // An opaque picture drawn at full alpha looks the same copied as blended.
-        const bool solid = texture->opaque && std::all_of(impl.colors.begin(), impl.colors.end(),
-                                                          [](const SDL_Color& c) { return c.a == 0xFF; });
+        const bool solid = g_draw_shortcuts && texture->opaque &&
+                           std::all_of(impl.colors.begin(), impl.colors.end(),
+                                       [](const SDL_Color& c) { return c.a == 0xFF; });
         const SDL_BlendMode mode = solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (mode != texture->mode &&
             impl.Check(SDL_SetTextureBlendMode(handle, mode), "SDL_SetTextureBlendMode"))
             texture->mode = mode;
     }
+    if (handle)
+    {
+        // A picture of one colour, or one copied texel for texel, looks the same filtered or not; unfiltered,
+        // the software renderer copies it straight instead of interpolating every pixel into a scratch
+        // picture.
+        const SDL_ScaleMode scale =
+            g_draw_shortcuts && (texture->flat || impl.TexelForTexel(*texture, indices, indexCount))
+                ? SDL_ScaleModeNearest
+                : SDL_ScaleModeLinear;
+        if (scale != texture->scale)
+        {
+            // The renderer may read the mode when it runs its queue: what is queued draws as it was asked.
+            SDL_RenderFlush(impl.renderer.get());
+            if (impl.Check(SDL_SetTextureScaleMode(handle, scale), "SDL_SetTextureScaleMode"))
+                texture->scale = scale;
+        }
+    }
     ++impl.drawCalls;
     impl.triangles += static_cast<std::uint64_t>(indexCount / 3);
+    Tally& tally = handle && texture->mode == SDL_BLENDMODE_NONE ? impl.copied : impl.blended;
+    ++tally.calls;
+    tally.quads += static_cast<std::uint64_t>(indexCount / 6);
+    tally.pixels += CoveredPixels(impl.xy, indices, indexCount, static_cast<float>(impl.width),
+                                  static_cast<float>(impl.height));
     if (g_RecordBatches)
     {
         RecordedBatch batch;
@@ -603,6 +706,11 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
         batch.colors.resize(n);
         std::memcpy(batch.colors.data(), impl.colors.data(), n * sizeof(SDL_Color));
         batch.indices.assign(indices, indices + indexCount);
+        batch.source = texture;
+        batch.vertices.assign(vertices, vertices + vertexCount);
+        batch.angle = impl.angle;
+        batch.dx = impl.dx;
+        batch.dy = impl.dy;
         g_RecordBatches->push_back(std::move(batch));
     }
     if (g_raster_skipped)
@@ -628,6 +736,16 @@ std::uint64_t Gfx::DrawCalls() const
 std::uint64_t Gfx::Triangles() const
 {
     return _impl->triangles;
+}
+
+Gfx::Tally Gfx::Copied() const
+{
+    return _impl->copied;
+}
+
+Gfx::Tally Gfx::Blended() const
+{
+    return _impl->blended;
 }
 
 bool Gfx::AddToScreen(int grey)
