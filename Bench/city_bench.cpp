@@ -59,6 +59,19 @@ struct CityRig
         fireworks.Start(kRockets);
     }
     ~CityRig() { city->Destroy(); }
+
+    // One whole frame of the city, shown.
+    void Frame()
+    {
+        IEngineCore& engine = BenchGame().Engine();
+        engine.SetFrameTime(0.016f);
+        engine.BeginScene();
+        city->UpdateConstructions();
+        fireworks.Update();
+        city->Update();
+        fireworks.Render();
+        engine.EndScene();
+    }
 };
 
 void BM_CityFrame(benchmark::State& state)
@@ -96,18 +109,7 @@ void BM_CityFrame(benchmark::State& state)
     state.counters["draw_calls"] = static_cast<double>(draws) / n;
     state.counters["quads"] = static_cast<double>(triangles) / 2.0 / n;
     // The same frame's quads handed straight to SDL: what the game adds on top of drawing them.
-    const double straight = ReplayMs(RecordFrame(
-                                         [&]
-                                         {
-                                             engine.SetFrameTime(0.016f);
-                                             engine.BeginScene();
-                                             rig.city->UpdateConstructions();
-                                             rig.fireworks.Update();
-                                             rig.city->Update();
-                                             rig.fireworks.Render();
-                                             engine.EndScene();
-                                         }),
-                                     100);
+    const double straight = ReplayMs(RecordFrame([&] { rig.Frame(); }), 100);
     state.counters["straight_percent"] = 100.0 * straight / kTickMs;
     state.counters["ratio"] = straight > 0 ? total / n / straight : 0.0;
 }
@@ -116,18 +118,7 @@ void BM_CityFrame(benchmark::State& state)
 void BM_CityAgainstBare(benchmark::State& state)
 {
     CityRig rig;
-    IEngineCore& engine = BenchGame().Engine();
-    MeasureAgainstBare(state,
-                       [&]
-                       {
-                           engine.SetFrameTime(0.016f);
-                           engine.BeginScene();
-                           rig.city->UpdateConstructions();
-                           rig.fireworks.Update();
-                           rig.city->Update();
-                           rig.fireworks.Render();
-                           engine.EndScene();
-                       });
+    MeasureAgainstBare(state, [&] { rig.Frame(); });
 }
 
 } // namespace
