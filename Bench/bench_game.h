@@ -1,7 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include <benchmark/benchmark.h>
 
 #include "Engine/engine_animation.h"
 #include "Engine/engine_langtext.h"
@@ -11,10 +14,13 @@
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/GameTimer.h"
 #include "Project/GameField/People.h"
+#include "Support/frame_replay.h"
 #include "Support/headless_game.h"
 
 // The one headless game every benchmark of the program plays on, built on first use over the assembled game
-// folder: the engine and the other globals exist once per process.
+// folder: the engine and the other globals exist once per process. With KEL_BENCH_WINDOW=1 its engine opens a
+// window and renderer as the game does (under Xvfb: OpenGL, or the software renderer with
+// SDL_RENDER_DRIVER=software); otherwise it draws on an offscreen picture with the software renderer.
 HeadlessGame& BenchGame();
 
 // What a level's field plays against beyond the shared game: the texts in the first language, the control
@@ -33,9 +39,43 @@ struct LevelModelSlots
     LevelModelSlots() { text_keeper->SelectLanguage(0); }
 };
 
-// The batches one frame draws, copied as the device hands them to SDL.
-std::vector<plat::RecordedBatch> RecordFrame(const std::function<void()>& frame);
-
 // Milliseconds, averaged over `times`, to clear the picture, hand those batches straight to SDL and show the
 // picture: the frame with nothing of the game between it and SDL.
 double ReplayMs(const std::vector<plat::RecordedBatch>& batches, int times);
+
+// What one frame handed the renderer, apart for pictures copied without blending and blended ones.
+struct FrameCounts
+{
+    plat::Gfx::Tally copied;
+    plat::Gfx::Tally blended;
+};
+FrameCounts CountFrame(const std::function<void()>& frame);
+
+// This thread's CPU time in milliseconds: what a frame costs the game's own thread, whatever the renderer
+// leaves to other threads or waits for.
+double ThreadCpuMs();
+
+// A bare SDL program beside the game: its own window and renderer, opened as the game opens them (or an
+// offscreen picture when the bench game has none), drawing a frame of the same counts each time: as many
+// draw calls and quads covering as many pixels, copied and blended, from two prepared pictures, then showing
+// it. Nothing of the game runs in it.
+class BareSdl
+{
+public:
+    BareSdl();
+    ~BareSdl();
+    BareSdl(const BareSdl&) = delete;
+    BareSdl& operator=(const BareSdl&) = delete;
+
+    // This thread's CPU milliseconds for one such frame, the median of `times`.
+    double FrameMs(const FrameCounts& counts, int times);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+// Runs `frame` (one whole tick of a scene, shown) for every iteration of the state, timed on this thread's
+// CPU clock, then draws its counts bare, and reports: the median game frame's milliseconds and share of the
+// 16 ms tick, the bare frame's, their ratio, and the frame's counts.
+void MeasureAgainstBare(benchmark::State& state, const std::function<void()>& frame);

@@ -59,6 +59,19 @@ struct CityRig
         fireworks.Start(kRockets);
     }
     ~CityRig() { city->Destroy(); }
+
+    // One whole frame of the city, shown.
+    void Frame()
+    {
+        IEngineCore& engine = BenchGame().Engine();
+        engine.SetFrameTime(0.016f);
+        engine.BeginScene();
+        city->UpdateConstructions();
+        fireworks.Update();
+        city->Update();
+        fireworks.Render();
+        engine.EndScene();
+    }
 };
 
 void BM_CityFrame(benchmark::State& state)
@@ -96,22 +109,19 @@ void BM_CityFrame(benchmark::State& state)
     state.counters["draw_calls"] = static_cast<double>(draws) / n;
     state.counters["quads"] = static_cast<double>(triangles) / 2.0 / n;
     // The same frame's quads handed straight to SDL: what the game adds on top of drawing them.
-    const double straight = ReplayMs(RecordFrame(
-                                         [&]
-                                         {
-                                             engine.SetFrameTime(0.016f);
-                                             engine.BeginScene();
-                                             rig.city->UpdateConstructions();
-                                             rig.fireworks.Update();
-                                             rig.city->Update();
-                                             rig.fireworks.Render();
-                                             engine.EndScene();
-                                         }),
-                                     100);
+    const double straight = ReplayMs(RecordFrame([&] { rig.Frame(); }), 100);
     state.counters["straight_percent"] = 100.0 * straight / kTickMs;
     state.counters["ratio"] = straight > 0 ? total / n / straight : 0.0;
 }
 
+// The same frame on this thread's CPU clock against a bare SDL program drawing the same counts.
+void BM_CityAgainstBare(benchmark::State& state)
+{
+    CityRig rig;
+    MeasureAgainstBare(state, [&] { rig.Frame(); });
+}
+
 } // namespace
 
+BENCHMARK(BM_CityAgainstBare)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CityFrame)->Iterations(600)->Unit(benchmark::kMillisecond);

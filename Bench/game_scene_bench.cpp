@@ -15,6 +15,7 @@
 
 #include "Engine/engine_animation.h"
 #include "Engine/engine_helpers.h"
+#include "Platform/plat_keys.h"
 #include "Engine/engine_langtext.h"
 #include "Engine/engine_xml.h"
 #include "Engine/ulk.h"
@@ -165,6 +166,37 @@ void BM_LevelSceneTick(benchmark::State& state)
     state.counters["ratio"] = ticks && straight > 0 ? total / static_cast<double>(ticks) / straight : 0.0;
 }
 
+// A whole tick of the level as the player sees it (argument 0: the first level, 1: the largest), on this
+// thread's CPU clock, against a bare SDL program drawing the same counts.
+void BM_LevelAgainstBare(benchmark::State& state)
+{
+    const std::string level =
+        state.range(0) == 0 ? std::string("Settings\\Levels\\Level01.xml") : LargestLevel();
+    state.SetLabel(level);
+    SceneRig rig(level);
+    MeasureAgainstBare(state, [&] { rig.Tick(); });
+}
+
+// The pause dialog open over the first level: the field hidden, the screen dimmed under the dialog.
+void BM_PauseOverLevelAgainstBare(benchmark::State& state)
+{
+    SceneRig rig("Settings\\Levels\\Level01.xml");
+    rig.scene->OnKeyDown(vkEscape);
+    for (int frame = 0; frame < 2000 && rig.scene->GetMode() != gmPause; ++frame)
+        rig.Tick();
+    // The dimming runs on after the dialog shows.
+    for (int frame = 0; frame < 120; ++frame)
+        rig.Tick();
+    if (rig.scene->GetMode() != gmPause)
+    {
+        state.SkipWithError("the level never paused");
+        return;
+    }
+    MeasureAgainstBare(state, [&] { rig.Tick(); });
+}
+
 } // namespace
 
+BENCHMARK(BM_LevelAgainstBare)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PauseOverLevelAgainstBare)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelSceneTick)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond);

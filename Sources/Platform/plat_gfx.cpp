@@ -125,7 +125,11 @@ public:
     // Every pixel is fully opaque: drawn without fading it needs no blending, which the software
     // renderers copy far faster (a sky covering the screen).
     bool opaque = false;
+    // Every pixel is the same: stretched, it needs no filtering, which spares the software renderer a
+    // filtered copy of the whole area (the screen fader's one white square).
+    bool flat = false;
     SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+    SDL_ScaleMode scale = SDL_ScaleModeLinear;
     // The pixels, for a texture that has no source to give them again.
     std::vector<std::uint32_t> pixels;
     Gfx::PixelSource source;
@@ -135,10 +139,13 @@ public:
 
     std::size_t Size() const { return static_cast<std::size_t>(width) * height; }
 
-    // Looks at the pixels once, when they arrive.
-    void FindOpaque(const std::uint32_t* argb)
+    // What the drawing learns once from the pixels, when they arrive.
+    void FindPixelTraits(const std::uint32_t* argb)
     {
-        opaque = argb && std::all_of(argb, argb + Size(), [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+        const std::uint32_t* const end = argb ? argb + Size() : argb;
+        opaque = argb && std::all_of(argb, end, [](std::uint32_t p) { return (p >> 24) == 0xFF; });
+        flat = argb && argb != end &&
+               std::all_of(argb, end, [first = *argb](std::uint32_t p) { return p == first; });
     }
 
     // The pixels again: the kept copy, or what the source gives when it still fits the texture.
@@ -163,6 +170,7 @@ namespace
 {
 
 bool g_raster_skipped = false;
+bool g_draw_shortcuts = true;
 
 SDL_BlendMode ToSdl(Blend blend)
 {
@@ -253,6 +261,36 @@ void CutTriangle(const CutVertex& a, const CutVertex& b, const CutVertex& c, flo
     }
 }
 
+// The area of the picture (width x height) the triangles cover, each triangle's area cut down by the share
+// of its bounding box that lies off the picture.
+double CoveredPixels(const std::vector<float>& xy, const std::uint16_t* indices, int indexCount, float width,
+                     float height)
+{
+    const size_t vertexCount = xy.size() / 2;
+    double total = 0.0;
+    for (int t = 0; t + 2 < indexCount; t += 3)
+    {
+        const size_t a = indices[t];
+        const size_t b = indices[t + 1];
+        const size_t c = indices[t + 2];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
+            continue;
+        const float ax = xy[2 * a], ay = xy[2 * a + 1];
+        const float bx = xy[2 * b], by = xy[2 * b + 1];
+        const float cx = xy[2 * c], cy = xy[2 * c + 1];
+        const double area = std::fabs((bx - ax) * (cy - ay) - (cx - ax) * (by - ay)) * 0.5;
+        const float x0 = std::min({ax, bx, cx}), x1 = std::max({ax, bx, cx});
+        const float y0 = std::min({ay, by, cy}), y1 = std::max({ay, by, cy});
+        const double box = static_cast<double>(x1 - x0) * (y1 - y0);
+        if (box <= 0.0)
+            continue;
+        const double inside = static_cast<double>(std::max(0.0f, std::min(x1, width) - std::max(x0, 0.0f))) *
+                              std::max(0.0f, std::min(y1, height) - std::max(y0, 0.0f));
+        total += area * inside / box;
+    }
+    return total;
+}
+
 struct DestroyRenderer
 {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
@@ -280,6 +318,8 @@ struct Gfx::Impl
     float dy = 0.0f;
     std::uint64_t drawCalls = 0;
     std::uint64_t triangles = 0;
+    Tally copied;
+    Tally blended;
     // Scratch arrays for the conversion of a batch, kept to avoid allocating every draw.
     std::vector<float> xy;
     std::vector<float> uv;
@@ -310,7 +350,7 @@ struct Gfx::Impl
             failures.Failed("Texture decoding", "the picture's pixels could not be made");
             job->argb.assign(t.Size(), 0);
         }
-        t.FindOpaque(job->argb.data());
+        t.FindPixelTraits(job->argb.data());
         Upload(t, job->argb.data());
     }
 
@@ -473,8 +513,9 @@ struct Gfx::Impl
     // An opaque picture drawn at full alpha looks the same copied as blended, and copying is cheaper.
     void BlendOpaqueAsCopy(Texture& texture)
     {
-        const bool solid = texture.opaque && std::all_of(colors.begin(), colors.end(),
-                                                         [](const SDL_Color& c) { return c.a == 0xFF; });
+        const bool solid =
+            g_draw_shortcuts && texture.opaque &&
+            std::all_of(colors.begin(), colors.end(), [](const SDL_Color& c) { return c.a == 0xFF; });
         const SDL_BlendMode mode = solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         if (mode != texture.mode &&
             Check(SDL_SetTextureBlendMode(texture.handle, mode), "SDL_SetTextureBlendMode"))
@@ -482,7 +523,8 @@ struct Gfx::Impl
     }
 
     // The batch as it goes to SDL, for the tests that watch what is drawn.
-    RecordedBatch RecordBatch(const Texture* texture, const std::uint16_t* indices, int indexCount) const
+    RecordedBatch RecordBatch(Texture* texture, const QuadVertex* vertices, int vertexCount,
+                              const std::uint16_t* indices, int indexCount) const
     {
         RecordedBatch batch;
         batch.texture = texture ? texture->handle : nullptr;
@@ -492,7 +534,57 @@ struct Gfx::Impl
         batch.colors.resize(colors.size());
         std::memcpy(batch.colors.data(), colors.data(), colors.size() * sizeof(SDL_Color));
         batch.indices.assign(indices, indices + indexCount);
+        batch.source = texture;
+        batch.vertices.assign(vertices, vertices + vertexCount);
+        batch.angle = angle;
+        batch.dx = dx;
+        batch.dy = dy;
         return batch;
+    }
+
+    // A picture of one colour, or one copied texel for texel, looks the same filtered or not; unfiltered, the
+    // software renderer copies it straight instead of interpolating every pixel into a scratch picture.
+    void FilterOnlyWhereItShows(Texture& texture, const std::uint16_t* indices, int indexCount)
+    {
+        const SDL_ScaleMode scale =
+            g_draw_shortcuts && (texture.flat || TexelForTexel(texture, indices, indexCount))
+                ? SDL_ScaleModeNearest
+                : SDL_ScaleModeLinear;
+        if (scale == texture.scale)
+            return;
+        // The renderer may read the mode when it runs its queue: what is queued draws as it was asked.
+        SDL_RenderFlush(renderer.get());
+        if (Check(SDL_SetTextureScaleMode(texture.handle, scale), "SDL_SetTextureScaleMode"))
+            texture.scale = scale;
+    }
+
+    // Every triangle of the batch is half of a quad (corners a, b, c, d drawn as a, b, c and d, c, b) lying
+    // square on the screen with the texture square on it, one texel to a pixel.
+    bool TexelForTexel(const Texture& t, const std::uint16_t* indices, int indexCount) const
+    {
+        if (indexCount % 6 != 0)
+            return false;
+        const size_t vertexCount = colors.size();
+        const float w = static_cast<float>(t.width);
+        const float h = static_cast<float>(t.height);
+        constexpr float kHair = 1.0f / 256.0f;
+        auto near = [](float p, float q) { return std::fabs(p - q) <= kHair; };
+        for (int q = 0; q < indexCount; q += 6)
+        {
+            const size_t a = indices[q], b = indices[q + 1], c = indices[q + 2], d = indices[q + 3];
+            if (a >= vertexCount || b >= vertexCount || c >= vertexCount || d >= vertexCount ||
+                indices[q + 4] != c || indices[q + 5] != b)
+                return false;
+            const float* p = xy.data();
+            const float* m = uv.data();
+            if (!near(p[2 * a + 1], p[2 * b + 1]) || !near(p[2 * a], p[2 * c]) || !near(p[2 * d], p[2 * b]) ||
+                !near(p[2 * d + 1], p[2 * c + 1]) || !near(m[2 * a + 1], m[2 * b + 1]) ||
+                !near(m[2 * a], m[2 * c]) || !near(m[2 * d], m[2 * b]) || !near(m[2 * d + 1], m[2 * c + 1]) ||
+                !near(std::fabs(p[2 * b] - p[2 * a]), std::fabs(m[2 * b] - m[2 * a]) * w) ||
+                !near(std::fabs(p[2 * c + 1] - p[2 * a + 1]), std::fabs(m[2 * c + 1] - m[2 * a + 1]) * h))
+                return false;
+        }
+        return true;
     }
 
     // Passes an SDL result on as true for success; a failure is reported with SDL's reason.
@@ -515,7 +607,8 @@ struct Gfx::Impl
         failures.Passed("SDL_CreateTexture");
         t.mode = ToSdl(t.blend);
         Check(SDL_SetTextureBlendMode(t.handle, t.mode), "SDL_SetTextureBlendMode");
-        Check(SDL_SetTextureScaleMode(t.handle, SDL_ScaleModeLinear), "SDL_SetTextureScaleMode");
+        t.scale = SDL_ScaleModeLinear;
+        Check(SDL_SetTextureScaleMode(t.handle, t.scale), "SDL_SetTextureScaleMode");
         return Check(SDL_UpdateTexture(t.handle, nullptr, argb, t.width * 4), "SDL_UpdateTexture");
     }
 
@@ -529,13 +622,13 @@ struct Gfx::Impl
             failures.Failed("Texture reload", "its pixels cannot be had again");
             argb.assign(t.Size(), 0);
         }
-        t.FindOpaque(argb.data());
+        t.FindPixelTraits(argb.data());
         return Upload(t, argb.data());
     }
 
     Texture* Add(std::unique_ptr<Texture> t, const std::uint32_t* argb)
     {
-        t->FindOpaque(argb);
+        t->FindPixelTraits(argb);
         if (!Upload(*t, argb))
             return nullptr;
         textures.push_back(std::move(t));
@@ -696,6 +789,16 @@ bool RasterSkipped()
     return g_raster_skipped;
 }
 
+void SetDrawShortcuts(bool on)
+{
+    g_draw_shortcuts = on;
+}
+
+bool DrawShortcuts()
+{
+    return g_draw_shortcuts;
+}
+
 bool Gfx::Clear(std::uint32_t argb)
 {
     if (g_raster_skipped)
@@ -764,7 +867,7 @@ bool Gfx::UpdateTexture(Texture* texture, const std::uint32_t* argb)
     // Changed pixels are no longer what the source gives.
     texture->source = nullptr;
     texture->pixels.assign(argb, argb + texture->Size());
-    texture->FindOpaque(argb);
+    texture->FindPixelTraits(argb);
     return _impl->Check(SDL_UpdateTexture(texture->handle, nullptr, argb, texture->width * 4),
                         "SDL_UpdateTexture");
 }
@@ -832,10 +935,17 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
     SDL_Texture* handle = texture ? texture->handle : nullptr;
     if (handle && texture->blend == Blend::Alpha)
         impl.BlendOpaqueAsCopy(*texture);
+    if (handle)
+        impl.FilterOnlyWhereItShows(*texture, indices, indexCount);
     ++impl.drawCalls;
     impl.triangles += static_cast<std::uint64_t>(indexCount / 3);
+    Tally& tally = handle && texture->mode == SDL_BLENDMODE_NONE ? impl.copied : impl.blended;
+    ++tally.calls;
+    tally.quads += static_cast<std::uint64_t>(indexCount / 6);
+    tally.pixels += CoveredPixels(impl.xy, indices, indexCount, static_cast<float>(impl.width),
+                                  static_cast<float>(impl.height));
     if (g_RecordBatches)
-        g_RecordBatches->push_back(impl.RecordBatch(texture, indices, indexCount));
+        g_RecordBatches->push_back(impl.RecordBatch(texture, vertices, vertexCount, indices, indexCount));
     if (g_raster_skipped)
         return true;
     if (impl.software && impl.CutLargeTriangles(indices, indexCount))
@@ -859,6 +969,16 @@ std::uint64_t Gfx::DrawCalls() const
 std::uint64_t Gfx::Triangles() const
 {
     return _impl->triangles;
+}
+
+Gfx::Tally Gfx::Copied() const
+{
+    return _impl->copied;
+}
+
+Gfx::Tally Gfx::Blended() const
+{
+    return _impl->blended;
 }
 
 bool Gfx::AddToScreen(int grey)

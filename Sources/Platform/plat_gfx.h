@@ -131,6 +131,16 @@ public:
     std::uint64_t DrawCalls() const;
     // Triangles handed to those calls (two a quad).
     std::uint64_t Triangles() const;
+    // What the draw calls since the device was created handed to the renderer, apart for those copied
+    // without blending and those blended: a benchmark draws the same amount straight through SDL.
+    struct Tally
+    {
+        std::uint64_t calls = 0;
+        std::uint64_t quads = 0; // two triangles each
+        double pixels = 0;       // picture area the triangles cover, counted once for each triangle
+    };
+    Tally Copied() const;
+    Tally Blended() const;
     // Adds the same grey to every pixel of the picture (the brightness setting); false when the renderer
     // refused, true also for nothing to add.
     bool AddToScreen(int grey);
@@ -158,7 +168,8 @@ private:
 
 // One batch of triangles exactly as the device hands it to SDL (positions on the screen, SDL colours, clamped
 // texture coordinates, the SDL texture and its blend mode), for a benchmark that replays a frame straight
-// into SDL.
+// into SDL; and as the game handed it to the device (its texture, corners and transform), for a test that
+// draws the frame again.
 struct RecordedBatch
 {
     void* texture = nullptr;
@@ -167,6 +178,11 @@ struct RecordedBatch
     std::vector<float> uv;
     std::vector<std::uint32_t> colors;
     std::vector<std::uint16_t> indices;
+    Texture* source = nullptr;
+    std::vector<QuadVertex> vertices;
+    float angle = 0.0f;
+    float dx = 0.0f;
+    float dy = 0.0f;
 };
 
 // Null in the game. A benchmark points it at a list to have every batch drawn copied into it.
@@ -177,5 +193,11 @@ extern std::vector<RecordedBatch>* g_RecordBatches;
 // itself never sets it.
 void SetRasterSkipped(bool skipped);
 bool RasterSkipped();
+
+// The renderer's shortcuts, on in the game: an opaque picture at full alpha is copied without blending, and a
+// picture of one colour is stretched without filtering. Both leave every pixel as it was; a test turns them
+// off to show that.
+void SetDrawShortcuts(bool on);
+bool DrawShortcuts();
 
 } // namespace plat

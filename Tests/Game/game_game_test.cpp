@@ -16,6 +16,7 @@
 #include "Support/game_field_level.h"
 #include "Support/game_scene_fixture.h"
 #include "Support/fake_shop.h"
+#include "Support/frame_replay.h"
 #include "Support/log_watch.h"
 #include "Support/raster_off.h"
 
@@ -503,4 +504,25 @@ TEST_F(GameSceneTest, TheMoveHintShowsOnceInPlayAndEscClosesItForGood)
     scene.OnLeave();
     EXPECT_EQ(scene.GetExplosionManager(), nullptr);
     EXPECT_EQ(g_ExplosionManager, nullptr);
+}
+
+// The renderer's shortcuts change no pixel of the first level in play, nor of the pause dialog dimming it,
+// and both frames take them.
+TEST_F(GameSceneTest, TheRenderersShortcutsLeaveTheLevelAndThePausePixelForPixel)
+{
+    variables.SetString("cur_level_file", "Settings\\Levels\\Level01.xml");
+    ASSERT_TRUE(Play());
+    auto check = [this](const char* what)
+    {
+        SCOPED_TRACE(what);
+        double copied = 0.0;
+        EXPECT_EQ(PixelsTheShortcutsChange(*engine.GetDevice(), RecordFrame([this] { Frame(); }), copied),
+                  0u);
+        EXPECT_GT(copied, 800.0 * 600.0 / 2) << "most of the background is copied";
+    };
+    check("level");
+    scene.OnKeyDown(vkEscape);
+    ASSERT_TRUE(
+        RunUntil([&] { return scene.GetMode() == gmPause && GameSceneProbe::MainFader(scene).IsIdle(); }));
+    check("pause");
 }

@@ -8,6 +8,7 @@
 #include "Project/Config/Settings.h"
 #include "Menu/menu_menu.h"
 #include "Support/city_scene_fixture.h"
+#include "Support/frame_replay.h"
 #include "Support/log_watch.h"
 #include "Support/raster_off.h"
 
@@ -319,3 +320,14 @@ TEST_F(MenuSceneTest, EscOverANestedQuestionTakesItAlong)
 }
 
 } // namespace
+
+// The renderer's shortcuts change no pixel of the main menu over the city, and the menu takes them.
+TEST_F(MenuSceneTest, TheRenderersShortcutsLeaveTheMenuPixelForPixel)
+{
+    Enter();
+    ASSERT_EQ(menu.GetMode(), Menu::mmMain);
+    double copied = 0.0;
+    EXPECT_EQ(PixelsTheShortcutsChange(*engine.GetDevice(), RecordFrame([this] { CityFrame(); }), copied),
+              0u);
+    EXPECT_GT(copied, 0.0);
+}

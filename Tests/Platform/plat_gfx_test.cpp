@@ -1,9 +1,11 @@
 #include "Platform/plat_gfx.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -189,5 +191,112 @@ TEST(Gfx, APictureStretchedLargeMapsEveryColumnWhereTheCornersSay)
             }
             EXPECT_EQ(wrong, 0);
         }
+    gfx->DestroyTexture(texture);
+}
+
+namespace
+{
+
+// Counts the pixels where two pictures of the same size differ.
+size_t Differing(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
+    size_t count = a.size() == b.size() ? 0 : std::max(a.size(), b.size());
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        count += a[i] != b[i] ? 1 : 0;
+    return count;
+}
+
+} // namespace
+
+// The renderer's shortcuts (an opaque picture at full alpha copied, a one-colour picture stretched without
+// filtering) leave every pixel as the blended, filtered drawing leaves it: pictures of every kind, tinted or
+// not, copied one to one, stretched and turned, over a busy background.
+TEST(Gfx, ShortcutsLeaveEveryPixelAsItWas)
+{
+    std::string error;
+    std::unique_ptr<plat::Gfx> gfx = plat::Gfx::CreateOffscreen(96, 96, error);
+    ASSERT_TRUE(gfx) << error;
+    std::vector<std::uint32_t> busy(16 * 16);
+    for (size_t i = 0; i < busy.size(); ++i)
+        busy[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8 & 0xFFFFFF);
+    std::vector<std::uint32_t> holed(busy);
+    for (size_t i = 0; i < holed.size(); i += 3)
+        holed[i] = static_cast<std::uint32_t>(i * 17) << 24 | (holed[i] & 0xFFFFFF);
+    const std::vector<std::uint32_t> white(4, 0xFFFFFFFF);
+    const std::vector<std::uint32_t> glass(4, 0x60A0C0E0);
+    plat::Texture* background = gfx->CreateTexture(16, 16, busy.data());
+    std::vector<plat::Texture*> pictures = {
+        gfx->CreateTexture(16, 16, busy.data()), gfx->CreateTexture(16, 16, holed.data()),
+        gfx->CreateTexture(2, 2, white.data()), gfx->CreateTexture(2, 2, glass.data())};
+    ASSERT_TRUE(background);
+    const std::uint16_t indices[] = {0, 1, 2, 3, 2, 1};
+    auto quad = [&](plat::Texture* texture, float x, float y, float side, std::uint32_t colour)
+    {
+        const plat::QuadVertex corners[] = {{x, y, 0, colour, 0, 0},
+                                            {x + side, y, 0, colour, 1, 0},
+                                            {x, y + side, 0, colour, 0, 1},
+                                            {x + side, y + side, 0, colour, 1, 1}};
+        EXPECT_TRUE(gfx->DrawTriangles(texture, corners, 4, indices, 6));
+    };
+    // side of the quad on the screen, turn in degrees
+    const std::pair<float, float> placings[] = {{16.0f, 0.0f}, {80.0f, 0.0f}, {50.0f, 30.0f}};
+    for (plat::Texture* picture : pictures)
+        for (std::uint32_t colour : {0xFFFFFFFFu, 0x80FF8040u, 0xFF402010u})
+            for (const auto& [side, turn] : placings)
+            {
+                ASSERT_TRUE(picture);
+                SCOPED_TRACE(testing::Message()
+                             << "picture " << plat::Gfx::TextureWidth(picture) << ", colour " << std::hex
+                             << colour << ", side " << side << ", turn " << turn);
+                auto frame = [&]
+                {
+                    gfx->Clear(0xFF000000);
+                    gfx->ResetTransform();
+                    quad(background, 0, 0, 96, 0xFFFFFFFF);
+                    gfx->SetTransform(turn, -48.0f, -48.0f);
+                    quad(picture, 48.0f - side / 2, 48.0f - side / 2, side, colour);
+                    gfx->ResetTransform();
+                    std::vector<std::uint32_t> screen;
+                    EXPECT_TRUE(gfx->ReadPixels(screen));
+                    return screen;
+                };
+                const std::vector<std::uint32_t> fast = frame();
+                plat::SetDrawShortcuts(false);
+                const std::vector<std::uint32_t> slow = frame();
+                plat::SetDrawShortcuts(true);
+                EXPECT_EQ(Differing(fast, slow), 0u);
+            }
+}
+
+// The device counts what it hands the renderer: calls, quads and the area they cover on the picture (none of
+// what hangs off it), apart for pictures copied without blending and blended ones.
+TEST(Gfx, TalliesCountCallsQuadsAndCoveredPixelsByBlending)
+{
+    std::string error;
+    std::unique_ptr<plat::Gfx> gfx = plat::Gfx::CreateOffscreen(100, 100, error);
+    ASSERT_TRUE(gfx) << error;
+    const std::vector<std::uint32_t> solid = {0xFFFFFFFF, 0xFF000000, 0xFF000000, 0xFFFFFFFF};
+    plat::Texture* texture = gfx->CreateTexture(2, 2, solid.data());
+    ASSERT_NE(texture, nullptr);
+    // Two quads: 40 x 40 inside the picture, and 40 x 40 with half of it off the right edge.
+    std::vector<plat::QuadVertex> corners;
+    for (float x : {10.0f, 80.0f})
+        for (const auto& [cx, cy] : {std::pair{0.0f, 0.0f}, {40.0f, 0.0f}, {0.0f, 40.0f}, {40.0f, 40.0f}})
+            corners.push_back({x + cx, 10.0f + cy, 0, 0xFFFFFFFF, cx / 40.0f, cy / 40.0f});
+    const std::uint16_t indices[] = {0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5};
+    ASSERT_TRUE(gfx->DrawTriangles(texture, corners.data(), 8, indices, 12));
+    for (plat::QuadVertex& v : corners)
+        v.diffuse = 0x80FFFFFF; // faded: blended
+    ASSERT_TRUE(gfx->DrawTriangles(texture, corners.data(), 4, indices, 6));
+    ASSERT_TRUE(gfx->DrawTriangles(nullptr, corners.data(), 4, indices, 6));
+
+    const plat::Gfx::Tally copied = gfx->Copied();
+    const plat::Gfx::Tally blended = gfx->Blended();
+    EXPECT_EQ(copied.calls, 1u);
+    EXPECT_EQ(copied.quads, 2u);
+    EXPECT_NEAR(copied.pixels, 1600.0 + 800.0, 1.0);
+    EXPECT_EQ(blended.calls, 2u);
+    EXPECT_EQ(blended.quads, 2u);
+    EXPECT_NEAR(blended.pixels, 3200.0, 1.0);
     gfx->DestroyTexture(texture);
 }

@@ -27,9 +27,11 @@
 class HeadlessGame : ulk::noncopyable
 {
 public:
-    explicit HeadlessGame(const std::string& game_dir)
+    // `windowed`: the engine opens a window and its renderer as the game does (benchmarks measuring what a
+    // player's machine draws), not the offscreen picture.
+    explicit HeadlessGame(const std::string& game_dir, bool windowed = false)
         : _in_folder(EnterFolder(game_dir)), _engine(g_Engine, "the engine"),
-          _engine_ready(StartEngine(*_engine)), _files(g_FileSystem, "the file system", "Data.pak"),
+          _engine_ready(StartEngine(*_engine, windowed)), _files(g_FileSystem, "the file system", "Data.pak"),
           _textures(g_TextureCacher, "the texture cache"),
           _sound_keeper(g_SoundKeeper, "the sound keeper", plat::Audio::Mode::Null),
           _sound_manager(g_SoundManager, "the sound manager"), _resources(g_Resources, "the resource store"),
@@ -56,9 +58,9 @@ private:
         return true;
     }
 
-    static bool StartEngine(CEngineCore& engine)
+    static bool StartEngine(CEngineCore& engine, bool windowed)
     {
-        if (!engine.InitHeadless())
+        if (!(windowed ? engine.Init("Kelmirane", "Kelmirane", true) : engine.InitHeadless()))
             throw std::runtime_error("no headless engine");
         return true;
     }
