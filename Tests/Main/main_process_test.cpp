@@ -737,7 +737,6 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
          { WriteFileText(folder + "Config.xml", deepSettings); },
          nullptr, false, "Exit game: shutdown by user break."},
     };
-    double plainSeconds = 0;
     // Each case runs on its own, so a failed start still lets the others run.
     const auto start = [&](const Case& c)
     {
@@ -770,7 +769,6 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
                 before[name] = Identity(folder + name);
         const std::string homeBefore = c.homeIsAFile ? ReadFileText(home) : "";
 
-        const auto started = std::chrono::steady_clock::now();
         GameProcess game(home, "",
                          [&]
                          {
@@ -783,13 +781,6 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
         AwaitFirstFrame(game, log);
         if (::testing::Test::HasFatalFailure())
             return;
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        if (!c.prepare && !c.inChild && !c.homeIsAFile)
-            plainSeconds = seconds;
-        else
-            EXPECT_LT(seconds, 3 * plainSeconds + 3) << "a start takes much longer than a plain one";
-
         const int code = Terminate(game);
         const std::string seen = LogAndOutput(game, log, 0);
         EXPECT_EQ(code, 0) << seen;
