@@ -10,8 +10,10 @@ cmake_minimum_required(VERSION 3.25)
 file(MAKE_DIRECTORY ${KEL_CONTENT_DIR})
 file(LOCK ${KEL_CONTENT_DIR} DIRECTORY GUARD PROCESS TIMEOUT 7200)
 
-# The content build keeps its own settings; only warnings as errors follows the build that asks, so the
-# generators are held to the same standard as the code around them.
+# The content build keeps its own settings: optimised, with line tables only, as the test build compiles the
+# platform layer both use, so one compile of it serves both through the compiler cache. Only warnings as
+# errors follows the build that asks, so the generators are held to the same standard as the code around
+# them.
 if(KEL_WERROR)
     set(werror ON)
 else()
@@ -32,8 +34,10 @@ if(configure)
     endif()
     execute_process(
         COMMAND ${CMAKE_COMMAND} -S ${KEL_SOURCE_DIR} -B ${KEL_CONTENT_DIR} ${generator}
-                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEL_CONTENT_ONLY=ON -DKEL_BUILD_TESTS=OFF -DKEL_BUILD_BENCH=OFF
-                -DKEL_SANITIZE=OFF -DKEL_FUZZ=OFF -DKEL_WERROR:BOOL=${werror} -DKEL_FONT_DIR:PATH=${KEL_FONT_DIR}
+                -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
+                "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DKEL_CONTENT_ONLY=ON -DKEL_BUILD_TESTS=OFF
+                -DKEL_BUILD_BENCH=OFF -DKEL_SANITIZE=OFF -DKEL_FUZZ=OFF -DKEL_WERROR:BOOL=${werror}
+                -DKEL_FONT_DIR:PATH=${KEL_FONT_DIR}
         COMMAND_ERROR_IS_FATAL ANY)
 endif()
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${KEL_CONTENT_DIR} COMMAND_ERROR_IS_FATAL ANY)
