@@ -17,6 +17,7 @@
 #include "Engine/engine_helpers.h"
 #include "Platform/plat_keys.h"
 #include "Engine/engine_langtext.h"
+#include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
 #include "Engine/ulk.h"
 #include "Game/game_explosions.h"
@@ -33,6 +34,7 @@
 #include "Project/Statistics/GameValues.h"
 #include "Project/Statistics/Hiscores.h"
 #include "Project/Statistics/Profiles.h"
+#include "Support/chain_search.h"
 #include "Support/fake_input.h"
 #include "Support/temp_dir.h"
 #include "bench_game.h"
@@ -58,7 +60,8 @@ struct SceneRig
     FakeInput input;
     ulk::global_slot<CGameScene, IGameScene> scene{g_GameScene, "the level play scene"};
 
-    explicit SceneRig(const std::string& level_file)
+    // `exploding`: keep twenty explosions running over the field.
+    explicit SceneRig(const std::string& level_file, bool explode = true) : exploding(explode)
     {
         WriteFileText(dir.File("Config.xml"), "<Config><Options/></Config>");
         RegisterGameVariables();
@@ -102,11 +105,13 @@ struct SceneRig
         }
     }
 
+    bool exploding;
     int next_spot = 0;
 
     void Tick()
     {
-        KeepExploding();
+        if (exploding)
+            KeepExploding();
         IEngineCore& engine = BenchGame().Engine();
         engine.SetFrameTime(0.016f);
         engine.BeginScene();
@@ -195,8 +200,73 @@ void BM_PauseOverLevelAgainstBare(benchmark::State& state)
     MeasureAgainstBare(state, [&] { rig.Tick(); });
 }
 
+// The worst tick of a level's first chain release, from the press to the field at rest again, against the
+// game's 16 ms tick; then the same for the release after it, which finds everything it plays already loaded.
+// Every sample is let go first, so the level starts as it does after the menu.
+void BM_FirstChainRelease(benchmark::State& state)
+{
+    const std::string level = "Settings\\Levels\\Level01.xml";
+    state.SetLabel(level);
+    SceneRig rig(level, false);
+    // The worst tick's milliseconds over one drag of the best chain on the field and its settling.
+    const auto release_worst = [&]
+    {
+        const CGameField& field = rig.scene->GetField();
+        for (int frame = 0; frame < 2000 && field.IsBusy(); ++frame)
+            rig.Tick();
+        const std::vector<int> chain = FindBestChain(
+            field.GetBalls(), *g_LevelCfg,
+            [](const std::vector<int>& cells) { return static_cast<int>(cells.size()); }, 20000, false);
+        if (chain.empty())
+            return -1.0;
+        FakeMouse& mouse = rig.input.mouse;
+        double worst = 0;
+        const auto timed_tick = [&]
+        {
+            const auto start = std::chrono::steady_clock::now();
+            rig.Tick();
+            worst = std::max(
+                worst,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+            mouse.left_pressed = false;
+        };
+        for (std::size_t i = 0; i < chain.size(); ++i)
+        {
+            float x = 0.0f;
+            float y = 0.0f;
+            g_LevelCfg->CellCenter(chain[i], x, y);
+            mouse.MoveTo(static_cast<int>(x), static_cast<int>(y));
+            mouse.left_pressed = i == 0;
+            mouse.left = true;
+            timed_tick();
+        }
+        mouse.left = false;
+        timed_tick();
+        for (int frame = 0; frame < 2000 && field.IsBusy(); ++frame)
+            timed_tick();
+        return worst;
+    };
+    double first = 0;
+    double next = 0;
+    for (auto _ : state)
+    {
+        first = release_worst();
+        next = release_worst();
+    }
+    if (first < 0 || next < 0)
+    {
+        state.SkipWithError("the level has no chain to drag");
+        return;
+    }
+    state.counters["first_worst_ms"] = first;
+    state.counters["first_worst_of_tick"] = first / kTickMs;
+    state.counters["next_worst_of_tick"] = next / kTickMs;
+}
+
 } // namespace
 
 BENCHMARK(BM_LevelAgainstBare)->Arg(0)->Arg(1)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PauseOverLevelAgainstBare)->Iterations(300)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelSceneTick)->Arg(0)->Arg(1)->Iterations(600)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_FirstChainRelease)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -98,7 +98,7 @@ void CGameCfg::Load()
     GetInt("min_chain_for_1_multiballs", _chain_for_1_multiball);
     GetInt("min_chain_for_2_multiballs", _chain_for_2_multiballs);
     GetInt("min_chain_for_3_multiballs", _chain_for_3_multiballs);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < kMultiballSamples; ++i)
         GetString(kSampleKeys[i], _multiball_sounds[i + 1]);
 }
 
@@ -115,5 +115,5 @@ int CGameCfg::GetMultiballCount(int chain_length) const
 
 const std::string& CGameCfg::GetMultiballSample(int n) const
 {
-    return _multiball_sounds[std::clamp(n, 1, 8)];
+    return _multiball_sounds[std::clamp(n, 1, kMultiballSamples)];
 }

@@ -27,6 +27,8 @@ public:
     // How many multiballs a chain of that length yields: 0 to 3. The three thresholds are tested in order
     // and never compared with each other.
     int GetMultiballCount(int chain_length) const;
+    // How many multiball chains in a row have a sample of their own.
+    static constexpr int kMultiballSamples = 8;
     // The sample alias for the n-th multiball chain in a row: the first below 2, the eighth from 8 on.
     const std::string& GetMultiballSample(int n) const;
 

@@ -3,9 +3,11 @@
 #include "Engine/engine_core.h"
 #include "Engine/engine_input.h"
 #include "Engine/engine_log.h"
+#include "Engine/engine_sound.h"
 #include "Engine/engine_xml.h"
 #include "Project/Basis/SceneServices.h"
 #include "Gui/gui_random.h"
+#include "Project/Config/GameCfg.h"
 #include "Project/Config/LevelCfg.h"
 #include "Project/GameField/GameTimer.h"
 #include "Project/GameField/People.h"
@@ -131,6 +133,7 @@ void CGameField::StartLevel(const std::string& path, bool bonus_level)
     _level_file = path;
     _statistics.Reset();
     LoadLevel();
+    LoadChainSamples();
     _level_watch.Stop();
     _level_watch.Start();
 
@@ -157,6 +160,18 @@ void CGameField::StartLevel(const std::string& path, bool bonus_level)
     }
     if (g_People)
         g_People->ResetLevel(bonus_level);
+}
+
+void CGameField::LoadChainSamples()
+{
+    if (!g_SoundKeeper)
+        return;
+    // The keeper refuses a sample it already holds; that is no failure here.
+    g_SoundKeeper->LoadSample(kSelectSample);
+    g_SoundKeeper->LoadSample(kMismatchSample);
+    if (g_GameCfg)
+        for (int chains = 1; chains <= CGameCfg::kMultiballSamples; ++chains)
+            g_SoundKeeper->LoadSample(g_GameCfg->GetMultiballSample(chains));
 }
 
 void CGameField::ReloadLevel()

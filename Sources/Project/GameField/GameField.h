@@ -33,6 +33,10 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The samples of a chain dragged through the grid: a ball joins it, and a chain let go that does not resolve.
+inline constexpr const char* kSelectSample = "it_select";
+inline constexpr const char* kMismatchSample = "it_mismatch";
+
 // The controller of one level: the grid of balls and the puzzle layers under it, the chain the player
 // drags, the bonuses, the move hints, the floating amounts, the appear animation and the level's figures.
 // It turns the mouse into chains and resolves them, keeps the grid settling and refilling after every
@@ -196,6 +200,9 @@ private:
     friend struct ulk::test_access<CGameField>;
 
     void LoadLevel();
+    // Loads the samples a chain plays as it is dragged and released, so the first drag of the level does not
+    // wait on the sound files.
+    static void LoadChainSamples();
     // false when the saved grid cannot be restored.
     bool LoadState(const CSavedLevel& saved);
     void ResetForLevel();

@@ -74,7 +74,7 @@ void CGameField::AddToChain(float x, float y)
     if (_chain.Contains(cell))
         _chain.Truncate(cell);
     else if (_chain.Add(cell, _BallsField))
-        PlaySample("it_select");
+        PlaySample(kSelectSample);
 }
 
 bool CGameField::UpdateHighlight(float x, float y)
@@ -260,14 +260,14 @@ bool CGameField::AcceptChain(const std::vector<HitCell>& cells)
     if (cells.empty() || !_chain.IsValid())
     {
         if (cells.size() >= 2)
-            PlaySample("it_mismatch");
+            PlaySample(kMismatchSample);
         return false;
     }
     if (!_chain.IsFinisherColour())
         return true;
     if (_chain.CountOrdinary() != _statistics.stats.info.n_finishers)
     {
-        PlaySample("it_mismatch");
+        PlaySample(kMismatchSample);
         return false;
     }
     PrepareFinishSweep();

@@ -1,5 +1,6 @@
 #include "Project/GameField/GameField.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -371,3 +372,15 @@ TEST_F(GameFieldTest, TheFirstSampleLevelPlaysDraggedChainsToRestWithACleanLog)
 }
 
 } // namespace
+
+TEST_F(GameFieldTest, ALevelLoadsTheSamplesOfItsChainsAsItStarts)
+{
+    // The first drag and release of the level must not wait on a sound file: the samples they play are
+    // loaded with the level, before the player touches it.
+    sounds.Take();
+    field.StartLevel("Settings\\Levels\\Level01.xml", false);
+    const std::vector<std::string> calls = sounds.Take();
+    for (const std::string& alias : {std::string(kSelectSample), std::string(kMismatchSample),
+                                     config.GetMultiballSample(1), config.GetMultiballSample(8)})
+        EXPECT_TRUE(std::find(calls.begin(), calls.end(), "LoadSample " + alias) != calls.end()) << alias;
+}
