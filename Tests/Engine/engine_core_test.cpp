@@ -14,6 +14,7 @@
 #include "Platform/plat_system.h"
 #include "Support/fake_pump.h"
 #include "Support/log_watch.h"
+#include "Support/pixel_expect.h"
 #include "Support/refused_fullscreen.h"
 #include "Support/scoped_global.h"
 #include "Support/sdl_events.h"
@@ -76,18 +77,6 @@ void PutQuad(VERTEX_2DPNT1* v, float l, float t, float r, float b, std::uint32_t
     v[3] = {r, b, 0, color, 1, 1};
 }
 
-int Channel(std::uint32_t argb, int shift)
-{
-    return static_cast<int>((argb >> shift) & 0xFF);
-}
-
-void ExpectRgbNear(std::uint32_t actual, int r, int g, int b)
-{
-    EXPECT_NEAR(Channel(actual, 16), r, 3) << std::hex << actual;
-    EXPECT_NEAR(Channel(actual, 8), g, 3) << std::hex << actual;
-    EXPECT_NEAR(Channel(actual, 0), b, 3) << std::hex << actual;
-}
-
 std::vector<std::string> g_calls;
 CEngineCore* g_engineUnderTest = nullptr;
 void BeforeReset()
@@ -126,9 +115,9 @@ TEST_F(EngineTest, RenderTexturedQuadsTakeTextureTimesVertexColour)
     std::uint32_t outside = Pixel(250, 150);
     ASSERT_TRUE(engine.EndScene());
 
-    ExpectRgbNear(inside, 255, 0, 0);
-    ExpectRgbNear(blended, 0, 128, 127);
-    ExpectRgbNear(outside, 0, 0, 255);
+    ExpectRgbNear(inside, 255, 0, 0, 3);
+    ExpectRgbNear(blended, 0, 128, 127, 3);
+    ExpectRgbNear(outside, 0, 0, 255, 3);
 }
 
 TEST_F(EngineTest, RenderWorldTransformMovesTheQuads)
@@ -162,7 +151,7 @@ TEST_F(EngineTest, RenderGammaLevelBrightensEveryChannel)
         engine.SetGamma(c.level);
         EXPECT_GE(engine.GetDeviceHolder().GetGammaLevel(), 0);
         Frame(0xFF646464);
-        ExpectRgbNear(Pixel(400, 300), c.grey, c.grey, c.grey);
+        ExpectRgbNear(Pixel(400, 300), c.grey, c.grey, c.grey, 3);
     }
 }
 
@@ -263,7 +252,7 @@ TEST_F(EngineTest, LostDeviceSkipsTicksAndResetRunsTheCallbacksInOrder)
     engine.Clear(0xFF000000);
     engine.SetTexture(0, tex);
     engine.DrawQuads(vb.get(), 1, sizeof(VERTEX_2DPNT1));
-    ExpectRgbNear(Pixel(25, 25), 255, 0, 0);
+    ExpectRgbNear(Pixel(25, 25), 255, 0, 0, 3);
     engine.EndScene();
     engine.SetCallback(ecBeforeReset, nullptr);
     engine.SetCallback(ecAfterReset, nullptr);

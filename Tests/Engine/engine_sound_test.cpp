@@ -20,12 +20,6 @@
 namespace
 {
 
-void WriteBytes(const std::string& path, const soundgen::Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 std::vector<std::int16_t> Render(plat::Audio& audio, int frames)
 {
     std::vector<std::int16_t> out(static_cast<size_t>(frames) * 2);
@@ -56,11 +50,11 @@ void WriteSoundFolder(const TempDir& dir)
     plat::MakeDirectory(dir.File("music"));
     WriteFileText(dir.File("Settings/Samples.xml"), kSamples);
     WriteFileText(dir.File("Settings/Music.xml"), kMusic);
-    WriteBytes(dir.File("sounds/click.wav"),
+    WriteFileBytes(dir.File("sounds/click.wav"),
                soundgen::MakeWav(std::vector<std::int16_t>(20000, 6000), plat::Audio::kRate));
-    WriteBytes(dir.File("music/loop.wav"),
+    WriteFileBytes(dir.File("music/loop.wav"),
                soundgen::MakeWav(std::vector<std::int16_t>(500, 3000), plat::Audio::kRate));
-    WriteBytes(dir.File("music/tune.mod"), soundgen::MakeTunes().at(1).bytes);
+    WriteFileBytes(dir.File("music/tune.mod"), soundgen::MakeTunes().at(1).bytes);
     WriteFileText(dir.File("music/broken.mod"), "not a tune");
 }
 

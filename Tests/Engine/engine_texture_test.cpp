@@ -23,11 +23,6 @@ namespace
 
 const std::uint32_t kArgbMasks[4] = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000};
 
-void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    WriteFileText(path, std::string(bytes.begin(), bytes.end()));
-}
-
 // Texture files in a temporary folder, requested by their full paths.
 class TextureTest : public HeadlessEngineTest
 {
@@ -40,7 +35,7 @@ protected:
 
     std::string Dds(const std::string& name, const std::vector<std::uint8_t>& bytes)
     {
-        WriteBytes(dir.File(name), bytes);
+        WriteFileBytes(dir.File(name), bytes);
         return dir.File(name);
     }
 

@@ -19,18 +19,12 @@
 #include "Support/dialog_fixture.h"
 #include "Support/expect_throw.h"
 #include "Support/log_watch.h"
+#include "Support/text_files.h"
 
 namespace
 {
 
 using Strings = std::vector<std::string>;
-
-CXMLFile Inline(const std::string& xml)
-{
-    CXMLFile file;
-    file.LoadXML(xml.data(), xml.size());
-    return file;
-}
 
 // The city's dialogs on a headless engine with the game's skin; the content checks carry the data label.
 class CityDialogTest : public DialogTest

@@ -21,18 +21,12 @@
 #include "Support/expect_throw.h"
 #include "Support/log_watch.h"
 #include "Support/temp_dir.h"
+#include "Support/text_files.h"
 
 namespace
 {
 
 using Strings = std::vector<std::string>;
-
-CXMLFile Inline(const std::string& xml)
-{
-    CXMLFile file;
-    file.LoadXML(xml.data(), xml.size());
-    return file;
-}
 
 // Loads of the menu dialogs, from the game's content or from broken elements.
 class MenuPanelsData : public DialogTest

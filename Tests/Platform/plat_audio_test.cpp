@@ -16,18 +16,12 @@ namespace
 using plat::Audio;
 using plat::ChannelActivity;
 
-void WriteBytes(const std::string& path, const soundgen::Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 // A mono WAV of `frames` samples, all of one value.
 std::string WriteFlatWav(const TempDir& dir, const std::string& name, int frames, int rate,
                          std::int16_t value)
 {
     std::string path = dir.File(name);
-    WriteBytes(path, soundgen::MakeWav(std::vector<std::int16_t>(static_cast<size_t>(frames), value), rate));
+    WriteFileBytes(path, soundgen::MakeWav(std::vector<std::int16_t>(static_cast<size_t>(frames), value), rate));
     return path;
 }
 
@@ -36,7 +30,7 @@ std::string WriteTune(const TempDir& dir, size_t index)
 {
     soundgen::ContentFile tune = soundgen::MakeTunes().at(index);
     std::string path = dir.File("tune" + std::to_string(index) + ".mod");
-    WriteBytes(path, tune.bytes);
+    WriteFileBytes(path, tune.bytes);
     return path;
 }
 
@@ -61,7 +55,7 @@ std::string WriteShortSong(const TempDir& dir)
     }
     song.orders = {0, 1};
     std::string path = dir.File("short.mod");
-    WriteBytes(path, soundgen::WriteMod(song));
+    WriteFileBytes(path, soundgen::WriteMod(song));
     return path;
 }
 

@@ -35,3 +35,9 @@ void WriteFileText(const std::string& path, const std::string& text)
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
+
+void WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}

@@ -214,7 +214,7 @@ namespace
 {
 
 // One epoch of a construction the depot knows (10, two levels), one it does not (30), and a bonus one.
-const char* kShop = R"(<Shop>
+const char* kDepotShop = R"(<Shop>
   <Episode><Construction id="10"/><Construction id="30"/></Episode>
   <Bonus><Construction id="901"/></Bonus>
 </Shop>)";
@@ -222,7 +222,7 @@ const char* kShop = R"(<Shop>
 void LoadShop(CShop& shop)
 {
     CXMLFile xml;
-    xml.LoadXML(kShop, std::strlen(kShop));
+    xml.LoadXML(kDepotShop, std::strlen(kDepotShop));
     shop.Load(xml.SelectNode("//Shop"));
 }
 

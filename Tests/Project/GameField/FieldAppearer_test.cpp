@@ -22,7 +22,7 @@ namespace
 {
 
 using Calls = std::vector<std::string>;
-using Cells = std::vector<std::vector<CGraphObj*>>;
+using CellGrid = std::vector<std::vector<CGraphObj*>>;
 
 // Pictures 36 x 36 on a grid of 40-pixel cells, with the level configuration giving the grid its rows and
 // the sound manager writing down what it plays.
@@ -36,14 +36,14 @@ protected:
     }
 
     // A grid of width x height cells, one picture in each but the listed empty ones.
-    Cells Grid(int width, int height, const std::vector<int>& empty = {})
+    CellGrid Grid(int width, int height, const std::vector<int>& empty = {})
     {
         std::string text = "<Level><Config field_width=\"" + std::to_string(width) + "\" field_height=\"" +
                            std::to_string(height) + "\"/></Level>";
         CXMLFile doc;
         doc.LoadXML(text.data(), text.size());
         level.Load(doc.SelectNode("Level"));
-        Cells cells(static_cast<size_t>(width * height));
+        CellGrid cells(static_cast<size_t>(width * height));
         for (int i = 0; i < width * height; ++i)
             if (std::find(empty.begin(), empty.end(), i) == empty.end())
                 cells[static_cast<size_t>(i)].push_back(Picture(40.0f * (i % width), 40.0f * (i / width)));
@@ -67,7 +67,7 @@ protected:
     }
 
     // The update on which each cell's pictures got their effect (0: never), within the given number.
-    std::vector<int> StartTicks(const Cells& cells, int updates)
+    std::vector<int> StartTicks(const CellGrid& cells, int updates)
     {
         std::vector<int> started(cells.size(), 0);
         for (int tick = 1; tick <= updates; ++tick)
@@ -148,7 +148,7 @@ TEST_F(FieldAppearerTest, SettingsComeFromTheFileAndStallingValuesAreReplaced)
 
         // Whatever the file said, the grid comes in and the appearer comes to rest.
         pictures.clear();
-        Cells cells = Grid(2, 3);
+        CellGrid cells = Grid(2, 3);
         ASSERT_NO_THROW(appearer.StartAppear(cells));
         for (int tick = 0; tick < 100 && appearer.IsRunning(); ++tick)
             ASSERT_NO_THROW(Tick());
@@ -161,7 +161,7 @@ TEST_F(FieldAppearerTest, SettingsComeFromTheFileAndStallingValuesAreReplaced)
 // delays 0 and 1 both on the first.
 TEST_F(FieldAppearerTest, RandomOrderStartsEachCellAfterItsDrawnDelay)
 {
-    Cells cells = Grid(10, 10, {3, 57});
+    CellGrid cells = Grid(10, 10, {3, 57});
     SeedRandom(4242);
     std::vector<int> expected(cells.size(), 0);
     for (size_t i = 0; i < cells.size(); ++i)
@@ -182,13 +182,13 @@ TEST_F(FieldAppearerTest, RowOrderStartsEachRowTwoUpdatesAfterTheLast)
 {
     const std::vector<int> rows = {1, 1, 2, 2, 4, 4, 6, 6, 8, 8, 10, 10};
     LoadConfig("<Options APPEAR_RANDOM='0'/>");
-    Cells in = Grid(2, 6);
+    CellGrid in = Grid(2, 6);
     appearer.StartAppear(in);
     EXPECT_EQ(StartTicks(in, 12), rows);
 
     pictures.clear();
     LoadConfig("<Options/>");
-    Cells out = Grid(2, 6);
+    CellGrid out = Grid(2, 6);
     appearer.StartDisappear(out);
     EXPECT_EQ(appearer.GetMode(), amDisappearing);
     EXPECT_EQ(StartTicks(out, 12), rows);
@@ -214,7 +214,7 @@ TEST_F(FieldAppearerTest, PicturesSwellAndSettleInTheirPlace)
         SCOPED_TRACE(c.name);
         pictures.clear();
         LoadConfig("<Options RANDOM_APPEARING_FRAME='0' DISAPPEAR_RANDOM='1'/>");
-        Cells cells = Grid(1, 1);
+        CellGrid cells = Grid(1, 1);
         CGraphObj* obj = cells[0][0];
         obj->SetPos(104.0f, 204.0f);
         obj->SetAlpha(c.appear ? 255 : 0);
@@ -264,7 +264,7 @@ TEST_F(FieldAppearerTest, PicturesSwellAndSettleInTheirPlace)
 // an earlier run go.
 TEST_F(FieldAppearerTest, AGridWithoutPicturesGoesIdleSilently)
 {
-    Cells empty = Grid(3, 2, {0, 1, 2, 3, 4, 5});
+    CellGrid empty = Grid(3, 2, {0, 1, 2, 3, 4, 5});
     appearer.StartAppear(empty);
     EXPECT_TRUE(appearer.IsRunning());
     Tick();
@@ -274,7 +274,7 @@ TEST_F(FieldAppearerTest, AGridWithoutPicturesGoesIdleSilently)
     LoadConfig("<Options APPEAR_RANDOM='0'/>");
     appearer.StartAppear(Grid(3, 2));
     Tick();
-    appearer.StartDisappear(Cells());
+    appearer.StartDisappear(CellGrid());
     Tick();
     EXPECT_FALSE(appearer.IsRunning());
 }

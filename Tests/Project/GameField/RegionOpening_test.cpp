@@ -11,7 +11,7 @@
 namespace
 {
 
-using Cells = std::vector<int>;
+using CellIndices = std::vector<int>;
 
 // Grids drawn row by row: 'o' a ball, 'l' a locked ball, 'b' and 'B' balls boxed once and twice, '1' and
 // '2' walls of those levels, 'x' a closed (disabled) cell, '.' no cell, 'w' a wall on a cell that does not
@@ -61,7 +61,7 @@ protected:
                   "</Balls></Level>");
     }
 
-    bool Hit(const Cells& chain, ChainInfo* hits = nullptr)
+    bool Hit(const CellIndices& chain, ChainInfo* hits = nullptr)
     {
         std::vector<HitCell> cells;
         for (int cell : chain)
@@ -70,9 +70,9 @@ protected:
     }
 
     // The cells of the paths of the last pass, one list per path.
-    std::vector<Cells> Paths() const
+    std::vector<CellIndices> Paths() const
     {
-        std::vector<Cells> paths;
+        std::vector<CellIndices> paths;
         for (const CRegionOpening::Path& path : region.GetPaths())
         {
             paths.emplace_back();
@@ -82,17 +82,17 @@ protected:
         return paths;
     }
 
-    Cells ChainCells() const
+    CellIndices ChainCells() const
     {
-        Cells cells;
+        CellIndices cells;
         for (const MovingChainEntry& entry : field.GetMovingChain())
             cells.push_back(entry.cell_index);
         return cells;
     }
 
-    Cells EnabledAmong(const Cells& cells) const
+    CellIndices EnabledAmong(const CellIndices& cells) const
     {
-        Cells enabled;
+        CellIndices enabled;
         for (int cell : cells)
             if (field.IsEnabled(cell))
                 enabled.push_back(cell);
@@ -105,7 +105,7 @@ protected:
     {
         for (int tick = 0; tick < 1000 && !Rested(); ++tick)
         {
-            Cells empty;
+            CellIndices empty;
             for (int cell = 0; cell < level.GetCellCount(); ++cell)
                 if (field.IsEnabled(cell) && field.HasFreePlace(cell))
                     empty.push_back(cell);
@@ -138,7 +138,7 @@ TEST_F(RegionOpeningTest, EachBoxAndWallBesideTheHitCellsTakesOneHit)
     {
         const char* name;
         std::vector<std::string> map;
-        Cells chain;
+        CellIndices chain;
         int cell;  // the box or wall watched
         int level; // its level afterwards
         int boxes_hit;
@@ -190,17 +190,17 @@ TEST_F(RegionOpeningTest, ADoubleWallOpensOnItsSecondHit)
     EXPECT_FALSE(field.HasWall(2));
     EXPECT_TRUE(region.IsOpening());
     EXPECT_TRUE(region.HasWork());
-    EXPECT_EQ(region.GetRegionCells(), (Cells{2, 3}));
+    EXPECT_EQ(region.GetRegionCells(), (CellIndices{2, 3}));
     EXPECT_TRUE(region.GetTable()[2].seed);
     EXPECT_FALSE(region.GetTable()[3].seed);
-    EXPECT_EQ(EnabledAmong({2, 3}), Cells{}) << "the region stays closed until its passes open it";
+    EXPECT_EQ(EnabledAmong({2, 3}), CellIndices{}) << "the region stays closed until its passes open it";
 }
 
 TEST_F(RegionOpeningTest, ABrokenWallWithNothingClosedBehindItOpensOnTheNextPass)
 {
     LoadMap({"ooo", "o1o"});
     EXPECT_TRUE(Hit({1}));
-    EXPECT_EQ(region.GetRegionCells(), Cells{4});
+    EXPECT_EQ(region.GetRegionCells(), CellIndices{4});
 
     region.Step(field);
     EXPECT_TRUE(region.GetPaths().empty());
@@ -220,17 +220,17 @@ TEST_F(RegionOpeningTest, AClosedSquareOpensAlongOnePathThatTurnsClockwiseWhenev
              "xxx", //
              "xxx"});
     EXPECT_TRUE(Hit({3, 4, 5}));
-    EXPECT_EQ(region.GetRegionCells(), (Cells{7, 10, 11, 13, 9, 14, 16, 12, 17, 15}))
+    EXPECT_EQ(region.GetRegionCells(), (CellIndices{7, 10, 11, 13, 9, 14, 16, 12, 17, 15}))
         << "flooded breadth first, neighbours up, right, down, left";
 
     region.Step(field);
-    const Cells path = {7, 10, 9, 12, 15, 16, 17, 14, 11};
-    EXPECT_EQ(Paths(), std::vector<Cells>{path});
-    EXPECT_EQ(EnabledAmong(region.GetRegionCells()), (Cells{7, 10, 11, 9, 14, 16, 12, 17, 15}));
+    const CellIndices path = {7, 10, 9, 12, 15, 16, 17, 14, 11};
+    EXPECT_EQ(Paths(), std::vector<CellIndices>{path});
+    EXPECT_EQ(EnabledAmong(region.GetRegionCells()), (CellIndices{7, 10, 11, 9, 14, 16, 12, 17, 15}));
     EXPECT_EQ(region.GetPassCounter(), 2);
 
     // The balls above the wall come in, the farthest first; the locked one stays where it is.
-    Cells chain = {1, 4};
+    CellIndices chain = {1, 4};
     chain.insert(chain.end(), path.begin(), path.end());
     EXPECT_EQ(ChainCells(), chain);
     const std::vector<MovingChainEntry>& entries = field.GetMovingChain();
@@ -255,14 +255,14 @@ TEST_F(RegionOpeningTest, APathStuckInAPocketStepsBackWhileMostOfTheRegionIsClos
              "oxo", //
              "oxo"});
     EXPECT_TRUE(Hit({1}));
-    EXPECT_EQ(region.GetRegionCells(), (Cells{4, 7, 10, 6, 13, 16}));
+    EXPECT_EQ(region.GetRegionCells(), (CellIndices{4, 7, 10, 6, 13, 16}));
 
     // Down from the wall, clockwise into the pocket at 6, back out of it and on down the column.
     region.Step(field);
-    EXPECT_EQ(Paths(), (std::vector<Cells>{{4, 7, 10, 13, 16}}));
+    EXPECT_EQ(Paths(), (std::vector<CellIndices>{{4, 7, 10, 13, 16}}));
     EXPECT_TRUE(region.GetTable()[6].dead_end);
-    EXPECT_EQ(EnabledAmong(region.GetRegionCells()), (Cells{4, 7, 10, 13, 16}));
-    EXPECT_EQ(ChainCells(), (Cells{1, 4, 7, 10, 13, 16}));
+    EXPECT_EQ(EnabledAmong(region.GetRegionCells()), (CellIndices{4, 7, 10, 13, 16}));
+    EXPECT_EQ(ChainCells(), (CellIndices{1, 4, 7, 10, 13, 16}));
     Settle();
 
     region.Step(field);
@@ -279,18 +279,18 @@ TEST_F(RegionOpeningTest, TwoWallsBrokenByOneChainOpenLowerCellFirst)
     ChainInfo hits;
     EXPECT_TRUE(Hit({4}, &hits));
     EXPECT_EQ(hits.walls_hit, 2);
-    EXPECT_EQ(region.GetRegionCells(), (Cells{1, 7, 0, 8, 10, 6, 11, 9}));
+    EXPECT_EQ(region.GetRegionCells(), (CellIndices{1, 7, 0, 8, 10, 6, 11, 9}));
 
     // Its head was reached by the first step and is stuck: with most of the region still closed a longer
     // path would step back, but a path of two cells finishes.
     region.Step(field);
-    EXPECT_EQ(Paths(), (std::vector<Cells>{{1, 0}}));
+    EXPECT_EQ(Paths(), (std::vector<CellIndices>{{1, 0}}));
     EXPECT_TRUE(region.HasWork());
     Settle();
 
     region.Step(field);
-    EXPECT_EQ(Paths(), (std::vector<Cells>{{7, 6, 9, 10, 11, 8}}));
-    EXPECT_EQ(ChainCells(), (Cells{7, 6, 9, 10, 11, 8}));
+    EXPECT_EQ(Paths(), (std::vector<CellIndices>{{7, 6, 9, 10, 11, 8}}));
+    EXPECT_EQ(ChainCells(), (CellIndices{7, 6, 9, 10, 11, 8}));
     EXPECT_FALSE(region.HasWork());
     Settle();
     EXPECT_EQ(EnabledAmong(region.GetRegionCells()), region.GetRegionCells());
@@ -302,10 +302,10 @@ TEST_F(RegionOpeningTest, NothingPassesFromOneRowsEndToTheNextRowsStart)
     {
         const char* name;
         std::vector<std::string> map;
-        Cells chain;
-        Cells region;
-        std::vector<Cells> paths; // of the first pass
-        Cells moving_chain;
+        CellIndices chain;
+        CellIndices region;
+        std::vector<CellIndices> paths; // of the first pass
+        CellIndices moving_chain;
     };
     const Case cases[] = {
         {"the flood", {"oo1", "xoo"}, {1}, {2}, {}, {}},
@@ -334,7 +334,7 @@ TEST_F(RegionOpeningTest, TheLineBeyondTheWallStopsAtTheCellsOfItsOwnPath)
              "xxxoo"});
     EXPECT_TRUE(Hit({1}));
     region.Step(field);
-    EXPECT_EQ(Paths(), (std::vector<Cells>{{6, 5, 10, 11, 12, 7}}));
-    EXPECT_EQ(ChainCells(), (Cells{6, 5, 10, 11, 12, 7})) << "no cell is on the moving chain twice";
+    EXPECT_EQ(Paths(), (std::vector<CellIndices>{{6, 5, 10, 11, 12, 7}}));
+    EXPECT_EQ(ChainCells(), (CellIndices{6, 5, 10, 11, 12, 7})) << "no cell is on the moving chain twice";
     Settle();
 }

@@ -21,19 +21,13 @@
 #include "Support/scoped_cwd.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
+#include "Support/text_files.h"
 #include "Support/titles_folder.h"
 
 namespace
 {
 
 using Table = std::vector<HiscoreResult>;
-
-std::string Scrambled(std::string text)
-{
-    text.push_back('\0');
-    CFileSystem::Scramble(text.data(), text.size());
-    return text;
-}
 
 std::vector<std::string> FilesIn(const std::string& folder)
 {

@@ -13,6 +13,7 @@
 #include "Support/expect_throw.h"
 #include "Support/log_watch.h"
 #include "Support/temp_dir.h"
+#include "Support/text_files.h"
 
 namespace
 {
@@ -283,13 +284,6 @@ std::vector<std::string> Names(const CProfiles& profiles)
     std::vector<std::string> names;
     profiles.GetProfileNames(names);
     return names;
-}
-
-std::string Scrambled(std::string text)
-{
-    text.push_back('\0');
-    CFileSystem::Scramble(text.data(), text.size());
-    return text;
 }
 
 // A name typed with markup characters and single-byte accented letters, as an old file may hold it.

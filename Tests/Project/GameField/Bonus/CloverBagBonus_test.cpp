@@ -14,7 +14,7 @@
 namespace
 {
 
-using Cells = std::vector<Pos>;
+using CellPositions = std::vector<Pos>;
 
 // Eight blue (3) balls, one locked at (0,3) and one boxed at (4,3), next to a red group; three green (7).
 TestLevel CloverLevel()
@@ -31,7 +31,7 @@ class CloverBonus : public BonusField
 {
 protected:
     // The colour of every cell listed.
-    std::vector<int> Types(const Cells& cells) const
+    std::vector<int> Types(const CellPositions& cells) const
     {
         std::vector<int> types;
         for (const auto& [column, row] : cells)
@@ -45,12 +45,12 @@ TEST_F(CloverBonus, RepaintsTheNearestShareOfTheSecondColourLockedBallsTooButNev
     struct Case
     {
         int grade;
-        Cells repainted;
+        CellPositions repainted;
     };
     // From the click at (1,2): itself, then (0,2) and (1,3) one step away, then (1,0), (0,1) and (0,3) two
     // steps away, equally near ones by cell index, then (0,0). The locked ball at (0,3) counts; the boxed
     // one never.
-    const Cells blue = {{1, 2}, {0, 2}, {1, 3}, {1, 0}, {0, 1}, {0, 3}, {0, 0}};
+    const CellPositions blue = {{1, 2}, {0, 2}, {1, 3}, {1, 0}, {0, 1}, {0, 3}, {0, 0}};
     const std::vector<Case> cases = {
         {1, {{1, 2}}}, // a quarter of seven
         {2, {{1, 2}, {0, 2}, {1, 3}}},
@@ -202,9 +202,9 @@ TEST_F(BonusField, ABagOnALockedBallCollectsTheNearestFreeBallsOfItsColourAndNon
     ASSERT_TRUE(Settle());
 
     // Half of the six free balls, nearest to (0,2) first: (0,1) and (1,2), then (0,0).
-    for (const Pos& cell : Cells{{0, 1}, {1, 2}, {0, 0}})
+    for (const Pos& cell : CellPositions{{0, 1}, {1, 2}, {0, 0}})
         EXPECT_NE(Type(cell.first, cell.second), 1) << cell.first << "," << cell.second;
-    for (const Pos& cell : Cells{{1, 0}, {2, 0}, {4, 0}, {0, 2}, {2, 3}, {4, 3}})
+    for (const Pos& cell : CellPositions{{1, 0}, {2, 0}, {4, 0}, {0, 2}, {2, 3}, {4, 3}})
         EXPECT_EQ(Type(cell.first, cell.second), 1) << cell.first << "," << cell.second;
     EXPECT_EQ(resources.GetAmount(red->res_type) - before, 3 * 30) << "the grade's reward for each";
 }

@@ -28,8 +28,8 @@ namespace
 
 using Texts = std::vector<std::string>;
 
-constexpr std::uint32_t kRed = 0xFFFF0000;
-constexpr std::uint32_t kBlue = 0xFF0000FF;
+constexpr std::uint32_t kRedArgb = 0xFFFF0000;
+constexpr std::uint32_t kBlueArgb = 0xFF0000FF;
 constexpr std::uint32_t kGrey = 0xFF808080;
 
 // A level of width x height cells of 40 x 40 pixels with its corner at (100, 100); cells are "Field" / "Cell"
@@ -62,7 +62,7 @@ protected:
     {
         GraphObjTest::SetUp();
         SeedRandom(7);
-        std::string floor = Layer("floor.tga", kRed, kBlue).texture;
+        std::string floor = Layer("floor.tga", kRedArgb, kBlueArgb).texture;
         std::string grey = Layer("grey.tga", kGrey, kGrey).texture;
         auto state = [&](const char* name, const std::string& texture, const char* extra = "")
         {
