@@ -130,7 +130,9 @@ struct BareSdl::Impl
             const SDL_Color white{255, 255, 255, 255};
             for (const auto& [px, py] : {std::pair{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}})
                 run.vertices.push_back(SDL_Vertex{{px, py}, white, {px / kBareWidth, py / kBareHeight}});
-            for (int i : {0, 1, 2, 3, 2, 1})
+            // Both triangles hold the top-left and bottom-right corners, which is how SDL's software
+            // renderer knows a rectangle to copy: the bare program draws as well as SDL lets it.
+            for (int i : {0, 1, 3, 0, 3, 2})
                 run.indices.push_back(base + i);
         }
         return runs;
