@@ -436,6 +436,10 @@ struct Gfx::Impl
     bool CopySquareQuads(Texture& texture, const std::uint16_t* indices, int indexCount)
     {
         leftIndices.clear();
+        // Scaled to a larger window, a copy's edges would fall between the output's pixels.
+        float scaleX = 1.0f, scaleY = 1.0f;
+        SDL_RenderGetScale(renderer.get(), &scaleX, &scaleY);
+        const bool unscaled = scaleX == 1.0f && scaleY == 1.0f;
         bool ok = true;
         bool modulated = false;
         for (int q = 0; q < indexCount;)
@@ -443,7 +447,7 @@ struct Gfx::Impl
             SDL_Rect source;
             SDL_Rect target;
             SDL_Color colour;
-            if (q + 5 < indexCount && SquareCopy(texture, indices + q, source, target, colour))
+            if (unscaled && q + 5 < indexCount && SquareCopy(texture, indices + q, source, target, colour))
             {
                 ok = DrawLeftTriangles(&texture) && ok;
                 if (colour.r != 0xFF || colour.g != 0xFF || colour.b != 0xFF || colour.a != 0xFF || modulated)
@@ -452,7 +456,9 @@ struct Gfx::Impl
                     SDL_SetTextureAlphaMod(texture.handle, colour.a);
                     modulated = true;
                 }
-                ok = Check(SDL_RenderCopy(renderer.get(), texture.handle, &source, &target), "SDL_RenderCopy") && ok;
+                ok = Check(SDL_RenderCopy(renderer.get(), texture.handle, &source, &target),
+                           "SDL_RenderCopy") &&
+                     ok;
                 q += 6;
                 continue;
             }
@@ -492,18 +498,15 @@ struct Gfx::Impl
         const float w = static_cast<float>(t.width);
         const float h = static_cast<float>(t.height);
         const float u0 = m[2 * a] * w, v0 = m[2 * a + 1] * h, u1 = m[2 * d] * w, v1 = m[2 * d + 1] * h;
-        if (!near(p[2 * b + 1], y0) || !near(p[2 * c], x0) || !near(p[2 * b], x1) || !near(p[2 * c + 1], y1) ||
-            !near(m[2 * b + 1] * h, v0) || !near(m[2 * c] * w, u0) || !near(m[2 * b] * w, u1) ||
-            !near(m[2 * c + 1] * h, v1) || !(x1 > x0) || !(y1 > y0) || !(u1 > u0) || !(v1 > v0) ||
-            !same(colors[a], colors[b]) || !same(colors[a], colors[c]) || !same(colors[a], colors[d]))
+        if (!near(p[2 * b + 1], y0) || !near(p[2 * c], x0) || !near(p[2 * b], x1) ||
+            !near(p[2 * c + 1], y1) || !near(m[2 * b + 1] * h, v0) || !near(m[2 * c] * w, u0) ||
+            !near(m[2 * b] * w, u1) || !near(m[2 * c + 1] * h, v1) || !(x1 > x0) || !(y1 > y0) ||
+            !(u1 > u0) || !(v1 > v0) || !same(colors[a], colors[b]) || !same(colors[a], colors[c]) ||
+            !same(colors[a], colors[d]))
             return false;
         const bool texelForTexel = near(x1 - x0, u1 - u0) && near(y1 - y0, v1 - v0);
         if (t.flat ? !texelForTexel && t.scale != SDL_ScaleModeNearest
                    : !whole(u0) || !whole(v0) || !whole(u1) || !whole(v1))
-            return false;
-        float scaleX = 1.0f, scaleY = 1.0f;
-        SDL_RenderGetScale(renderer.get(), &scaleX, &scaleY);
-        if (scaleX != 1.0f || scaleY != 1.0f)
             return false;
         // SDL cuts a stretched copy that hangs off the picture in whole texels, off by up to a texel per
         // cut: such a quad stays triangles.
@@ -543,10 +546,10 @@ struct Gfx::Impl
                                                handle ? cutUv.data() : nullptr, 2 * sizeof(float),
                                                static_cast<int>(cutColors.size()), nullptr, 0, 0),
                          "SDL_RenderGeometryRaw");
-        return Check(SDL_RenderGeometryRaw(renderer.get(), handle, xy.data(), 2 * sizeof(float), colors.data(),
-                                           sizeof(SDL_Color), handle ? uv.data() : nullptr, 2 * sizeof(float),
-                                           static_cast<int>(colors.size()), indices, indexCount,
-                                           sizeof(std::uint16_t)),
+        return Check(SDL_RenderGeometryRaw(renderer.get(), handle, xy.data(), 2 * sizeof(float),
+                                           colors.data(), sizeof(SDL_Color), handle ? uv.data() : nullptr,
+                                           2 * sizeof(float), static_cast<int>(colors.size()), indices,
+                                           indexCount, sizeof(std::uint16_t)),
                      "SDL_RenderGeometryRaw");
     }
 

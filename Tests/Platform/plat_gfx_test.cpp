@@ -210,11 +210,13 @@ TEST(Gfx, APictureDrawnTexelForTexelShowsEachTexelAtItsPixel)
     ASSERT_NE(texture, nullptr);
     struct Case
     {
-        int u0, v0, side;    // the tile of the picture, in texels
-        std::uint32_t tint;  // the quad's colour
-        int quads;           // the same tile drawn once, or twice side by side in one batch
+        int u0, v0, side;   // the tile of the picture, in texels
+        std::uint32_t tint; // the quad's colour
+        int quads;          // the same tile drawn once, or twice side by side in one batch
     };
-    const Case cases[] = {{0, 0, 32, 0xFFFFFFFF, 1}, {8, 16, 16, 0xFFFFFFFF, 1}, {8, 16, 16, 0xFF808080, 1},
+    const Case cases[] = {{0, 0, 32, 0xFFFFFFFF, 1},
+                          {8, 16, 16, 0xFFFFFFFF, 1},
+                          {8, 16, 16, 0xFF808080, 1},
                           {0, 0, 16, 0xFFFFFFFF, 2}};
     for (const Case& c : cases)
     {
@@ -238,8 +240,8 @@ TEST(Gfx, APictureDrawnTexelForTexelShowsEachTexelAtItsPixel)
                 indices.push_back(static_cast<std::uint16_t>(first + k));
         }
         ASSERT_TRUE(gfx->Clear(0xFF0000FF));
-        ASSERT_TRUE(gfx->DrawTriangles(texture, corners.data(), static_cast<int>(corners.size()), indices.data(),
-                                       static_cast<int>(indices.size())));
+        ASSERT_TRUE(gfx->DrawTriangles(texture, corners.data(), static_cast<int>(corners.size()),
+                                       indices.data(), static_cast<int>(indices.size())));
         std::vector<std::uint32_t> screen;
         ASSERT_TRUE(gfx->ReadPixels(screen));
         const std::uint32_t shade = c.tint & 0xFF;
