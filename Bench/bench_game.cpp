@@ -43,6 +43,16 @@ LevelSceneSlots::~LevelSceneSlots()
     scene->Destroy();
 }
 
+void TickScene(AScene& scene)
+{
+    IEngineCore& engine = BenchGame().Engine();
+    engine.SetFrameTime(0.016f);
+    engine.BeginScene();
+    scene.OnFrame();
+    engine.EndScene();
+    scene.AfterFrame();
+}
+
 double ReplayMs(const std::vector<plat::RecordedBatch>& batches, int times)
 {
     auto* renderer = static_cast<SDL_Renderer*>(BenchGame().Engine().GetDevice()->Native());

@@ -12,6 +12,7 @@
 #include "Engine/ulk.h"
 #include "Game/game_game.h"
 #include "Gui/gui_kinds.h"
+#include "Gui/gui_scene.h"
 #include "Platform/plat_gfx.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Config/LevelCfg.h"
@@ -69,6 +70,10 @@ struct LevelSceneSlots
     FakeInput input;
     ulk::global_slot<CGameScene, IGameScene> scene{g_GameScene, "the level play scene"};
 };
+
+// One whole tick of a scene as the game's loop runs it at 60 frames a second: its frame drawn and shown, then
+// what it does after the frame.
+void TickScene(AScene& scene);
 
 // Milliseconds, averaged over `times`, to clear the picture, hand those batches straight to SDL and show the
 // picture: the frame with nothing of the game between it and SDL.

@@ -88,12 +88,7 @@ struct SceneRig : LevelSceneSlots
     {
         if (exploding)
             KeepExploding();
-        IEngineCore& engine = BenchGame().Engine();
-        engine.SetFrameTime(0.016f);
-        engine.BeginScene();
-        scene->OnFrame();
-        engine.EndScene();
-        scene->AfterFrame();
+        TickScene(*scene);
     }
 };
 

@@ -54,15 +54,7 @@ struct MenuRig : LevelSceneSlots
     bool Settled() const { return menu->GetMode() == CMenuScene::mmMain && menu->GetCrossState() == 0; }
 
     // One whole tick of the menu, shown.
-    void Tick()
-    {
-        IEngineCore& engine = BenchGame().Engine();
-        engine.SetFrameTime(0.016f);
-        engine.BeginScene();
-        menu->OnFrame();
-        engine.EndScene();
-        menu->AfterFrame();
-    }
+    void Tick() { TickScene(*menu); }
 };
 
 void BM_MenuAgainstBare(benchmark::State& state)
