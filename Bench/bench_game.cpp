@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include "Main/main_startup.h"
+
 HeadlessGame& BenchGame()
 {
     static HeadlessGame game(KEL_GAME_DIR,
@@ -19,6 +21,36 @@ HeadlessGame& BenchGame()
                                  return window != nullptr && std::string(window) == "1";
                              }());
     return game;
+}
+
+LevelSceneSlots::LevelSceneSlots()
+{
+    WriteFileText(dir.File("Config.xml"), "<Config><Options/></Config>");
+    RegisterGameVariables();
+    g_User->NewGame();
+    g_User->GetSlot().game_state = ugsPlaying;
+    g_User->GetSlot().play_state = upsLevelReady;
+    g_User->GetSlot().level = 0;
+    if (!scene->Init())
+    {
+        std::fprintf(stderr, "KelBench: the level play scene did not initialise\n");
+        std::abort();
+    }
+}
+
+LevelSceneSlots::~LevelSceneSlots()
+{
+    scene->Destroy();
+}
+
+void TickScene(AScene& scene)
+{
+    IEngineCore& engine = BenchGame().Engine();
+    engine.SetFrameTime(0.016f);
+    engine.BeginScene();
+    scene.OnFrame();
+    engine.EndScene();
+    scene.AfterFrame();
 }
 
 double ReplayMs(const std::vector<plat::RecordedBatch>& batches, int times)
