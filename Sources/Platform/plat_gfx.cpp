@@ -627,7 +627,8 @@ struct Gfx::Impl
         // SDL's software renderer copies a quad that lies square on the screen as a plain rectangle,
         // ignoring a texture turned by a quarter (a chain link going down the grid). Such a quad's last
         // corner is moved by a hair off square, so every renderer maps the texture as the corners say.
-        if (n % 4 == 0)
+        // Other renderers draw triangles as they are.
+        if (software && n % 4 == 0)
             for (size_t q = 0; q < n; q += 4)
             {
                 const float qdx = xy[2 * q + 2] - xy[2 * q];
@@ -1064,7 +1065,8 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
     SDL_Texture* handle = texture ? texture->handle : nullptr;
     if (handle && texture->blend == Blend::Alpha)
         impl.BlendOpaqueAsCopy(*texture);
-    if (handle)
+    // Other renderers filter at no extra cost, and a change of filter would only break their batching.
+    if (handle && impl.software)
         impl.FilterOnlyWhereItShows(*texture, indices, indexCount);
     ++impl.drawCalls;
     impl.triangles += static_cast<std::uint64_t>(indexCount / 3);
