@@ -1065,8 +1065,7 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
     SDL_Texture* handle = texture ? texture->handle : nullptr;
     if (handle && texture->blend == Blend::Alpha)
         impl.BlendOpaqueAsCopy(*texture);
-    // Other renderers filter at no extra cost, and a change of filter would only break their batching.
-    if (handle && impl.software)
+    if (handle)
         impl.FilterOnlyWhereItShows(*texture, indices, indexCount);
     ++impl.drawCalls;
     impl.triangles += static_cast<std::uint64_t>(indexCount / 3);
