@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include "Main/main_startup.h"
+
 HeadlessGame& BenchGame()
 {
     static HeadlessGame game(KEL_GAME_DIR,
@@ -19,6 +21,36 @@ HeadlessGame& BenchGame()
                                  return window != nullptr && std::string(window) == "1";
                              }());
     return game;
+}
+
+LevelSceneSlots::LevelSceneSlots()
+{
+    WriteFileText(dir.File("Config.xml"), "<Config><Options/></Config>");
+    RegisterGameVariables();
+    g_User->NewGame();
+    g_User->GetSlot().game_state = ugsPlaying;
+    g_User->GetSlot().play_state = upsLevelReady;
+    g_User->GetSlot().level = 0;
+    if (!scene->Init())
+    {
+        std::fprintf(stderr, "KelBench: the level play scene did not initialise\n");
+        std::abort();
+    }
+}
+
+LevelSceneSlots::~LevelSceneSlots()
+{
+    scene->Destroy();
+}
+
+void TickScene(AScene& scene)
+{
+    IEngineCore& engine = BenchGame().Engine();
+    engine.SetFrameTime(0.016f);
+    engine.BeginScene();
+    scene.OnFrame();
+    engine.EndScene();
+    scene.AfterFrame();
 }
 
 double ReplayMs(const std::vector<plat::RecordedBatch>& batches, int times)
@@ -130,7 +162,9 @@ struct BareSdl::Impl
             const SDL_Color white{255, 255, 255, 255};
             for (const auto& [px, py] : {std::pair{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}})
                 run.vertices.push_back(SDL_Vertex{{px, py}, white, {px / kBareWidth, py / kBareHeight}});
-            for (int i : {0, 1, 2, 3, 2, 1})
+            // Both triangles hold the top-left and bottom-right corners, which is how SDL's software
+            // renderer knows a rectangle to copy: the bare program draws as well as SDL lets it.
+            for (int i : {0, 1, 3, 0, 3, 2})
                 run.indices.push_back(base + i);
         }
         return runs;

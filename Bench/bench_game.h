@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -9,13 +10,22 @@
 #include "Engine/engine_animation.h"
 #include "Engine/engine_langtext.h"
 #include "Engine/ulk.h"
+#include "Game/game_game.h"
 #include "Gui/gui_kinds.h"
+#include "Gui/gui_scene.h"
 #include "Platform/plat_gfx.h"
+#include "Project/Basis/Promotions.h"
 #include "Project/Config/LevelCfg.h"
+#include "Project/Config/Settings.h"
 #include "Project/GameField/GameTimer.h"
 #include "Project/GameField/People.h"
+#include "Project/Statistics/GameValues.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
+#include "Support/fake_input.h"
 #include "Support/frame_replay.h"
 #include "Support/headless_game.h"
+#include "Support/temp_dir.h"
 
 // The one headless game every benchmark of the program plays on, built on first use over the assembled game
 // folder: the engine and the other globals exist once per process. With KEL_BENCH_WINDOW=1 its engine opens a
@@ -38,6 +48,32 @@ struct LevelModelSlots
 
     LevelModelSlots() { text_keeper->SelectLanguage(0); }
 };
+
+// The level play scene initialised over the shared game with everything it plays against, the player record
+// holding a new game at the first level, not yet entered. The files the game writes (settings, profiles,
+// hiscores) go to a folder of its own, and a fake mouse and keyboard stand still unless a benchmark moves
+// them.
+struct LevelSceneSlots
+{
+    LevelSceneSlots();
+    ~LevelSceneSlots();
+
+    LevelModelSlots model;
+    TempDir dir;
+    ulk::global_slot<CGameValuesStorage> store{g_GameValuesStorage, "the game values store"};
+    std::vector<std::unique_ptr<AGameValue>> values = CreateGameValues();
+    ulk::global_slot<CPromotions> promotions{g_Promotions, "the promotions"};
+    ulk::global_slot<CHiscores> hiscores{g_Hiscores, "the hiscores", dir.File("Hiscores.xml")};
+    ulk::global_slot<CProfiles> profiles{g_Profiles, "the profiles", dir.File("Profiles.xml")};
+    ulk::global_slot<CVariableRegistry> variables{g_GameVariables, "the game variables"};
+    ulk::global_slot<CSettings> settings{g_Settings, "the settings", dir.File("Config.xml")};
+    FakeInput input;
+    ulk::global_slot<CGameScene, IGameScene> scene{g_GameScene, "the level play scene"};
+};
+
+// One whole tick of a scene as the game's loop runs it at 60 frames a second: its frame drawn and shown, then
+// what it does after the frame.
+void TickScene(AScene& scene);
 
 // Milliseconds, averaged over `times`, to clear the picture, hand those batches straight to SDL and show the
 // picture: the frame with nothing of the game between it and SDL.

@@ -45,33 +45,13 @@ namespace
 constexpr double kTickMs = 16.0;
 constexpr std::size_t kExplosions = 20;
 
-// The scene with everything it plays against, over the shared bench game.
-struct SceneRig
+// The level scene in play on a level, over the shared bench game.
+struct SceneRig : LevelSceneSlots
 {
-    LevelModelSlots model;
-    TempDir dir;
-    ulk::global_slot<CGameValuesStorage> store{g_GameValuesStorage, "the game values store"};
-    std::vector<std::unique_ptr<AGameValue>> values = CreateGameValues();
-    ulk::global_slot<CPromotions> promotions{g_Promotions, "the promotions"};
-    ulk::global_slot<CHiscores> hiscores{g_Hiscores, "the hiscores", dir.File("Hiscores.xml")};
-    ulk::global_slot<CProfiles> profiles{g_Profiles, "the profiles", dir.File("Profiles.xml")};
-    ulk::global_slot<CVariableRegistry> variables{g_GameVariables, "the game variables"};
-    ulk::global_slot<CSettings> settings{g_Settings, "the settings", dir.File("Config.xml")};
-    FakeInput input;
-    ulk::global_slot<CGameScene, IGameScene> scene{g_GameScene, "the level play scene"};
-
     // `exploding`: keep twenty explosions running over the field.
     explicit SceneRig(const std::string& level_file, bool explode = true) : exploding(explode)
     {
-        WriteFileText(dir.File("Config.xml"), "<Config><Options/></Config>");
-        RegisterGameVariables();
         variables->SetString("cur_level_file", level_file);
-        g_User->NewGame();
-        g_User->GetSlot().game_state = ugsPlaying;
-        g_User->GetSlot().play_state = upsLevelReady;
-        g_User->GetSlot().level = 0;
-        if (!scene->Init())
-            std::abort();
         scene->OnEnter();
         for (int frame = 0; frame < 2000 && scene->GetMode() != gmPlay; ++frame)
             Tick();
@@ -81,11 +61,7 @@ struct SceneRig
             std::abort();
         }
     }
-    ~SceneRig()
-    {
-        scene->OnLeave();
-        scene->Destroy();
-    }
+    ~SceneRig() { scene->OnLeave(); }
 
     // Tops the running explosions up to twenty, spread over the field.
     void KeepExploding()
@@ -112,12 +88,7 @@ struct SceneRig
     {
         if (exploding)
             KeepExploding();
-        IEngineCore& engine = BenchGame().Engine();
-        engine.SetFrameTime(0.016f);
-        engine.BeginScene();
-        scene->OnFrame();
-        engine.EndScene();
-        scene->AfterFrame();
+        TickScene(*scene);
     }
 };
 

@@ -330,6 +330,8 @@ struct Gfx::Impl
     std::vector<float> cutXy;
     std::vector<float> cutUv;
     std::vector<SDL_Color> cutColors;
+    // The triangles of a batch left to SDL after its square quads were copied (see CopySquareQuads).
+    std::vector<std::uint16_t> leftIndices;
     FailureLatch failures;
     // Textures whose pixels are still being made, in the order they were asked for. The pool goes first
     // when the device dies, so no worker outlives what it works for.
@@ -424,6 +426,133 @@ struct Gfx::Impl
         return true;
     }
 
+    // SDL's software renderer fills a triangle pixel by pixel, three to four times slower than it copies a
+    // rectangle, and maps the texture a texel off over part of it: a picture drawn texel for texel showed
+    // one column twice and lost another. It takes two triangles for a rectangle only when both hold its
+    // top-left and bottom-right corners, which the quads here (a, b, c and d, c, b) never do. So the quads
+    // that lie square on the screen in one colour, with a picture square on them the right way round, are
+    // copied here as rectangles; the other triangles go to SDL in their order, between the copies. False
+    // when a call failed.
+    bool CopySquareQuads(Texture& texture, const std::uint16_t* indices, int indexCount)
+    {
+        leftIndices.clear();
+        // Scaled to a larger window, a copy's edges would fall between the output's pixels.
+        float scaleX = 1.0f, scaleY = 1.0f;
+        SDL_RenderGetScale(renderer.get(), &scaleX, &scaleY);
+        const bool unscaled = scaleX == 1.0f && scaleY == 1.0f;
+        bool ok = true;
+        bool modulated = false;
+        for (int q = 0; q < indexCount;)
+        {
+            SDL_Rect source;
+            SDL_Rect target;
+            SDL_Color colour;
+            if (unscaled && q + 5 < indexCount && SquareCopy(texture, indices + q, source, target, colour))
+            {
+                ok = DrawLeftTriangles(&texture) && ok;
+                if (colour.r != 0xFF || colour.g != 0xFF || colour.b != 0xFF || colour.a != 0xFF || modulated)
+                {
+                    SDL_SetTextureColorMod(texture.handle, colour.r, colour.g, colour.b);
+                    SDL_SetTextureAlphaMod(texture.handle, colour.a);
+                    modulated = true;
+                }
+                ok = Check(SDL_RenderCopy(renderer.get(), texture.handle, &source, &target),
+                           "SDL_RenderCopy") &&
+                     ok;
+                q += 6;
+                continue;
+            }
+            const int end = std::min(q + 3, indexCount);
+            leftIndices.insert(leftIndices.end(), indices + q, indices + end);
+            q = end;
+        }
+        if (modulated)
+        {
+            SDL_SetTextureColorMod(texture.handle, 0xFF, 0xFF, 0xFF);
+            SDL_SetTextureAlphaMod(texture.handle, 0xFF);
+        }
+        return DrawLeftTriangles(&texture) && ok;
+    }
+
+    // The quad at `q` (a, b, c and d, c, b) as a copy from `source` to `target` in `colour`, when it lies
+    // square on the screen in one colour with the picture square on it the right way round, from whole
+    // texels. The target's edges are rounded to whole pixels, which covers the pixels whose centres the
+    // triangles cover. A stretched picture is filtered as its texture says, except one of a single colour,
+    // copied only unfiltered: SDL's filtered stretch would shade its edges.
+    bool SquareCopy(const Texture& t, const std::uint16_t* q, SDL_Rect& source, SDL_Rect& target,
+                    SDL_Color& colour) const
+    {
+        const size_t vertexCount = colors.size();
+        const size_t a = q[0], b = q[1], c = q[2], d = q[3];
+        if (a >= vertexCount || b >= vertexCount || c >= vertexCount || d >= vertexCount || q[4] != c ||
+            q[5] != b)
+            return false;
+        constexpr float kHair = 1.0f / 256.0f;
+        auto near = [](float p, float r) { return std::fabs(p - r) <= kHair; };
+        auto whole = [&](float p) { return near(p, std::round(p)); };
+        auto same = [](const SDL_Color& p, const SDL_Color& r)
+        { return p.r == r.r && p.g == r.g && p.b == r.b && p.a == r.a; };
+        const float* p = xy.data();
+        const float* m = uv.data();
+        const float x0 = p[2 * a], y0 = p[2 * a + 1], x1 = p[2 * d], y1 = p[2 * d + 1];
+        const float w = static_cast<float>(t.width);
+        const float h = static_cast<float>(t.height);
+        const float u0 = m[2 * a] * w, v0 = m[2 * a + 1] * h, u1 = m[2 * d] * w, v1 = m[2 * d + 1] * h;
+        if (!near(p[2 * b + 1], y0) || !near(p[2 * c], x0) || !near(p[2 * b], x1) ||
+            !near(p[2 * c + 1], y1) || !near(m[2 * b + 1] * h, v0) || !near(m[2 * c] * w, u0) ||
+            !near(m[2 * b] * w, u1) || !near(m[2 * c + 1] * h, v1) || !(x1 > x0) || !(y1 > y0) ||
+            !(u1 > u0) || !(v1 > v0) || !same(colors[a], colors[b]) || !same(colors[a], colors[c]) ||
+            !same(colors[a], colors[d]))
+            return false;
+        const bool texelForTexel = near(x1 - x0, u1 - u0) && near(y1 - y0, v1 - v0);
+        if (t.flat ? !texelForTexel && t.scale != SDL_ScaleModeNearest
+                   : !whole(u0) || !whole(v0) || !whole(u1) || !whole(v1))
+            return false;
+        // SDL cuts a stretched copy that hangs off the picture in whole texels, off by up to a texel per
+        // cut: such a quad stays triangles.
+        if (!texelForTexel && (x0 < -0.5f || y0 < -0.5f || x1 > static_cast<float>(width) + 0.5f ||
+                               y1 > static_cast<float>(height) + 0.5f))
+            return false;
+        target.x = static_cast<int>(std::lround(x0));
+        target.y = static_cast<int>(std::lround(y0));
+        target.w = static_cast<int>(std::lround(x1)) - target.x;
+        target.h = static_cast<int>(std::lround(y1)) - target.y;
+        source.x = static_cast<int>(std::lround(u0));
+        source.y = static_cast<int>(std::lround(v0));
+        source.w = std::max(1, static_cast<int>(std::lround(u1)) - source.x);
+        source.h = std::max(1, static_cast<int>(std::lround(v1)) - source.y);
+        colour = colors[a];
+        // Less than half a pixel across covers no pixel's centre.
+        return target.w > 0 && target.h > 0;
+    }
+
+    // Hands the triangles left in `leftIndices` to SDL, large ones cut, and empties the list.
+    bool DrawLeftTriangles(Texture* texture)
+    {
+        if (leftIndices.empty())
+            return true;
+        const int count = static_cast<int>(leftIndices.size());
+        const bool ok = DrawIndexed(texture ? texture->handle : nullptr, leftIndices.data(), count);
+        leftIndices.clear();
+        return ok;
+    }
+
+    // The batch's triangles with these indices to SDL; on the software renderer large ones are cut first.
+    bool DrawIndexed(SDL_Texture* handle, const std::uint16_t* indices, int indexCount)
+    {
+        if (software && CutLargeTriangles(indices, indexCount))
+            return Check(SDL_RenderGeometryRaw(renderer.get(), handle, cutXy.data(), 2 * sizeof(float),
+                                               cutColors.data(), sizeof(SDL_Color),
+                                               handle ? cutUv.data() : nullptr, 2 * sizeof(float),
+                                               static_cast<int>(cutColors.size()), nullptr, 0, 0),
+                         "SDL_RenderGeometryRaw");
+        return Check(SDL_RenderGeometryRaw(renderer.get(), handle, xy.data(), 2 * sizeof(float),
+                                           colors.data(), sizeof(SDL_Color), handle ? uv.data() : nullptr,
+                                           2 * sizeof(float), static_cast<int>(colors.size()), indices,
+                                           indexCount, sizeof(std::uint16_t)),
+                     "SDL_RenderGeometryRaw");
+    }
+
     // The quad top-left a, top-right b, bottom-left c, bottom-right d (drawn as a, b, c and d, c, b) when it
     // lies square on the screen in one colour with its picture square on it: appended as a grid of such
     // quads, none larger than the renderer maps well. False, and nothing appended, for any other quad.
@@ -498,7 +627,8 @@ struct Gfx::Impl
         // SDL's software renderer copies a quad that lies square on the screen as a plain rectangle,
         // ignoring a texture turned by a quarter (a chain link going down the grid). Such a quad's last
         // corner is moved by a hair off square, so every renderer maps the texture as the corners say.
-        if (n % 4 == 0)
+        // Other renderers draw triangles as they are.
+        if (software && n % 4 == 0)
             for (size_t q = 0; q < n; q += 4)
             {
                 const float qdx = xy[2 * q + 2] - xy[2 * q];
@@ -948,17 +1078,9 @@ bool Gfx::DrawTriangles(Texture* texture, const QuadVertex* vertices, int vertex
         g_RecordBatches->push_back(impl.RecordBatch(texture, vertices, vertexCount, indices, indexCount));
     if (g_raster_skipped)
         return true;
-    if (impl.software && impl.CutLargeTriangles(indices, indexCount))
-        return impl.Check(SDL_RenderGeometryRaw(impl.renderer.get(), handle, impl.cutXy.data(),
-                                                2 * sizeof(float), impl.cutColors.data(), sizeof(SDL_Color),
-                                                handle ? impl.cutUv.data() : nullptr, 2 * sizeof(float),
-                                                static_cast<int>(impl.cutColors.size()), nullptr, 0, 0),
-                          "SDL_RenderGeometryRaw");
-    int rc =
-        SDL_RenderGeometryRaw(impl.renderer.get(), handle, impl.xy.data(), 2 * sizeof(float),
-                              impl.colors.data(), sizeof(SDL_Color), handle ? impl.uv.data() : nullptr,
-                              2 * sizeof(float), vertexCount, indices, indexCount, sizeof(std::uint16_t));
-    return impl.Check(rc, "SDL_RenderGeometryRaw");
+    if (impl.software && handle)
+        return impl.CopySquareQuads(*texture, indices, indexCount);
+    return impl.DrawIndexed(handle, indices, indexCount);
 }
 
 std::uint64_t Gfx::DrawCalls() const

@@ -174,7 +174,8 @@ TEST_F(EngineTest, RenderRefusedDrawFailsAndIsLoggedOnceUntilADrawWorks)
         engine.SetTexture(0, texture);
         return engine.DrawQuads(vb.get(), 1, sizeof(VERTEX_2DPNT1));
     };
-    const std::string row = "SDL: SDL_RenderGeometryRaw failed: ";
+    // The square quad is copied on the software renderer; any other shape goes as triangles.
+    const std::string row = "SDL: SDL_RenderCopy failed: ";
 
     LogWatch log;
     for (int tick = 0; tick < 3; ++tick)

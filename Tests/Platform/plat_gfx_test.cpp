@@ -194,6 +194,78 @@ TEST(Gfx, APictureStretchedLargeMapsEveryColumnWhereTheCornersSay)
     gfx->DestroyTexture(texture);
 }
 
+// A picture drawn texel for texel on whole pixels shows each texel at its own pixel, and nothing outside
+// its square: the whole picture, a tile of an atlas, tinted, and beside a second quad in the same batch.
+TEST(Gfx, APictureDrawnTexelForTexelShowsEachTexelAtItsPixel)
+{
+    std::string error;
+    std::unique_ptr<plat::Gfx> gfx = plat::Gfx::CreateOffscreen(96, 96, error);
+    ASSERT_TRUE(gfx) << error;
+    // Red counts the 32 columns, green the 32 rows.
+    std::vector<std::uint32_t> pixels(32 * 32);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i % 32 * 8) << 16 |
+                    static_cast<std::uint32_t>(i / 32 * 8) << 8;
+    plat::Texture* texture = gfx->CreateTexture(32, 32, pixels.data());
+    ASSERT_NE(texture, nullptr);
+    struct Case
+    {
+        int u0, v0, side;   // the tile of the picture, in texels
+        std::uint32_t tint; // the quad's colour
+        int quads;          // the same tile drawn once, or twice side by side in one batch
+    };
+    const Case cases[] = {{0, 0, 32, 0xFFFFFFFF, 1},
+                          {8, 16, 16, 0xFFFFFFFF, 1},
+                          {8, 16, 16, 0xFF808080, 1},
+                          {0, 0, 16, 0xFFFFFFFF, 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "tile " << c.u0 << "," << c.v0 << " side " << c.side << " tint "
+                                        << std::hex << c.tint << " quads " << c.quads);
+        std::vector<plat::QuadVertex> corners;
+        std::vector<std::uint16_t> indices;
+        for (int q = 0; q < c.quads; ++q)
+        {
+            const float x = 20.0f + static_cast<float>(q * (c.side + 4));
+            const float u0 = static_cast<float>(c.u0) / 32.0f;
+            const float v0 = static_cast<float>(c.v0) / 32.0f;
+            const float du = static_cast<float>(c.side) / 32.0f;
+            const float side = static_cast<float>(c.side);
+            const auto first = static_cast<std::uint16_t>(corners.size());
+            corners.insert(corners.end(), {{x, 30, 0, c.tint, u0, v0},
+                                           {x + side, 30, 0, c.tint, u0 + du, v0},
+                                           {x, 30 + side, 0, c.tint, u0, v0 + du},
+                                           {x + side, 30 + side, 0, c.tint, u0 + du, v0 + du}});
+            for (int k : {0, 1, 2, 3, 2, 1})
+                indices.push_back(static_cast<std::uint16_t>(first + k));
+        }
+        ASSERT_TRUE(gfx->Clear(0xFF0000FF));
+        ASSERT_TRUE(gfx->DrawTriangles(texture, corners.data(), static_cast<int>(corners.size()),
+                                       indices.data(), static_cast<int>(indices.size())));
+        std::vector<std::uint32_t> screen;
+        ASSERT_TRUE(gfx->ReadPixels(screen));
+        const std::uint32_t shade = c.tint & 0xFF;
+        int wrong = 0;
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 96; ++x)
+            {
+                std::uint32_t expected = 0xFF0000FF;
+                const int q = (x - 20) / (c.side + 4);
+                const int tx = x - 20 - q * (c.side + 4);
+                const int ty = y - 30;
+                if (x >= 20 && q < c.quads && tx < c.side && ty >= 0 && ty < c.side)
+                {
+                    const std::uint32_t red = static_cast<std::uint32_t>((c.u0 + tx) * 8) * shade / 255;
+                    const std::uint32_t green = static_cast<std::uint32_t>((c.v0 + ty) * 8) * shade / 255;
+                    expected = 0xFF000000u | red << 16 | green << 8;
+                }
+                wrong += screen[static_cast<size_t>(y) * 96 + static_cast<size_t>(x)] != expected ? 1 : 0;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    gfx->DestroyTexture(texture);
+}
+
 namespace
 {
 

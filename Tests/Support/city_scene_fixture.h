@@ -5,31 +5,22 @@
 
 #include <gtest/gtest.h>
 
-#include "Engine/engine_pyro2.h"
-#include "Hud/hud_hints.h"
-#include "Menu/menu_city.h"
-#include "Menu/menu_selector.h"
 #include "Project/Basis/Promotions.h"
-#include "Project/City/City.h"
-#include "Project/City/ConstructDepot.h"
+#include "Support/city_scenes.h"
 #include "Support/game_scene_fixture.h"
 
 // The city scene over the game's content on a headless engine, next to the level scene that lends it its
 // top panel, pause and help dialogs, with the player "Ann". Frames run by hand on the test's clock.
-class CitySceneFixture : public GameSceneFixture
+class CitySceneFixture : public GameSceneFixture, protected CityScenes
 {
 protected:
     void SetUp() override
     {
         GameSceneFixture::SetUp();
-        ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), "Settings\\Particles.xml"));
-        hints.Load();
         variables.SetInt("city_start_state", 4);
         variables.SetString("city_caller_scene", kGameSceneAlias);
         user.GetSlot().play_state = upsInCity;
-        city.SetSharedDialogs(&scene.GetTopPanel(), &GameSceneProbe::Pause(scene),
-                              &GameSceneProbe::Help(scene));
-        ASSERT_TRUE(city.Init());
+        ASSERT_TRUE(Start(engine, scene));
     }
     void TearDown() override
     {
@@ -111,18 +102,5 @@ protected:
         city.OnGameChanged(user);
     }
 
-    ulk::global_slot<CParticleSystem> particles{g_ParticleSystem, "the particle system"};
-    std::unique_ptr<CConstructionPrices> prices = std::make_unique<CConstructionPrices>();
-    ScopedGlobal<CConstructionPrices> usePrices{g_ConstructionPrices, prices.get()};
-    CConstructDepot constructs;
-    ScopedGlobal<CConstructDepot> useConstructs{g_ConstructDepot, &constructs};
-    CCity view;
-    ScopedGlobal<CCity> useView{g_City, &view};
-    CHintsManager hints;
-    ScopedGlobal<CHintsManager> useHints{g_HintsManager, &hints};
-    CSelectorScene selector;
-    ScopedGlobal<CSelectorScene> useSelector{g_SelectorScene, &selector};
-    CCityScene city;
-    ScopedGlobal<CCityScene> useCity{g_CityScene, &city};
     AScene* driven = &city;
 };
