@@ -436,18 +436,19 @@ struct Gfx::Impl
     bool CopySquareQuads(Texture& texture, const std::uint16_t* indices, int indexCount)
     {
         leftIndices.clear();
-        // Scaled to a larger window, a copy's edges would fall between the output's pixels.
-        float scaleX = 1.0f, scaleY = 1.0f;
-        SDL_RenderGetScale(renderer.get(), &scaleX, &scaleY);
-        const bool unscaled = scaleX == 1.0f && scaleY == 1.0f;
+        // In full screen the game's picture is scaled up to the desktop.
+        SDL_FPoint scale{1.0f, 1.0f};
+        SDL_RenderGetScale(renderer.get(), &scale.x, &scale.y);
+        if (!(scale.x > 0.0f) || !(scale.y > 0.0f))
+            return DrawIndexed(texture.handle, indices, indexCount);
         bool ok = true;
         bool modulated = false;
         for (int q = 0; q < indexCount;)
         {
             SDL_Rect source;
-            SDL_Rect target;
+            SDL_FRect target;
             SDL_Color colour;
-            if (unscaled && q + 5 < indexCount && SquareCopy(texture, indices + q, source, target, colour))
+            if (q + 5 < indexCount && SquareCopy(texture, indices + q, scale, source, target, colour))
             {
                 ok = DrawLeftTriangles(&texture) && ok;
                 if (colour.r != 0xFF || colour.g != 0xFF || colour.b != 0xFF || colour.a != 0xFF || modulated)
@@ -456,8 +457,8 @@ struct Gfx::Impl
                     SDL_SetTextureAlphaMod(texture.handle, colour.a);
                     modulated = true;
                 }
-                ok = Check(SDL_RenderCopy(renderer.get(), texture.handle, &source, &target),
-                           "SDL_RenderCopy") &&
+                ok = Check(SDL_RenderCopyF(renderer.get(), texture.handle, &source, &target),
+                           "SDL_RenderCopyF") &&
                      ok;
                 q += 6;
                 continue;
@@ -476,11 +477,13 @@ struct Gfx::Impl
 
     // The quad at `q` (a, b, c and d, c, b) as a copy from `source` to `target` in `colour`, when it lies
     // square on the screen in one colour with the picture square on it the right way round, from whole
-    // texels. The target's edges are rounded to whole pixels, which covers the pixels whose centres the
-    // triangles cover. A stretched picture is filtered as its texture says, except one of a single colour,
-    // copied only unfiltered: SDL's filtered stretch would shade its edges.
-    bool SquareCopy(const Texture& t, const std::uint16_t* q, SDL_Rect& source, SDL_Rect& target,
-                    SDL_Color& colour) const
+    // texels. It covers the output pixels whose centres lie in the quad, as the triangles do: SDL scales a
+    // copy's corner and size to the output and cuts each to a whole pixel, so the target asks for the
+    // rounded output edges plus half a pixel, and neighbouring quads meet without a seam. A stretched
+    // picture is filtered as its texture says, except one of a single colour, copied only unfiltered:
+    // SDL's filtered stretch would shade its edges.
+    bool SquareCopy(const Texture& t, const std::uint16_t* q, SDL_FPoint scale, SDL_Rect& source,
+                    SDL_FRect& target, SDL_Color& colour) const
     {
         const size_t vertexCount = colors.size();
         const size_t a = q[0], b = q[1], c = q[2], d = q[3];
@@ -504,26 +507,30 @@ struct Gfx::Impl
             !(u1 > u0) || !(v1 > v0) || !same(colors[a], colors[b]) || !same(colors[a], colors[c]) ||
             !same(colors[a], colors[d]))
             return false;
-        const bool texelForTexel = near(x1 - x0, u1 - u0) && near(y1 - y0, v1 - v0);
-        if (t.flat ? !texelForTexel && t.scale != SDL_ScaleModeNearest
+        const bool stretched =
+            !(near(x1 - x0, u1 - u0) && near(y1 - y0, v1 - v0)) || !(scale.x == 1.0f && scale.y == 1.0f);
+        if (t.flat ? stretched && t.scale != SDL_ScaleModeNearest
                    : !whole(u0) || !whole(v0) || !whole(u1) || !whole(v1))
             return false;
         // SDL cuts a stretched copy that hangs off the picture in whole texels, off by up to a texel per
         // cut: such a quad stays triangles.
-        if (!texelForTexel && (x0 < -0.5f || y0 < -0.5f || x1 > static_cast<float>(width) + 0.5f ||
-                               y1 > static_cast<float>(height) + 0.5f))
+        if (stretched && (x0 < -0.5f || y0 < -0.5f || x1 > static_cast<float>(width) + 0.5f ||
+                          y1 > static_cast<float>(height) + 0.5f))
             return false;
-        target.x = static_cast<int>(std::lround(x0));
-        target.y = static_cast<int>(std::lround(y0));
-        target.w = static_cast<int>(std::lround(x1)) - target.x;
-        target.h = static_cast<int>(std::lround(y1)) - target.y;
+        const long left = std::lround(x0 * scale.x), top = std::lround(y0 * scale.y);
+        const long across = std::lround(x1 * scale.x) - left, down = std::lround(y1 * scale.y) - top;
+        // Less than half a pixel across covers no pixel's centre.
+        if (across <= 0 || down <= 0)
+            return false;
+        target = SDL_FRect{
+            (static_cast<float>(left) + 0.5f) / scale.x, (static_cast<float>(top) + 0.5f) / scale.y,
+            (static_cast<float>(across) + 0.5f) / scale.x, (static_cast<float>(down) + 0.5f) / scale.y};
         source.x = static_cast<int>(std::lround(u0));
         source.y = static_cast<int>(std::lround(v0));
         source.w = std::max(1, static_cast<int>(std::lround(u1)) - source.x);
         source.h = std::max(1, static_cast<int>(std::lround(v1)) - source.y);
         colour = colors[a];
-        // Less than half a pixel across covers no pixel's centre.
-        return target.w > 0 && target.h > 0;
+        return true;
     }
 
     // Hands the triangles left in `leftIndices` to SDL, large ones cut, and empties the list.

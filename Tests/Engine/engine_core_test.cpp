@@ -175,7 +175,7 @@ TEST_F(EngineTest, RenderRefusedDrawFailsAndIsLoggedOnceUntilADrawWorks)
         return engine.DrawQuads(vb.get(), 1, sizeof(VERTEX_2DPNT1));
     };
     // The square quad is copied on the software renderer; any other shape goes as triangles.
-    const std::string row = "SDL: SDL_RenderCopy failed: ";
+    const std::string row = "SDL: SDL_RenderCopyF failed: ";
 
     LogWatch log;
     for (int tick = 0; tick < 3; ++tick)

@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
+
+#include "Platform/plat_window.h"
 
 namespace
 {
@@ -263,6 +266,68 @@ TEST(Gfx, APictureDrawnTexelForTexelShowsEachTexelAtItsPixel)
             }
         EXPECT_EQ(wrong, 0);
     }
+    gfx->DestroyTexture(texture);
+}
+
+// In full screen the game's picture is scaled up to the desktop. Neighbouring quads still meet without a
+// seam or an overlap, and each covers the desktop's pixels whose centres lie in it.
+TEST(Gfx, OnADesktopLargerThanTheGameNeighbouringQuadsMeetWithoutASeam)
+{
+    std::string error;
+    std::unique_ptr<plat::Window> window = plat::Window::Create("Kelmirane", 800, 600, true, error);
+    ASSERT_TRUE(window) << error;
+    std::unique_ptr<plat::Gfx> gfx = plat::Gfx::CreateForWindow(*window, error);
+    ASSERT_TRUE(gfx) << error;
+    auto* renderer = static_cast<SDL_Renderer*>(gfx->Native());
+    int outWidth = 0, outHeight = 0;
+    ASSERT_EQ(SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight), 0) << SDL_GetError();
+    float scale = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(renderer, &scale, &scaleY);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    if (scale == 1.0f || scaleY != scale || viewport.x != 0 || viewport.y != 0)
+        GTEST_SKIP() << "the desktop is " << outWidth << "x" << outHeight << ", not a larger 4:3 one";
+
+    const std::vector<std::uint32_t> white(4, 0xFFFFFFFF);
+    plat::Texture* texture = gfx->CreateTexture(2, 2, white.data());
+    ASSERT_NE(texture, nullptr);
+    // Tiles of 19 game pixels from (3, 2): their edges fall between the desktop's pixels.
+    constexpr int kColumns = 12, kRows = 9;
+    constexpr float kSide = 19.0f, kLeft = 3.0f, kTop = 2.0f;
+    std::vector<plat::QuadVertex> corners;
+    std::vector<std::uint16_t> indices;
+    for (int row = 0; row < kRows; ++row)
+        for (int column = 0; column < kColumns; ++column)
+        {
+            const float x = kLeft + static_cast<float>(column) * kSide;
+            const float y = kTop + static_cast<float>(row) * kSide;
+            const auto first = static_cast<std::uint16_t>(corners.size());
+            corners.insert(corners.end(), {{x, y, 0, 0xFFFFFFFF, 0, 0},
+                                           {x + kSide, y, 0, 0xFFFFFFFF, 1, 0},
+                                           {x, y + kSide, 0, 0xFFFFFFFF, 0, 1},
+                                           {x + kSide, y + kSide, 0, 0xFFFFFFFF, 1, 1}});
+            for (int k : {0, 1, 2, 3, 2, 1})
+                indices.push_back(static_cast<std::uint16_t>(first + k));
+        }
+    ASSERT_TRUE(gfx->Clear(0xFF000000));
+    ASSERT_TRUE(gfx->DrawTriangles(texture, corners.data(), static_cast<int>(corners.size()), indices.data(),
+                                   static_cast<int>(indices.size())));
+    std::vector<std::uint32_t> screen(static_cast<size_t>(outWidth) * static_cast<size_t>(outHeight));
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, screen.data(), outWidth * 4),
+              0)
+        << SDL_GetError();
+    int wrong = 0;
+    for (int y = 0; y < outHeight; ++y)
+        for (int x = 0; x < outWidth; ++x)
+        {
+            const float gameX = (static_cast<float>(x) + 0.5f) / scale;
+            const float gameY = (static_cast<float>(y) + 0.5f) / scale;
+            const bool inside = gameX >= kLeft && gameX < kLeft + kColumns * kSide && gameY >= kTop &&
+                                gameY < kTop + kRows * kSide;
+            const bool lit = (screen[static_cast<size_t>(y) * outWidth + x] & 0xFFFFFF) == 0xFFFFFF;
+            wrong += inside != lit ? 1 : 0;
+        }
+    EXPECT_EQ(wrong, 0) << "scale " << scale;
     gfx->DestroyTexture(texture);
 }
 
