@@ -200,6 +200,11 @@ inline float Clamp01(float f)
     return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
 }
 
+inline bool SameColor(const SDL_Color& p, const SDL_Color& q)
+{
+    return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a;
+}
+
 // SDL's software renderer maps a texture wrongly over a triangle much more than a thousand pixels across,
 // and can read past the texture's end there: a district of the city, scaled up to a full-screen desktop,
 // showed a slanted seam of the wrong picture. Such triangles are cut in halves along their longest side
@@ -493,8 +498,6 @@ struct Gfx::Impl
         constexpr float kHair = 1.0f / 256.0f;
         auto near = [](float p, float r) { return std::fabs(p - r) <= kHair; };
         auto whole = [&](float p) { return near(p, std::round(p)); };
-        auto same = [](const SDL_Color& p, const SDL_Color& r)
-        { return p.r == r.r && p.g == r.g && p.b == r.b && p.a == r.a; };
         const float* p = xy.data();
         const float* m = uv.data();
         const float x0 = p[2 * a], y0 = p[2 * a + 1], x1 = p[2 * d], y1 = p[2 * d + 1];
@@ -504,8 +507,8 @@ struct Gfx::Impl
         if (!near(p[2 * b + 1], y0) || !near(p[2 * c], x0) || !near(p[2 * b], x1) ||
             !near(p[2 * c + 1], y1) || !near(m[2 * b + 1] * h, v0) || !near(m[2 * c] * w, u0) ||
             !near(m[2 * b] * w, u1) || !near(m[2 * c + 1] * h, v1) || !(x1 > x0) || !(y1 > y0) ||
-            !(u1 > u0) || !(v1 > v0) || !same(colors[a], colors[b]) || !same(colors[a], colors[c]) ||
-            !same(colors[a], colors[d]))
+            !(u1 > u0) || !(v1 > v0) || !SameColor(colors[a], colors[b]) ||
+            !SameColor(colors[a], colors[c]) || !SameColor(colors[a], colors[d]))
             return false;
         const bool stretched =
             !(near(x1 - x0, u1 - u0) && near(y1 - y0, v1 - v0)) || !(scale.x == 1.0f && scale.y == 1.0f);
@@ -568,11 +571,9 @@ struct Gfx::Impl
     {
         constexpr float kHair = 0.1f;
         auto near = [](float p, float q) { return std::fabs(p - q) <= kHair; };
-        auto same = [](const SDL_Color& p, const SDL_Color& q)
-        { return p.r == q.r && p.g == q.g && p.b == q.b && p.a == q.a; };
         if (!near(a.y, b.y) || !near(c.y, d.y) || !near(a.x, c.x) || !near(b.x, d.x) || !near(a.v, b.v) ||
-            !near(c.v, d.v) || !near(a.u, c.u) || !near(b.u, d.u) || !same(a.c, b.c) || !same(a.c, c.c) ||
-            !same(a.c, d.c))
+            !near(c.v, d.v) || !near(a.u, c.u) || !near(b.u, d.u) || !SameColor(a.c, b.c) ||
+            !SameColor(a.c, c.c) || !SameColor(a.c, d.c))
             return false;
         const int columns =
             std::max(1, static_cast<int>(std::ceil(std::fabs(b.x - a.x) * scale / kSoftwareTriangleSide)));
