@@ -203,18 +203,27 @@ EAppExitCode CAppGame::AfterScene(const AScene& scene, const LevelChoice& choice
     }
     else if (&scene == _menu_scene)
     {
-        going_on = state != mesContinue || _progress.InitGameData();
-        // A mended saved game may go on in the city instead of at a level.
-        if (going_on && state == mesContinue && wanted == _game_scene->GetAlias() &&
-            g_User->GetPlayState() == upsInCity)
-            SendToCity(wanted);
+        going_on = state != mesContinue || StartGame(wanted);
     }
     else if (&scene == _selector_scene)
     {
-        going_on = (state != sesNextLevel || _progress.Advance()) &&
-                   (state != sesStartGame || _progress.InitGameData());
+        going_on =
+            (state != sesNextLevel || _progress.Advance()) && (state != sesStartGame || StartGame(wanted));
     }
     return going_on ? aecRunning : aecFailed;
+}
+
+bool CAppGame::StartGame(std::string& wanted)
+{
+    if (!_progress.InitGameData())
+        return false;
+    // A mended saved game may go on in the city instead of at a level, or the other way round.
+    const bool in_city = g_User->GetPlayState() == upsInCity;
+    if (in_city && wanted == _game_scene->GetAlias())
+        SendToCity(wanted);
+    else if (!in_city && wanted == _city_scene->GetAlias())
+        wanted = _game_scene->GetAlias();
+    return true;
 }
 
 EAppExitCode CAppGame::AfterLevel(int state, const LevelChoice& choice, std::string& wanted)
@@ -269,7 +278,9 @@ bool CAppGame::Shutdown()
         GetLog().ErrorBold("Exit game: application crushed by program bug.");
         break;
     }
-    if ((_exit_code == aecShutdown || _exit_code == aecUserBreak) && !TestMode())
+    // The player's game is kept on every way out the loop knows of, a failure among them; only a crash,
+    // which may have stopped in the middle of changing it, leaves the files as they were.
+    if (_exit_code != aecCrashed && !TestMode())
     {
         GetLog().Info(" ");
         // The menu may have deleted the playing player's profile: then there is nothing to store the game

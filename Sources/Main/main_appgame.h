@@ -9,7 +9,7 @@
 
 class AScene;
 
-// How the game ended; the shut-down logs it and saves the player's game only after a normal end.
+// How the game ended; the shut-down logs it and saves the player's game on every end but a crash.
 enum EAppExitCode
 {
     aecStrange = 0,
@@ -53,6 +53,9 @@ private:
     // alias of the next scene may change.
     EAppExitCode AfterScene(const AScene& scene, const LevelChoice& choice, std::string& wanted);
     EAppExitCode AfterLevel(int state, const LevelChoice& choice, std::string& wanted);
+    // Starts the player's game from its slot and sends it to the scene where it stands; false when it
+    // cannot start.
+    bool StartGame(std::string& wanted);
     // The city's shop opens as after a level, the level scene its caller.
     void SendToCity(std::string& wanted);
 

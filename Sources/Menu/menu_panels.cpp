@@ -12,6 +12,7 @@
 #include "Gui/gui_trackbar.h"
 #include "Menu/menu_city.h"
 #include "Project/City/Shop.h"
+#include "Project/Statistics/EpisodeProgress.h"
 #include "Project/Statistics/User.h"
 
 namespace
@@ -449,7 +450,10 @@ void CContinueGameDialog::OnShow(bool immediate)
     auto* epoch = FindControl<CMenuLabel>("ID_EPOCH");
     if (!epoch || !g_User)
         return;
-    const CGameSlot& slot = g_User->GetSlot();
+    // The place the game goes on at, not the one saved: a saved game the episodes cannot play is mended
+    // first, and a next level is the level after the one saved.
+    CGameSlot slot = g_User->GetSlot();
+    PreviewContinuedGame(slot);
     const int level = slot.level < 0 ? 1 : slot.level + 1;
     std::string title;
     if (g_CityScene)

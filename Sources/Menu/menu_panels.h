@@ -166,7 +166,7 @@ public:
 
 // Asked when the player starts while a game is saved: "ID_CONTINUE" answers 1, "ID_BACK_TO_MENU" 3, and
 // "ID_NEW_GAME" asks again over a dim layer, answering 4 once the player confirms. "ID_EPOCH" names the
-// level and the epoch the saved game stands at. Owned by the menu scene.
+// level and the epoch the saved game goes on at. Owned by the menu scene.
 class CContinueGameDialog : public CSlideableBaseDialog
 {
 public:

@@ -1,5 +1,6 @@
 #include "Main/main_appgame.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -350,7 +351,7 @@ TEST_F(AppGameTest, TheCityMenuAndSelectorAdvanceOrStartTheGameByTheirExitStates
     EXPECT_EQ(played, (std::vector<std::string>{"L1"}));
 }
 
-TEST_F(AppGameTest, ContinuingASavedGameAtAPlaceTheEpisodeLacksGoesOnAtTheNearestSoundOne)
+TEST_F(AppGameTest, ContinuingASavedGameAtAPlaceTheEpisodesLackGoesOnAtTheNearestSoundOne)
 {
     ASSERT_TRUE(app.GetProgress().CountEpisodes());
     UseScenes();
@@ -358,7 +359,7 @@ TEST_F(AppGameTest, ContinuingASavedGameAtAPlaceTheEpisodeLacksGoesOnAtTheNeares
     user.LoadFromProfile(profile, "current_game");
 
     // The saved position, then where the game goes on: the scene, the play state, the level file and the
-    // warning (empty: the position was sound).
+    // warning (empty: the position was sound); then the bonus level file the next promotion plays.
     struct Case
     {
         int play_state;
@@ -368,45 +369,87 @@ TEST_F(AppGameTest, ContinuingASavedGameAtAPlaceTheEpisodeLacksGoesOnAtTheNeares
         int state_after;
         const char* file;
         const char* warning;
+        const char* bonus_file;
+        int episode = 0;
+        int epoch = 0;
     };
     const Case cases[] = {
         {upsBonusReady, 0, -1, "City", upsInCity, "L1",
-         "names bonus level -1, which episode #0 does not have"},
-        {upsBonusPlaying, 1, 5, "City", upsInCity, "L2", "names bonus level 5"},
-        {upsNextBonus, 0, 7, "City", upsInCity, "L1", "names bonus level 7"},
-        {upsNextBonus, 0, 1, "Game", upsBonusReady, "B2", ""},
-        {upsLevelReady, 9, -1, "Game", upsLevelReady, "L3", "names level 9, which episode #0 does not have"},
-        {upsLevelPlaying, -1, -1, "Game", upsLevelReady, "L1", "names level -1"},
-        {upsNextLevel, -1, -1, "Game", upsLevelReady, "L1", ""},
-        {upsInCity, 5, -1, "City", upsInCity, "L3", "names level 5"},
-        {upsNone, 1, -1, "Game", upsLevelReady, "L3", "has play state 0, which cannot be continued"},
-        {42, 0, -1, "Game", upsLevelReady, "L2", "has play state 42"},
+         "names bonus level -1, which episode #0 does not have", "B1"},
+        {upsBonusPlaying, 1, 5, "City", upsInCity, "L2", "names bonus level 5", "B2"},
+        {upsNextBonus, 0, 7, "City", upsInCity, "L1", "names bonus level 7", "B2"},
+        {upsNextBonus, 0, 1, "Game", upsBonusReady, "B2", "", "B2"},
+        {upsLevelReady, 9, -1, "Game", upsLevelReady, "L3", "names level 9, which episode #0 does not have",
+         "B1"},
+        {upsLevelPlaying, -1, -1, "Game", upsLevelReady, "L1", "names level -1", "B1"},
+        {upsNextLevel, -1, -1, "Game", upsLevelReady, "L1", "", "B1"},
+        {upsInCity, 5, -1, "City", upsInCity, "L3", "names level 5", "B1"},
+        {upsNone, 1, -1, "Game", upsLevelReady, "L3", "has play state 0, which cannot be continued", "B1"},
+        {42, 0, -1, "Game", upsLevelReady, "L2", "has play state 42", "B1"},
+        // A bonus level out of range in the city is mended too, before a promotion reaches it.
+        {upsInCity, 1, 7, "City", upsInCity, "L2",
+         "names bonus level 7, which episode #0 does not have; it "
+         "goes on from bonus level 1",
+         "B2"},
+        {upsInCity, 1, -5, "City", upsInCity, "L2", "names bonus level -5", "B1"},
+        // After the last level of the last episode the game ends in the city.
+        {upsNextLevel, 0, -1, "City", upsInCity, "M1", "goes on after the last level of the last episode",
+         "C1", 1},
+        {upsNextLevel, 2, -1, "Game", upsLevelReady, "M1", "", "C1", 0},
+        {upsLevelReady, 0, -1, "Game", upsLevelReady, "M1",
+         "names episode 5, which the game does not have; it goes on in episode 1", "C1", 5},
+        {upsLevelReady, 2, 0, "Game", upsLevelReady, "L3", "names episode -1", "B2", -1},
+        {upsInCity, 0, -1, "City", upsInCity, "L1",
+         "names epoch 9, which the city does not have; it goes on "
+         "in epoch 5",
+         "B1", 0, 9},
+        {upsInCity, 0, -1, "City", upsInCity, "L1", "names epoch -2", "B1", 0, -2},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.play_state << " " << c.level << " " << c.bonus_level);
+        SCOPED_TRACE(testing::Message() << c.play_state << " " << c.level << " " << c.bonus_level << " "
+                                        << c.episode << " " << c.epoch);
         user.NewGame();
         CGameSlot& slot = user.GetSlot();
         slot.game_state = ugsPlaying;
         slot.play_state = c.play_state;
+        slot.episode = c.episode;
+        slot.epoch = c.epoch;
         slot.level = c.level;
         slot.bonus_level = c.bonus_level;
         slot.saved_level.has_level = true;
         variables.SetString("city_caller_scene", "");
         // The menu sends a game in the city to the city, every other one to the level.
         menu.exits = {{seNextScene, c.play_state == upsInCity ? "City" : "Game", mesContinue, {}}};
+        const bool in_city = c.scene == std::string("City");
+        // Where the game went on, as the first scene found it; then the level there ends with a promotion to
+        // a bonus level, which the game plays next.
         std::string published;
-        const ScriptedScene::Exit quit{seQuit, "", 0, [&] { published = LevelFile(); }};
-        game.exits = {quit};
-        city.exits = {quit};
+        CGameSlot first;
+        const auto promoted = [&]
+        {
+            published = LevelFile();
+            first = slot;
+            slot.play_state = upsNextBonus;
+        };
+        std::string bonus_published;
+        const ScriptedScene::Exit quit{seQuit, "", 0, [&] { bonus_published = LevelFile(); }};
+        const ScriptedScene::Exit next{
+            seNextScene, "Game",
+            in_city ? static_cast<int>(CCityScene::cesNextLevel) : static_cast<int>(gesNextLevel), promoted};
+        game.exits =
+            in_city ? std::deque<ScriptedScene::Exit>{quit} : std::deque<ScriptedScene::Exit>{next, quit};
+        city.exits = {next};
         game.runs = city.runs = 0;
         LogWatch watch;
         EXPECT_EQ(app.RunGame(), aecShutdown);
-        EXPECT_EQ((c.scene == std::string("City") ? city : game).runs, 1);
-        EXPECT_EQ(slot.play_state, c.state_after);
+        EXPECT_EQ(city.runs, in_city ? 1 : 0);
+        EXPECT_EQ(game.runs, in_city ? 1 : 2);
+        EXPECT_EQ(first.play_state, c.state_after);
         EXPECT_EQ(published, c.file);
-        EXPECT_GE(slot.bonus_level, -1);
-        EXPECT_LT(slot.bonus_level, 2);
+        EXPECT_EQ(bonus_published, c.bonus_file);
+        EXPECT_EQ(slot.play_state, upsBonusReady);
+        EXPECT_EQ(first.epoch, std::clamp(c.epoch, 0, 5));
         EXPECT_EQ(watch.Saw("Warning: the saved game"), c.warning[0] != 0);
         if (c.warning[0])
         {
@@ -414,14 +457,15 @@ TEST_F(AppGameTest, ContinuingASavedGameAtAPlaceTheEpisodeLacksGoesOnAtTheNeares
         }
         if (c.state_after == upsLevelReady)
         {
-            EXPECT_FALSE(slot.saved_level.has_level) << "a grid saved for another level";
+            EXPECT_FALSE(first.saved_level.has_level) << "a grid saved for another level";
         }
-        if (c.scene == std::string("City") && c.play_state != upsInCity)
+        if (in_city && c.play_state != upsInCity)
         {
             EXPECT_EQ(variables.Get<std::string>("city_caller_scene"), "Game");
             EXPECT_EQ(variables.Get<int>("city_start_state"), 4);
         }
         EXPECT_FALSE(watch.Saw("is not in episode"));
+        EXPECT_FALSE(watch.Saw("Verify"));
     }
 }
 
@@ -484,7 +528,7 @@ TEST_F(AppGameTest, ANextEpisodeThatCannotLoadEndsTheLoopInsteadOfReplayingALeve
     EXPECT_EQ(game.runs, 1);
 }
 
-TEST_F(AppGameTest, ShutdownSavesThePlayersGameOnlyAfterANormalEnd)
+TEST_F(AppGameTest, ShutdownSavesThePlayersGameOnEveryEndButACrash)
 {
     TempDir dir;
     CProfiles profiles(dir.File("Profiles.xml"));
@@ -505,9 +549,10 @@ TEST_F(AppGameTest, ShutdownSavesThePlayersGameOnlyAfterANormalEnd)
         {aecUserBreak, false, false, "Exit game: shutdown by user break.", true, true},
         {aecUserBreak, false, true, "Exit game: shutdown by user break.", false, true},
         {aecShutdown, true, false, "Exit game: shutdown normally.", false, false},
-        {aecFailed, false, false, "Exit game: application failed.", false, false},
+        {aecFailed, false, false, "Exit game: application failed.", true, true},
+        {aecFailed, true, false, "Exit game: application failed.", false, false},
         {aecCrashed, false, false, "Exit game: application crushed by program bug.", false, false},
-        {aecRunning, false, false, "Exit game: shutdown in strange way.", false, false},
+        {aecRunning, false, false, "Exit game: shutdown in strange way.", true, true},
     };
     for (const Case& c : cases)
     {

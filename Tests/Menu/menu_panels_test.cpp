@@ -415,6 +415,36 @@ TEST_F(ContinueDialogTest, TheEpochLabelNamesTheLevelAndTheEpochBeingBuilt)
     }
 }
 
+TEST_F(ContinueDialogTest, TheLevelNamedIsTheOneTheSavedGameGoesOnAt)
+{
+    // The game's episode of 48 levels: a saved game is named where Continue takes it, mended and past a
+    // next level, not where it was saved.
+    struct Case
+    {
+        int game_state;
+        int play_state;
+        int level;
+        int shownLevel;
+    };
+    const Case cases[] = {
+        {ugsPlaying, upsLevelReady, 99, 48}, {ugsPlaying, upsLevelPlaying, -3, 1},
+        {ugsPlaying, upsNextLevel, 5, 7},    {ugsPlaying, upsNextLevel, 47, 48},
+        {ugsPlaying, upsInCity, 5, 6},       {ugsNew, upsNone, -1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.play_state) + " " + std::to_string(c.level));
+        user.GetSlot().game_state = c.game_state;
+        user.GetSlot().play_state = c.play_state;
+        user.GetSlot().level = c.level;
+        const CGameSlot saved = user.GetSlot();
+        asked.OpenNow();
+        EXPECT_EQ(Epoch().GetParam1().IntOrZero(), c.shownLevel);
+        EXPECT_TRUE(user.GetSlot() == saved) << "showing the dialog changes the player's game";
+        asked.HideNow();
+    }
+}
+
 TEST_F(ContinueDialogTest, TheNewGameQuestionDimsTheDialogAndEitherAnswerReturnsToIt)
 {
     asked.OpenNow();

@@ -58,7 +58,7 @@ TEST(PlayerFilesTool, WritesTheGameAsAskedThroughTheProfilesWriter)
 {
     PlayerFilesFolder f;
     std::string error;
-    ASSERT_TRUE(f.Run({"--name",     "Ann",       "--epoch",     "1",       "--level", "4",      "--state",
+    ASSERT_TRUE(f.Run({"--name",     "Ann",       "--epoch",     "1",       "--level", "3",      "--state",
                        "next-level", "--money",   "500",         "--staff", "20",      "--food", "30",
                        "--buy",      "101:1,901", "--buy-epoch", "0",       "--medal", "won"},
                       error))
@@ -73,7 +73,7 @@ TEST(PlayerFilesTool, WritesTheGameAsAskedThroughTheProfilesWriter)
     EXPECT_EQ(slot.game_state, ugsPlaying);
     EXPECT_EQ(slot.play_state, upsNextLevel);
     EXPECT_EQ(slot.epoch, 1);
-    EXPECT_EQ(slot.level, 4);
+    EXPECT_EQ(slot.level, 3);
     EXPECT_EQ(slot.lives, 3) << "a new game's lives from the settings";
     EXPECT_EQ(slot.collect, (std::map<int, int>{{1, 500}, {2, 20}, {3, 30}}));
     // The named level wins over the epoch's first level; the rest of the epoch is built at its first.
@@ -147,6 +147,10 @@ TEST(PlayerFilesTool, BadRequestsAreRefusedWithoutWriting)
          "in this state the level must lie in 0 .. 4"},
         {{"--name", "Ann", "--state", "next-level", "--level", "-2"},
          "in this state the level must lie in -1 .. 4"},
+        // Nor after the last level: the game would go on in the city instead.
+        {{"--name", "Ann", "--state", "next-level", "--level", "4"},
+         "the game could not continue there: the saved game goes on after the last level of the last "
+         "episode; it goes on in the city after level 4"},
     };
     PlayerFilesFolder f;
     for (const Case& c : cases)

@@ -103,7 +103,7 @@ bool CheckPosition(const PlayerFilesRequest& request, std::string& error)
     CEpisodeProgress progress;
     try
     {
-        if (!progress.LoadEpisode(0, episode))
+        if (!progress.CountEpisodes() || !progress.LoadEpisode(0, episode))
         {
             error = std::string("cannot read episode 0 of ") + kEpisodesFile;
             return false;
@@ -126,6 +126,32 @@ bool CheckPosition(const PlayerFilesRequest& request, std::string& error)
     {
         error = "in this state the bonus level must lie in " + std::to_string(lowest_bonus) + " .. " +
                 std::to_string(episode.bonus_level_count - 1);
+        return false;
+    }
+    // Whatever else the game would mend when the game is continued, such as a next level after the last.
+    CGameSlot slot;
+    slot.game_state = ugsPlaying;
+    slot.play_state = request.play_state;
+    slot.epoch = request.epoch;
+    slot.level = request.level;
+    slot.bonus_level = request.bonus_level;
+    std::vector<std::string> mends;
+    bool read = false;
+    try
+    {
+        read = progress.MendForContinue(slot, episode, mends);
+    }
+    catch (const std::exception&)
+    {
+    }
+    if (!read)
+    {
+        error = std::string("cannot read episode 0 of ") + kEpisodesFile;
+        return false;
+    }
+    if (!mends.empty())
+    {
+        error = "the game could not continue there: " + mends.front();
         return false;
     }
     return true;

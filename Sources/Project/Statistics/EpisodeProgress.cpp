@@ -112,38 +112,49 @@ void CEpisodeProgress::GoNextLevel()
     GetLog().Info("%s", "");
     GetLog().InfoBold("Go next level...");
     CGameSlot& slot = g_User->GetSlot();
+    switch (StepSlot(slot, _episode, _game_episode_count))
+    {
+    case stepComplete:
+        _is_game_playing = false;
+        return;
+    case stepEpisodeFailed:
+        GetLog().Error("Error: can't load episode #%d", slot.episode);
+        _is_game_playing = false;
+        return;
+    case stepLevel:
+        break;
+    }
+    SetLevelVariables();
+}
+
+CEpisodeProgress::EStep CEpisodeProgress::StepSlot(CGameSlot& slot, EpisodeInfo& episode,
+                                                   int episode_count) const
+{
     slot.saved_level.Clear();
     if (slot.play_state == upsNextBonus)
     {
-        if (slot.bonus_level + 1 < _episode.bonus_level_count)
+        if (slot.bonus_level + 1 < episode.bonus_level_count)
             ++slot.bonus_level;
         slot.play_state = upsBonusReady;
+        return stepLevel;
+    }
+    if (slot.level + 1 < episode.level_count)
+        ++slot.level;
+    else if (slot.episode + 1 >= episode_count)
+    {
+        slot.game_state = ugsComplete;
+        slot.play_state = upsNone;
+        return stepComplete;
     }
     else
     {
-        if (slot.level + 1 < _episode.level_count)
-            ++slot.level;
-        else if (slot.episode + 1 >= _game_episode_count)
-        {
-            slot.game_state = ugsComplete;
-            slot.play_state = upsNone;
-            _is_game_playing = false;
-            return;
-        }
-        else
-        {
-            ++slot.episode;
-            if (!LoadEpisode(slot.episode, _episode))
-            {
-                GetLog().Error("Error: can't load episode #%d", slot.episode);
-                _is_game_playing = false;
-                return;
-            }
-            slot.level = 0;
-        }
-        slot.play_state = upsLevelReady;
+        ++slot.episode;
+        if (!LoadEpisode(slot.episode, episode))
+            return stepEpisodeFailed;
+        slot.level = 0;
     }
-    SetLevelVariables();
+    slot.play_state = upsLevelReady;
+    return stepLevel;
 }
 
 bool CEpisodeProgress::EnterGame(int episode)
@@ -187,14 +198,14 @@ bool CEpisodeProgress::InitGameData()
     GetLog().Info("%s", "");
     GetLog().InfoBold("Initialize game data...");
     CGameSlot& slot = g_User->GetSlot();
-    if (!EnterGame(slot.episode))
+    _game_episode_count = _episode_count;
+    std::vector<std::string> mends;
+    const bool read = MendForContinue(slot, _episode, mends);
+    for (const std::string& mend : mends)
+        GetLog().Warning("Warning: %s", mend.c_str());
+    if (!read)
         return false;
-    if (slot.game_state == ugsNew)
-    {
-        slot.game_state = ugsPlaying;
-        slot.play_state = upsNextLevel;
-    }
-    MendSlotPosition();
+    _is_game_playing = true;
     if (slot.play_state == upsNextLevel || slot.play_state == upsNextBonus)
         GoNextLevel();
     SetLevelVariables();
@@ -204,28 +215,87 @@ bool CEpisodeProgress::InitGameData()
     return true;
 }
 
-void CEpisodeProgress::MendSlotPosition()
+bool CEpisodeProgress::PreviewContinue(CGameSlot& slot) const
 {
-    CGameSlot& slot = g_User->GetSlot();
-    // A play state the game never writes for a game under way: it goes on at the next regular level.
-    if (slot.game_state == ugsPlaying && (slot.play_state < upsNextLevel || slot.play_state > upsInCity))
+    if (slot.game_state != ugsNew && slot.game_state != ugsPlaying)
+        return true;
+    EpisodeInfo episode;
+    std::vector<std::string> mends;
+    if (!MendForContinue(slot, episode, mends))
+        return false;
+    if (slot.play_state == upsNextLevel || slot.play_state == upsNextBonus)
+        return StepSlot(slot, episode, _episode_count) != stepEpisodeFailed;
+    return true;
+}
+
+namespace
+{
+
+std::string Number(int value)
+{
+    return std::to_string(value);
+}
+
+} // namespace
+
+bool CEpisodeProgress::MendForContinue(CGameSlot& slot, EpisodeInfo& episode,
+                                       std::vector<std::string>& mends) const
+{
+    // A game that is neither new nor under way has nothing to go on from: it goes on as one under way, and
+    // the play state below says where.
+    if (slot.game_state != ugsNew && slot.game_state != ugsPlaying)
     {
-        GetLog().Warning(
-            "Warning: the saved game has play state %d, which cannot be continued; it goes on at "
-            "the next level",
-            slot.play_state);
+        mends.push_back("the saved game has game state " + Number(slot.game_state) +
+                        ", which cannot be continued; it goes on as a game under way");
+        slot.game_state = ugsPlaying;
+    }
+    if (slot.episode < 0 || slot.episode >= _episode_count)
+    {
+        const int nearest = std::clamp(slot.episode, 0, std::max(_episode_count - 1, 0));
+        mends.push_back("the saved game names episode " + Number(slot.episode) +
+                        ", which the game does not have; it goes on in episode " + Number(nearest));
+        slot.episode = nearest;
+        // A level in progress was another episode's: the level starts afresh.
+        slot.saved_level.Clear();
+        if (slot.IsRegularLevelStarted())
+            slot.play_state = upsLevelReady;
+        else if (slot.IsBonusLevelStarted())
+            slot.play_state = upsBonusReady;
+    }
+    // The city keeps a save point for the start of each epoch it builds, and the epoch after the last one
+    // stands for the finished city: a game is always in one of the epochs before that.
+    const int epochs = static_cast<int>(kEpochStartSlots.size()) - 1;
+    if (slot.epoch < 0 || slot.epoch >= epochs)
+    {
+        const int nearest = std::clamp(slot.epoch, 0, epochs - 1);
+        mends.push_back("the saved game names epoch " + Number(slot.epoch) +
+                        ", which the city does not have; it goes on in epoch " + Number(nearest));
+        slot.epoch = nearest;
+    }
+    if (!LoadEpisode(slot.episode, episode))
+        return false;
+    if (slot.game_state == ugsNew)
+    {
+        // A new game begins with the episode's first level.
+        slot.game_state = ugsPlaying;
+        slot.play_state = upsNextLevel;
+    }
+
+    // A play state the game never writes for a game under way: it goes on at the next regular level.
+    if (slot.play_state < upsNextLevel || slot.play_state > upsInCity)
+    {
+        mends.push_back("the saved game has play state " + Number(slot.play_state) +
+                        ", which cannot be continued; it goes on at the next level");
         slot.play_state = upsNextLevel;
         slot.saved_level.Clear();
     }
     // Before the advance, -1 stands for "none played yet": the next one is the episode's first.
     const int lowest = slot.play_state == upsNextLevel ? -1 : 0;
-    if (slot.level < lowest || slot.level >= _episode.level_count)
+    if (slot.level < lowest || slot.level >= episode.level_count)
     {
-        const int level = std::clamp(slot.level, lowest, _episode.level_count - 1);
-        GetLog().Warning(
-            "Warning: the saved game names level %d, which episode #%d does not have; it goes on "
-            "from level %d",
-            slot.level, slot.episode, level);
+        const int level = std::clamp(slot.level, lowest, episode.level_count - 1);
+        mends.push_back("the saved game names level " + Number(slot.level) + ", which episode #" +
+                        Number(slot.episode) + " does not have; it goes on from level " + Number(level));
         slot.level = level;
         if (slot.IsRegularLevel())
         {
@@ -233,16 +303,46 @@ void CEpisodeProgress::MendSlotPosition()
             slot.saved_level.Clear();
         }
     }
+    // The level after the last one of the last episode is the end of the game, which the city shows after
+    // that level: the game goes on there.
+    if (slot.play_state == upsNextLevel && slot.level + 1 >= episode.level_count &&
+        slot.episode + 1 >= _episode_count)
+    {
+        mends.push_back("the saved game goes on after the last level of the last episode; it goes on in the "
+                        "city after level " +
+                        Number(slot.level));
+        slot.play_state = upsInCity;
+    }
     // A bonus level the episode lacks is let go: the game goes on in the city, as after that bonus level.
     const bool bonus = slot.IsBonusLevel() || slot.play_state == upsNextBonus;
-    const int lowest_bonus = slot.play_state == upsNextBonus ? -1 : 0;
-    if (bonus && (slot.bonus_level < lowest_bonus || slot.bonus_level >= _episode.bonus_level_count))
+    const int lowest_bonus = slot.IsBonusLevel() ? 0 : -1;
+    if (slot.bonus_level < lowest_bonus || slot.bonus_level >= episode.bonus_level_count)
     {
-        GetLog().Warning("Warning: the saved game names bonus level %d, which episode #%d does not have; it "
-                         "goes on in the city",
-                         slot.bonus_level, slot.episode);
-        slot.bonus_level = std::clamp(slot.bonus_level, -1, _episode.bonus_level_count - 1);
-        slot.play_state = upsInCity;
-        slot.saved_level.Clear();
+        const int nearest = std::clamp(slot.bonus_level, -1, episode.bonus_level_count - 1);
+        mends.push_back("the saved game names bonus level " + Number(slot.bonus_level) + ", which episode #" +
+                        Number(slot.episode) + " does not have; it goes on " +
+                        (bonus ? std::string("in the city") : "from bonus level " + Number(nearest)));
+        slot.bonus_level = nearest;
+        if (bonus)
+        {
+            slot.play_state = upsInCity;
+            slot.saved_level.Clear();
+        }
+    }
+    return true;
+}
+
+void PreviewContinuedGame(CGameSlot& slot)
+{
+    CGameSlot preview = slot;
+    try
+    {
+        CEpisodeProgress progress;
+        if (progress.CountEpisodes() && progress.PreviewContinue(preview))
+            slot = preview;
+    }
+    catch (const std::exception&)
+    {
+        // An episodes file that cannot be read: the game cannot be continued either, and says so then.
     }
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+struct CGameSlot;
+
 inline const char* const kEpisodesFile = "Settings\\Episodes.xml";
 
 // One "Level" or "Bonus" entry of "Episodes.xml".
@@ -36,9 +38,18 @@ public:
     bool LoadEpisode(int episode, EpisodeInfo& out) const;
     // A test game: the position comes from the "init_*" game variables.
     bool InitGameState();
-    // The player's game as it is in the slot: a new game starts, a saved one is mended where the episode
+    // The player's game as it is in the slot: a new game starts, a saved one is mended where the episodes
     // cannot play it.
     bool InitGameData();
+    // Where a saved game goes on when it is continued, worked out on the slot handed in as InitGameData would
+    // leave the player's: mended and past a next-level or next-bonus state. Nothing is logged, published or
+    // kept. Only a new game or one under way is continued; other slots stay as they are. False when the
+    // episodes cannot be read. Needs CountEpisodes.
+    bool PreviewContinue(CGameSlot& slot) const;
+    // What a saved game would need mending before it could be continued, one line each (empty: it goes on
+    // as it is). The slot is mended in place and its episode read into `episode`; false when that fails.
+    // Needs CountEpisodes.
+    bool MendForContinue(CGameSlot& slot, EpisodeInfo& episode, std::vector<std::string>& mends) const;
     // The slot's next-level or next-bonus state becomes the level after it; past the last level of the last
     // episode the game is complete.
     void GoNextLevel();
@@ -52,8 +63,16 @@ public:
     const EpisodeInfo& GetEpisode() const { return _episode; }
 
 private:
-    // A saved game at a position the episode does not have goes on at the nearest one it can play.
-    void MendSlotPosition();
+    // How a slot's next-level or next-bonus state turned out.
+    enum EStep
+    {
+        stepLevel,         // a level or bonus level to play
+        stepComplete,      // past the last level of the last episode
+        stepEpisodeFailed, // the next episode did not load
+    };
+    // Moves the slot past its next-level or next-bonus state, reading the next episode into `episode` when
+    // the regular levels of this one ran out.
+    EStep StepSlot(CGameSlot& slot, EpisodeInfo& episode, int episode_count) const;
     // A game starts in the slot's episode, with every episode of the file ahead of it.
     bool EnterGame(int episode);
 
@@ -62,3 +81,7 @@ private:
     int _game_episode_count = 0;
     EpisodeInfo _episode;
 };
+
+// Moves a saved game's slot to the place it goes on at when it is continued (CEpisodeProgress::
+// PreviewContinue over the game's episodes file); the slot stays as it is when the file cannot tell.
+void PreviewContinuedGame(CGameSlot& slot);
