@@ -225,22 +225,45 @@ bool CGameScene::InitLevel()
     _bonus_level = slot.IsBonusLevel();
     GetLog().InfoBold("Initializing %s %d in episode %d...", _bonus_level ? "bonus level" : "level",
                       _bonus_level ? slot.bonus_level : slot.level, slot.episode);
-    GetLog().Info("Creating explosion manager...");
-    _explosions = ::GetExplosionManager();
-    ResetMouse();
-    GetLog().Info("Initializing game field...");
+    const std::string level_file = g_GameVariables->Get<std::string>("cur_level_file");
+    // Every file the level reads as it starts is read here, before its first frame, and one the game cannot
+    // use refuses the level as a whole, as a damaged level file does, rather than stopping the game.
+    const auto read = [&level_file](const char* what, const auto& step)
+    {
+        try
+        {
+            step();
+        }
+        catch (const std::exception& e)
+        {
+            GetLog().Error("Error: level \"%s\": %s: %s; the level is refused", level_file.c_str(), what,
+                           e.what());
+            throw CLevelRefused(e.what());
+        }
+    };
     try
     {
-        _field.StartLevel(g_GameVariables->Get<std::string>("cur_level_file"), _bonus_level);
+        read("its explosions in \"Settings\\Explosions.xml\"",
+             [&]
+             {
+                 GetLog().Info("Creating explosion manager...");
+                 _explosions = ::GetExplosionManager();
+             });
+        ResetMouse();
+        read("its background in \"Settings\\Background.xml\" and \"Settings\\TileBase.xml\"",
+             [&] { LoadBackground(); });
+        GetLog().Info("Initializing game field...");
+        _field.StartLevel(level_file, _bonus_level);
     }
     catch (const CLevelRefused&)
     {
         // Nothing of the level may stay: its explosions' emitters would outlive the particle library.
         DestroyExplosionManager();
         _explosions = nullptr;
+        if (_background)
+            _background->DestroyLayers();
         return false;
     }
-    LoadBackground();
     ChooseLevelMusic();
     GetLog().InfoBold("Level initialized.");
     _level_loaded = true;

@@ -5,6 +5,8 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,11 +28,14 @@
 #include "Project/Statistics/Profiles.h"
 #include "Project/Statistics/User.h"
 #include "Support/fake_pump.h"
+#include "Support/game_scene_fixture.h"
 #include "Support/log_watch.h"
 #include "Support/scoped_cwd.h"
+#include "pak/pak_writer.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
+#include "Game/game_explosions.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 #include "Support/titles_folder.h"
@@ -126,6 +131,88 @@ protected:
     CEngineCore engine;
     ScopedGlobal<IEngineCore> engineGuard{g_Engine, &engine};
     ScriptedScene game{"Game"}, city{"City"}, menu{"Menu"}, selector{"Selector"};
+    CAppGame app;
+};
+
+// The real level scene in the scene loop, over the game's content with the files a level reads as it starts
+// laid out loose in a folder of the test's own (the package beside them holds everything else), so that a
+// test can damage one where the game reads it.
+class LevelStartTest : public GameSceneFixture
+{
+protected:
+    void SetUp() override
+    {
+        GameSceneFixture::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        namespace fs = std::filesystem;
+        CEpisodeProgress& progress = app.GetProgress();
+        ASSERT_TRUE(progress.CountEpisodes());
+        EpisodeInfo episode;
+        ASSERT_TRUE(progress.LoadEpisode(0, episode));
+        files = {episode.levels[1].file, "Settings\\Explosions.xml", "Settings\\Background.xml",
+                 "Settings\\TileBase.xml"};
+        for (const std::string& file : files)
+            ASSERT_TRUE(g_FileSystem->ReadFile(file, originals[file])) << file;
+
+        // The game folder's loose files, then a package of all the others.
+        for (const fs::directory_entry& entry : fs::directory_iterator(kGameDir))
+            if (entry.path().filename() != "Data.pak" && entry.path().filename() != "Settings")
+                fs::create_symlink(entry.path(), loose.File(entry.path().filename().string()));
+        fs::create_directories(loose.File("Settings"));
+        for (const fs::directory_entry& entry : fs::directory_iterator(kGameDir + "/Settings"))
+            fs::create_symlink(entry.path(), loose.File("Settings/" + entry.path().filename().string()));
+        std::vector<PakEntry> entries;
+        for (const std::string& name : g_FileSystem->GetPackedNames())
+        {
+            bool level_start = false;
+            for (std::string file : files)
+            {
+                NormalizePath(file);
+                level_start = level_start || file == name;
+            }
+            if (level_start)
+                continue;
+            PakEntry entry{name, {}};
+            ASSERT_TRUE(g_FileSystem->ReadFile(name, entry.data)) << name;
+            entries.push_back(std::move(entry));
+        }
+        std::vector<char> package;
+        std::string error;
+        ASSERT_TRUE(BuildPackage(entries, package, error)) << error;
+        WriteFileText(loose.File("Data.pak"), std::string(package.begin(), package.end()));
+        cwd = std::make_unique<ScopedWorkingDir>(loose.Path());
+        ASSERT_TRUE(cwd->Ok());
+        looseFiles = std::make_unique<CFileSystem>("Data.pak");
+        useLooseFiles = std::make_unique<ScopedGlobal<CFileSystem>>(g_FileSystem, looseFiles.get());
+        Restore();
+        AppGameProbe::SetScenes(app, &scene, &city, &menu, &selector);
+    }
+
+    // Every level-start file as the game has it.
+    void Restore()
+    {
+        for (const std::string& file : files)
+        {
+            std::string path = file;
+            std::replace(path.begin(), path.end(), '\\', '/');
+            std::filesystem::create_directories(std::filesystem::path(loose.File(path)).parent_path());
+            WriteFileText(loose.File(path), std::string(originals[file].begin(), originals[file].end()));
+        }
+    }
+
+    std::string LoosePath(std::string file)
+    {
+        std::replace(file.begin(), file.end(), '\\', '/');
+        return loose.File(file);
+    }
+
+    TempDir loose;
+    std::vector<std::string> files;
+    std::map<std::string, std::vector<char>> originals;
+    std::unique_ptr<ScopedWorkingDir> cwd;
+    std::unique_ptr<CFileSystem> looseFiles;
+    std::unique_ptr<ScopedGlobal<CFileSystem>> useLooseFiles;
+    ScriptedScene city{"City"}, menu{"Menu"}, selector{"Selector"};
     CAppGame app;
 };
 
@@ -599,4 +686,57 @@ TEST(SingleInstanceDeathTest, ASecondCopyStopsBeforeAnythingStartsAndKeepsTheLog
     ASSERT_NE(row, std::string::npos);
     EXPECT_NE(refused, std::string::npos);
     EXPECT_GT(refused, row);
+}
+
+TEST_F(LevelStartTest, ADamagedFileTheLevelReadsAsItStartsRefusesTheLevelAndKeepsTheGame)
+{
+    for (const std::string& file : files)
+        for (const bool empty : {false, true})
+            for (const bool from_city : {false, true})
+            {
+                SCOPED_TRACE(file + (empty ? " empty" : " with flipped bits") +
+                             (from_city ? ", the city's next level" : ", Continue"));
+                Restore();
+                std::string damaged(originals[file].begin(), originals[file].end());
+                if (empty)
+                    damaged.clear();
+                for (std::size_t at = damaged.size() / 3; at < damaged.size(); at += 16)
+                    damaged[at] = static_cast<char>(damaged[at] ^ 0x24);
+                WriteFileText(LoosePath(file), damaged);
+
+                // A game in the city after level 1 goes on to level 2 from its shop; one at level 2 is
+                // continued there from the menu.
+                user.NewGame();
+                CGameSlot& slot = user.GetSlot();
+                slot.game_state = ugsPlaying;
+                slot.play_state = from_city ? upsInCity : upsLevelReady;
+                slot.level = from_city ? 0 : 1;
+                const CGameSlot before = slot;
+                menu.exits = {{seNextScene, from_city ? "City" : "Game", mesContinue, {}}};
+                city.exits = {};
+                if (from_city)
+                    city.exits.push_back({seNextScene, "Game", CCityScene::cesNextLevel,
+                                          [&] { slot.play_state = upsNextLevel; }});
+                // Back where the level was chosen, and the player leaves the game there.
+                (from_city ? city : menu).exits.push_back({seQuit, "", 0, {}});
+                menu.runs = city.runs = 0;
+
+                LogWatch log;
+                EXPECT_EQ(app.RunGame(), aecShutdown);
+                EXPECT_EQ(menu.runs, from_city ? 1 : 2);
+                EXPECT_EQ(city.runs, from_city ? 2 : 0);
+                EXPECT_TRUE(log.Saw("; the level is refused"));
+                EXPECT_FALSE(log.Saw("Crush"));
+                EXPECT_FALSE(log.Saw("Verify"));
+                EXPECT_FALSE(scene.IsLevelLoaded());
+                EXPECT_EQ(g_ExplosionManager, nullptr) << "the refused level's explosions stayed";
+                EXPECT_EQ(slot.play_state, before.play_state);
+                EXPECT_EQ(slot.level, before.level);
+            }
+
+    // The files as the game has them start the level.
+    Restore();
+    user.GetSlot().play_state = upsLevelReady;
+    ASSERT_TRUE(app.GetProgress().InitGameData());
+    ASSERT_TRUE(Play());
 }
