@@ -40,7 +40,7 @@ bool ParsePlayerFilesArgs(const std::vector<std::string>& args, PlayerFilesReque
 // Writes the player's profile, its current game made as asked, into the folder's "Profiles.xml" through the
 // player record and the game's own profiles writer; other players of the file stay, and the player becomes
 // the active one. A level or bonus level that episode 0 of "Settings\Episodes.xml" does not have is refused,
-// and so is every other place the game would mend before continuing there. Needs the game's settings and titles (g_GameCfg, g_Promotions),
-// the episodes and, for epochs bought whole, "Settings\Shop.xml" readable through the file system. False
-// with a message when it cannot.
+// and so is every other place the game would mend before continuing there. Needs the game's settings and
+// titles (g_GameCfg, g_Promotions), the episodes and, for epochs bought whole, "Settings\Shop.xml" readable
+// through the file system. False with a message when it cannot.
 bool WritePlayerFiles(const PlayerFilesRequest& request, std::string& error);
