@@ -316,6 +316,10 @@ void CGameScene::StartCrossState(int id)
 {
     if (_cross_state != 0 || id == 0)
         return;
+    // Only the way back into play and the pause itself keep a waiting pause; whatever else starts (the level
+    // ends, restarts, shows a hint or the help) stops the play the player wanted to pause.
+    if (id != ssDefault && id != ssPaused)
+        _pause_waiting = false;
     if (_mode != gmCross)
         _previous_mode = _mode;
     _mode = gmCross;
@@ -442,6 +446,10 @@ void CGameScene::UpdateField()
     {
         CBaseDialog& panel = _bonus_level ? static_cast<CBaseDialog&>(_bonus_top_panel) : _top_panel;
         panel.EnableInput(!_field.IsBonusWaiting());
+        // The chain has fallen into place this frame: the pause asked for meanwhile opens before the
+        // clock runs on, and before a hint can pop up over the field.
+        if (_pause_waiting && !_field.IsBusy())
+            AskForPause();
     }
 }
 
@@ -465,9 +473,22 @@ void CGameScene::TickTopPanel()
 void CGameScene::ActOnTopPanel(int result)
 {
     if (result == 4)
-        StartCrossState(ssPaused);
+        AskForPause();
     else if (result == 5)
         StartCrossState(crsGameToRelax);
+}
+
+// Esc and the top panel's menu button. The pause opens only in play with the field at rest: while a chain is
+// still breaking and falling into place the clock runs on, and while the level is on its way into play
+// (fading in, the field dropping in, the panels coming back) the player already looks at the level. A press
+// in either is kept, and the pause opens at the first frame the level can take it, so the player never
+// finds the clock running after a press that seemed to do nothing.
+void CGameScene::AskForPause()
+{
+    if (_mode == gmPlay)
+        StartCrossState(ssPaused);
+    _pause_waiting =
+        _mode == gmPlay || (_mode == gmCross && (_cross_state == crsStartLevel || _cross_state == ssDefault));
 }
 
 void CGameScene::TickPauseDialog()
@@ -508,8 +529,8 @@ void CGameScene::OnKeyDown(int virtualKey)
     }
     else if (key == vkEscape)
     {
-        if (_mode == gmPlay)
-            StartCrossState(ssPaused);
+        if (_mode == gmPlay || _mode == gmCross)
+            AskForPause();
         else if (_mode == gmPause)
         {
             if (_pause_dialog.CanEscape())
@@ -931,6 +952,8 @@ void CGameScene::CrsDefault(bool start)
         _hint_countdown.RaiseTo(30);
         SetMode(gmPlay);
         step = 0;
+        if (_pause_waiting)
+            AskForPause();
     }
 }
 

@@ -116,6 +116,7 @@ private:
     void TickPauseDialog();
     void TickHelpDialog();
     void ActOnTopPanel(int result);
+    void AskForPause();
     bool IsFieldBusyForHints() const;
     // Stores the player's game when the player has a profile to store it in.
     void SaveGame(bool write_file);
@@ -192,6 +193,9 @@ private:
     bool _field_appearing = false;
     bool _level_loaded = false;
     bool _bonus_level = false;
+    // The player asked for the pause while the level could not take it yet; it opens at the first frame
+    // the level is at rest in play.
+    bool _pause_waiting = false;
     // Each cross-state's sub-step: 0 while it does not run.
     int _step[16] = {};
 };

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include "Platform/plat_keys.h"
@@ -13,6 +15,7 @@
 #include "Support/game_scene_fixture.h"
 #include "Support/log_watch.h"
 #include "Support/raster_off.h"
+#include "Support/route_player.h"
 
 namespace
 {
@@ -89,6 +92,26 @@ protected:
         Tick();
         input.mouse.left = false;
         Tick();
+    }
+
+    // The same drag as a plan of the player's frames, for runs of the scene's own frame loop.
+    void PlanDrag(RoutePlayer& player, const std::vector<int>& chain)
+    {
+        player.Do(
+            [this, first = chain.front()]
+            {
+                MoveTo(first);
+                input.mouse.left = true;
+                input.mouse.left_pressed = true;
+            });
+        for (std::size_t i = 1; i < chain.size(); ++i)
+            player.Do(
+                [this, cell = chain[i]]
+                {
+                    input.mouse.left_pressed = false;
+                    MoveTo(cell);
+                });
+        player.Do([this] { input.mouse.left = false; });
     }
 
     ulk::global_slot<CParticleSystem> particles{g_ParticleSystem, "the particle system"};
@@ -230,4 +253,88 @@ TEST_F(LevelRunTest, TheFirstLevelIsPlayedByDragsFromItsStartToTheCity)
         EXPECT_EQ(row.find("Error:"), std::string::npos) << row;
     EXPECT_TRUE(log.Problems().empty()) << log.Problems().front();
     scene.OnLeave();
+}
+
+// One Esc at one moment of the first level, as a player presses it: the key goes down and up in SDL's queue
+// and reaches the scene through the game's pump, in the scene's own frame loop. The pause opens without a
+// second press, at the first frame the level can take it: not one frame of play at rest passes before it,
+// since the level's clock runs there.
+TEST_F(LevelRunTest, OneEscPausesAtEveryMomentOfTheStartAndOfAMove)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    variables.SetString("cur_level_file", "Settings\\Levels\\Level01.xml");
+    const CGameField& field = scene.GetField();
+    const CCrossFader& fader = GameSceneProbe::MainFader(scene);
+
+    // What the player sees, whether it follows a move, and when it is: given the frames since the scene
+    // began or since the chain was let go.
+    struct Moment
+    {
+        const char* what;
+        bool after_move;
+        std::function<bool(int)> now;
+    };
+    const Moment moments[] = {
+        {"the fade-in", false,
+         [&](int) { return scene.GetCrossState() == crsStartLevel && !fader.IsIdle(); }},
+        {"the field dropping in", false,
+         [&](int frames) { return scene.GetCrossState() == crsStartLevel && fader.IsIdle() && frames > 80; }},
+        {"the panels coming back", false, [&](int) { return scene.GetCrossState() == ssDefault; }},
+        {"the first frame of play", false, [&](int) { return scene.GetMode() == gmPlay; }},
+        {"the chain breaking", true, [&](int frames) { return frames == 1 && field.IsBusy(); }},
+        {"the balls falling", true, [&](int frames) { return frames == 12 && field.IsBusy(); }},
+        {"the new balls dropping in", true, [&](int frames) { return frames == 24 && field.IsBusy(); }},
+        {"the scores rising", true,
+         [&](int) { return !field.IsBusy() && !field.GetScoreLabels().IsEmpty(); }},
+        {"the move over", true, [&](int frames) { return frames > 1 && field.GetScoreLabels().IsEmpty(); }},
+    };
+    for (const Moment& moment : moments)
+    {
+        SCOPED_TRACE(moment.what);
+        RoutePlayer player(clock, 3000);
+        enum
+        {
+            kToMove,
+            kToPress,
+            kPressed
+        } phase = moment.after_move ? kToMove : kToPress;
+        int frames = 0;
+        int frames_at_rest = 0;
+        bool paused = false;
+        player.think = [&](RoutePlayer& p)
+        {
+            ++frames;
+            if (phase == kToMove)
+            {
+                const std::vector<int> chain =
+                    scene.GetMode() == gmPlay && Resting() ? BestChain() : std::vector<int>();
+                if (!chain.empty())
+                {
+                    PlanDrag(p, chain);
+                    phase = kToPress;
+                    frames = 0;
+                }
+            }
+            else if (phase == kToPress)
+            {
+                if (moment.now(frames))
+                {
+                    p.Tap(SDL_SCANCODE_ESCAPE);
+                    phase = kPressed;
+                }
+            }
+            else if (scene.GetMode() == gmPause)
+            {
+                paused = true;
+                p.CloseWindow();
+            }
+            else if (scene.GetMode() == gmPlay && !field.IsBusy())
+                ++frames_at_rest;
+        };
+        EXPECT_EQ(scene.Run(), seWindowClosed);
+        EXPECT_EQ(phase, kPressed) << "the moment never came";
+        EXPECT_TRUE(paused) << "one press did not pause";
+        EXPECT_EQ(frames_at_rest, 0) << "frames of play at rest before the pause";
+    }
 }
