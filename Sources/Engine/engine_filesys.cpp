@@ -153,32 +153,17 @@ bool CFileSystem::ReadFromDisk(const std::string& path, std::vector<char>& data)
 {
     if (path.empty())
         return false;
-    const std::string resolved = plat::ResolveDataPath(path);
-    std::FILE* f = std::fopen(resolved.c_str(), "rb");
-    if (!f)
-        return false;
-    // Only a regular file tells its size: a folder or a device in a file's place is a file that cannot be
-    // read, never a buffer of whatever size its seek reports.
-    if (!plat::FileExists(resolved))
-    {
-        std::fclose(f);
-        GetLog().Error("Error: failed to read file %s!", path.c_str());
-        return false;
-    }
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0)
-        size = std::ftell(f);
-    std::rewind(f);
-    bool ok = size > 0;
-    if (ok)
-    {
-        data.resize(static_cast<size_t>(size));
-        ok = std::fread(data.data(), 1, data.size(), f) == data.size();
-    }
-    std::fclose(f);
-    if (!ok)
-        GetLog().Error("Error: failed to read file %s!", path.c_str());
-    return ok;
+    // Only a regular file is read, and only up to the bound: a folder, a device or a pipe in a file's place
+    // is a file that cannot be read, never a wait for a writer nor a buffer of whatever size it claims.
+    plat::FileFault fault = plat::FileFault::kNone;
+    const bool read = plat::ReadWholeFile(plat::ResolveDataPath(path), data, &fault);
+    if (read && !data.empty())
+        return true;
+    if (fault == plat::FileFault::kCannotOpen)
+        return false; // not there: the caller knows what a missing file means
+    GetLog().Error("Error: failed to read file %s! It %s.", path.c_str(),
+                   read ? "is empty" : plat::DescribeFileFault(fault));
+    return false;
 }
 
 bool CFileSystem::WriteFile(const std::string& path, const std::vector<char>& data)
@@ -205,15 +190,12 @@ bool PathExists(const std::string& path)
     return !path.empty() && plat::PathExists(plat::ResolveDataPath(path));
 }
 
-bool ReadDiskFile(const std::string& path, std::vector<char>& data)
+bool ReadDiskFile(const std::string& path, std::vector<char>& data, plat::FileFault* fault)
 {
     data.clear();
-    if (path.empty() || !plat::ReadWholeFile(plat::ResolveDataPath(path), data))
-    {
-        data.clear();
-        return false;
-    }
-    return true;
+    if (fault)
+        *fault = plat::FileFault::kCannotOpen;
+    return !path.empty() && plat::ReadWholeFile(plat::ResolveDataPath(path), data, fault);
 }
 
 std::string MoveFileAside(const std::string& path)

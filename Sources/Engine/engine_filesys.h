@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Engine/ulk.h"
+#include "Platform/plat_system.h"
 
 // Where a packed file's bytes lie in the package.
 struct PackedFileInfo
@@ -62,8 +63,9 @@ bool FileExists(const std::string& path);
 // Whether anything is in the path's place on the disk: a file, a folder, a link (even a broken one).
 bool PathExists(const std::string& path);
 // Reads a whole file from the disk only, never the package: the player's own files. An empty file reads
-// as no bytes; false when it cannot be opened or read.
-bool ReadDiskFile(const std::string& path, std::vector<char>& data);
+// as no bytes; false, with the fault told, when it is not a regular file, is too large, or cannot be opened
+// or read.
+bool ReadDiskFile(const std::string& path, std::vector<char>& data, plat::FileFault* fault = nullptr);
 // Renames a file the game cannot use to "<path>.bad-YYYYMMDD-HHMMSS" (local time), adding "-2", "-3", ...
 // when that name is taken, so an earlier one is never replaced. Returns the new name, empty on failure.
 std::string MoveFileAside(const std::string& path);

@@ -82,7 +82,8 @@ CLog::CLog(const std::string& path, bool append) : _path(path), _append(append)
     }
     if (append)
         return;
-    FILE* f = std::fopen(_path.c_str(), "wt");
+    // Never a wait: a pipe in the log's place must not hold the start.
+    FILE* f = plat::OpenFileToWrite(_path, false);
     if (!f || std::fclose(f) != 0)
         ToStderr();
     Append("<Title>Log File</Title>");
@@ -138,7 +139,7 @@ void CLog::ToStderr()
 
 bool CLog::AppendToFile(const std::string& text)
 {
-    FILE* f = std::fopen(_path.c_str(), "at");
+    FILE* f = plat::OpenFileToWrite(_path, true);
     if (!f)
         return false;
     const bool written = std::fputs(text.c_str(), f) >= 0;

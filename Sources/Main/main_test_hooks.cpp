@@ -65,6 +65,13 @@ const char* const kSaverName = "Saver";
     _exit(2);
 }
 
+// A stage's number from a hook's text; 0 (no stage) for anything but 1 to 7.
+int StageNumber(const std::string& text)
+{
+    const int stage = std::atoi(text.c_str());
+    return stage >= 1 && stage <= 7 ? stage : 0;
+}
+
 } // namespace
 
 TestHooks ParseTestHooks(const std::string& text)
@@ -72,6 +79,7 @@ TestHooks ParseTestHooks(const std::string& text)
     TestHooks hooks;
     const std::string faultStage = "fault-stage=";
     const std::string textureList = "texture-list=";
+    const std::string endStage = "end-stage=";
     std::size_t start = 0;
     while (start <= text.size())
     {
@@ -84,11 +92,9 @@ TestHooks ParseTestHooks(const std::string& text)
         else if (hook.rfind(textureList, 0) == 0)
             hooks.textureList = hook.substr(textureList.size());
         else if (hook.rfind(faultStage, 0) == 0)
-        {
-            const int stage = std::atoi(hook.c_str() + faultStage.size());
-            if (stage >= 1 && stage <= 7)
-                hooks.faultStage = stage;
-        }
+            hooks.faultStage = StageNumber(hook.substr(faultStage.size()));
+        else if (hook.rfind(endStage, 0) == 0)
+            hooks.endStage = StageNumber(hook.substr(endStage.size()));
         start = end + 1;
     }
     return hooks;
@@ -108,10 +114,12 @@ void RaiseTestFault()
 StageHooks MakeStageHooks(const TestHooks& hooks)
 {
     StageHooks steps;
-    if (hooks.faultStage != 0)
-        steps.atStageStart = [stage = hooks.faultStage](int current)
+    if (hooks.faultStage != 0 || hooks.endStage != 0)
+        steps.atStageStart = [fault = hooks.faultStage, end = hooks.endStage](int current)
         {
-            if (current == stage)
+            if (current == end)
+                std::raise(SIGTERM);
+            if (current == fault)
                 RaiseTestFault();
         };
     // The kill test drives the savers; the game itself does not start.

@@ -8,18 +8,21 @@
 // "KELMIRANE_TEST_HOOK". Only the tests' build of the game (built with KEL_TEST_HOOKS) reads it, once, before
 // KelMain; without it that build runs as the game does. It holds hooks separated by commas:
 //   "fault-stage=N"  a memory fault is raised at the start of stage N (1 to 7), as a bug there would;
+//   "end-stage=N"    SIGTERM reaches the game at the start of stage N (1 to 7), as a log-out there would;
 //   "save-loop"      stages 3 and 4 load the player's files and then serve the kill test (RunSaveService);
 //   "texture-list=P" when the game's loop ends, the picture files it loaded are written to the file P, one a
 //                    line (the start-up benchmark loads the same pictures in a bare program).
 struct TestHooks
 {
     int faultStage = 0;
+    int endStage = 0;
     bool saveLoop = false;
     std::string textureList;
 };
 
 TestHooks ReadTestHooks();
-// The steps KelMain runs for them: the fault at the start of its stage, the save service instead of the game.
+// The steps KelMain runs for them: the fault or the end request at the start of its stage, the save service
+// instead of the game.
 StageHooks MakeStageHooks(const TestHooks& hooks);
 // The same from the variable's text; anything not understood is no hook at all.
 TestHooks ParseTestHooks(const std::string& text);

@@ -19,6 +19,7 @@
 #include "Platform/plat_clock.h"
 #include "Platform/plat_fault.h"
 #include "Platform/plat_system.h"
+#include "Platform/plat_window.h"
 
 namespace
 {
@@ -180,6 +181,8 @@ bool StartSingleInstance(plat::InstanceLock& instance, const std::string& dataFo
 int KelMain(int argc, char** argv, const StageHooks& hooks)
 {
     const std::uint64_t started = plat::GetPerfCounter();
+    // A log-out while the game starts ends it cleanly at its first frame, whatever stage it is in.
+    plat::HoldEndRequestsUntilTheWindow();
     g_stageHooks = hooks;
     // The command-line text: the words after the program's name.
     std::string commandLine;

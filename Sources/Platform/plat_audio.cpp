@@ -14,6 +14,7 @@
 
 #include "Platform/plat_report.h"
 #include "Platform/plat_system.h"
+#include "Platform/plat_window.h"
 
 namespace plat
 {
@@ -266,7 +267,7 @@ struct Audio::Impl
     {
         if (forcedDriver && !SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forcedDriver, SDL_HINT_OVERRIDE))
             ReportFailure("SDL_SetHintWithPriority", SDL_GetError());
-        bool ok = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+        bool ok = InitSdlSubsystem(SDL_INIT_AUDIO);
         if (forcedDriver)
             SDL_ResetHint(SDL_HINT_AUDIODRIVER);
         if (!ok)

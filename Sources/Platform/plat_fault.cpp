@@ -143,7 +143,7 @@ void OnFault(int signal, siginfo_t* info, void* context)
 #endif
     if (g_logPath[0])
     {
-        int fd = open(g_logPath, O_WRONLY | O_APPEND | O_CREAT, 0644);
+        int fd = open(g_logPath, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0644);
         if (fd >= 0)
         {
             // The rows the crash report writes for an exception, with the signal's name added.

@@ -122,41 +122,92 @@ bool PathExists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<char>& bytes)
+const char* DescribeFileFault(FileFault fault)
+{
+    switch (fault)
+    {
+    case FileFault::kNone:
+        return "was read";
+    case FileFault::kCannotOpen:
+        return "cannot be opened";
+    case FileFault::kNotAFile:
+        return "is not a regular file";
+    case FileFault::kTooLarge:
+        return "is larger than 64 MB";
+    case FileFault::kReadFailed:
+        break;
+    }
+    return "cannot be read";
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<char>& bytes, FileFault* fault)
 {
     bytes.clear();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    const auto fail = [&](FileFault why, int fd)
+    {
+        if (fd >= 0)
+            close(fd);
+        bytes.clear();
+        if (fault)
+            *fault = why;
         return false;
-    // A player file is large enough that growing the buffer byte by byte costs a frame, so the size the
-    // system tells is taken at once; a file that tells none (or is still growing) is read to its end all
-    // the same. A read that fails part-way (a bad disk, a file in a folder's place) fails the whole file.
+    };
+    // Only a regular file is ever opened: a device never ends, and a pipe would hold the open until a writer
+    // came. The open itself never waits either, for the place can change between the look and the open.
     struct stat st
     {
     };
-    std::size_t size = 0;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        size = static_cast<std::size_t>(st.st_size);
-    bytes.resize(std::max<std::size_t>(size + 1, 4096));
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return fail(FileFault::kNotAFile, -1);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(FileFault::kCannotOpen, -1);
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return fail(FileFault::kNotAFile, fd);
+    // A player file is large enough that growing the buffer byte by byte costs a frame, so the size the
+    // system tells is taken at once; a file that tells none (or is still growing) is read to its end all
+    // the same, but never past the bound, so a file claiming a huge size costs no memory. A read that fails
+    // part-way (a bad disk) fails the whole file.
+    if (st.st_size < 0 || static_cast<std::uint64_t>(st.st_size) > kMaxWholeFileBytes)
+        return fail(FileFault::kTooLarge, fd);
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    bytes.resize(std::min<std::size_t>(std::max<std::size_t>(size + 1, 4096), kMaxWholeFileBytes + 1));
     std::size_t filled = 0;
-    bool ok = true;
     for (;;)
     {
         if (filled == bytes.size())
-            bytes.resize(bytes.size() * 2);
+        {
+            if (filled > kMaxWholeFileBytes)
+                return fail(FileFault::kTooLarge, fd);
+            bytes.resize(std::min<std::size_t>(bytes.size() * 2, kMaxWholeFileBytes + 1));
+        }
         const ssize_t n = read(fd, bytes.data() + filled, bytes.size() - filled);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-        {
-            ok = n == 0;
+        if (n < 0)
+            return fail(FileFault::kReadFailed, fd);
+        if (n == 0)
             break;
-        }
         filled += static_cast<std::size_t>(n);
     }
     close(fd);
-    bytes.resize(ok ? filled : 0);
-    return ok;
+    bytes.resize(filled);
+    if (fault)
+        *fault = FileFault::kNone;
+    return true;
+}
+
+std::FILE* OpenFileToWrite(const std::string& path, bool append)
+{
+    const int fd =
+        open(path.c_str(),
+             O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* f = fdopen(fd, append ? "a" : "w");
+    if (!f)
+        close(fd);
+    return f;
 }
 
 static bool EndsWithNoCase(const std::string& name, const std::string& suffix)
@@ -336,24 +387,61 @@ std::string ResolveDataPath(const std::string& path)
 
 void (*g_BeforeAtomicRename)(const std::string& temp) = nullptr;
 
+// The temporary a save writes, always a file of its own made new beside the player's file and never anything
+// found there: a leftover of a save killed half way at the usual name is removed first (a link among them
+// goes alone, its target untouched), and when the name stays taken (a folder) a unique one is made.
+static int CreateTemporary(const std::string& path, std::string& temp)
+{
+    temp = path + ".tmp";
+    struct stat st
+    {
+    };
+    if (lstat(temp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        unlink(temp.c_str());
+    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST)
+        return fd;
+    std::string unique = path + ".XXXXXX.tmp";
+    const int made = mkostemps(unique.data(), 4, O_CLOEXEC);
+    if (made < 0)
+        return -1;
+    fchmod(made, 0644);
+    temp = unique;
+    return made;
+}
+
+static bool WriteAll(int fd, const char* data, std::size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t n = write(fd, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size)
 {
     if (path.empty())
         return false;
-    std::string temp = path + ".tmp";
-    FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f)
+    std::string temp;
+    const int fd = CreateTemporary(path, temp);
+    if (fd < 0)
         return false;
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
+    bool ok = WriteAll(fd, data, size);
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
     if (ok && g_BeforeAtomicRename)
         g_BeforeAtomicRename(temp);
     if (ok)
         ok = std::rename(temp.c_str(), path.c_str()) == 0;
     if (!ok)
-        std::remove(temp.c_str());
+        unlink(temp.c_str());
     return ok;
 }
 

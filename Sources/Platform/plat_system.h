@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,29 @@ bool FileExists(const std::string& path);
 // Whether anything (a file, a folder, a link, even a broken one) is at the path.
 bool PathExists(const std::string& path);
 
-// Reads a whole file from the disk; false, with no bytes, when it cannot be opened or a read fails on the
-// way (a folder, a bad disk). Never throws.
-bool ReadWholeFile(const std::string& path, std::vector<char>& bytes);
+// No file the game reads comes near this; one that claims more is damaged.
+constexpr std::uint64_t kMaxWholeFileBytes = 64u << 20;
+
+// Why a whole file could not be read.
+enum class FileFault
+{
+    kNone,
+    kCannotOpen, // missing, or not ours to read
+    kNotAFile,   // a folder, a device, a pipe: read, it would never end or never begin
+    kTooLarge,   // above kMaxWholeFileBytes
+    kReadFailed  // a read failed on the way (a bad disk)
+};
+
+// What a player's file that could not be read is said to be, to follow "the file": "is not a regular file".
+const char* DescribeFileFault(FileFault fault);
+
+// Reads a whole regular file from the disk, up to kMaxWholeFileBytes; false, with no bytes and the fault
+// told, for anything else. Never blocks on what is in the file's place and never throws.
+bool ReadWholeFile(const std::string& path, std::vector<char>& bytes, FileFault* fault = nullptr);
+
+// Opens a file to write as fopen does ("w" or, with `append`, "a"), but never waits on what is at the path:
+// a pipe with no reader fails at once. Null when it cannot be opened.
+std::FILE* OpenFileToWrite(const std::string& path, bool append);
 
 // Names (not paths) of the regular files in a folder whose names end with the suffix, compared without
 // letter case, in byte order. An empty folder name lists the working folder.
@@ -81,7 +102,9 @@ namespace plat
 {
 
 // Writes a whole file so that a crash or a full disk never leaves it half written: the bytes go to a
-// temporary file in the same folder, which then replaces the old file.
+// temporary file in the same folder, which then replaces the old file. The temporary is always a new file:
+// nothing left at its name (a link, a folder) is written through or stops the save. True only when the new
+// file is in place.
 bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size);
 
 // Null in the game. A test sets it to stop a writer at the one moment a crash can fall between: the

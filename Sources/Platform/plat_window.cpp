@@ -1,5 +1,7 @@
 #include "Platform/plat_window.h"
 
+#include <csignal>
+
 #include <SDL.h>
 
 #include "Platform/plat_input.h"
@@ -16,6 +18,35 @@ bool EventsRunning()
 {
     return SDL_WasInit(SDL_INIT_EVENTS) != 0;
 }
+
+volatile std::sig_atomic_t g_endRequested = 0;
+
+void NoteEndRequest(int)
+{
+    g_endRequested = 1;
+}
+
+// SDL takes a signal over only from its default action: the held ones are given back first. False when
+// they were not held; `requested` tells whether one came meanwhile.
+bool ReleaseEndRequests(bool& requested)
+{
+    bool held = false;
+    for (int signal : {SIGTERM, SIGINT})
+    {
+        struct sigaction current
+        {
+        };
+        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == &NoteEndRequest)
+        {
+            std::signal(signal, SIG_DFL);
+            held = true;
+        }
+    }
+    requested = g_endRequested != 0;
+    g_endRequested = 0;
+    return held;
+}
+
 // Focus and minimising become the game's activation; the mouse learns whether it is over the window.
 bool TranslateWindowEvent(std::uint8_t event, Message& msg)
 {
@@ -83,6 +114,40 @@ SdlMessagePump& GetSdlMessagePump()
 {
     static SdlMessagePump pump;
     return pump;
+}
+
+void HoldEndRequestsUntilTheWindow()
+{
+    struct sigaction note
+    {
+    };
+    note.sa_handler = &NoteEndRequest;
+    // No SA_RESTART: a request cuts short any wait of the start (a pipe in a file's place) rather than being
+    // noted behind it for ever.
+    note.sa_flags = 0;
+    sigemptyset(&note.sa_mask);
+    for (int signal : {SIGTERM, SIGINT})
+        sigaction(signal, &note, nullptr);
+}
+
+bool InitSdlSubsystem(std::uint32_t flags)
+{
+    bool requested = false;
+    const bool held = ReleaseEndRequests(requested);
+    const bool started = SDL_InitSubSystem(flags) == 0;
+    if (held && !EventsRunning())
+    {
+        // Nothing takes the signals over yet: they stay held, a request among them.
+        HoldEndRequestsUntilTheWindow();
+        g_endRequested = requested ? 1 : g_endRequested;
+    }
+    else if (requested)
+    {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    return started;
 }
 
 MessagePump& GetMessagePump()
@@ -207,7 +272,7 @@ Window::~Window()
 std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, bool fullscreen,
                                        std::string& error)
 {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    if (!InitSdlSubsystem(SDL_INIT_VIDEO))
     {
         error = SDL_GetError();
         return nullptr;

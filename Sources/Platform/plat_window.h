@@ -64,6 +64,14 @@ private:
     FailureLatch _failures;
 };
 
+// From the start of the program until the window's events run, a request to end (SIGTERM at log-out, SIGINT)
+// is only noted, so no stage of the start is cut off half way; the window's events then take the signals
+// over and end the game at its first frame, as a closed window does.
+void HoldEndRequestsUntilTheWindow();
+// Starts parts of SDL (SDL_INIT_VIDEO, SDL_INIT_AUDIO) so that SDL's events take the held signals over once
+// they run, a request that came meanwhile among them; true when SDL started them.
+bool InitSdlSubsystem(std::uint32_t flags);
+
 MessagePump& GetMessagePump();
 // Installs a queue (nullptr puts SDL's back); returns the previous one.
 MessagePump* SetMessagePump(MessagePump* pump);

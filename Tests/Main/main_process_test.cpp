@@ -17,6 +17,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -515,6 +516,37 @@ TEST(SceneProcess, AFaultInEachStageIsLoggedAndEndsWithTheStage)
     }
 }
 
+// A log-out (SIGTERM) that reaches the game while it starts, at the start of any stage up to the scenes,
+// ends it as a closed window does, once its window can hear it: exit code 0, the players' files saved and the
+// end logged, within seconds.
+TEST(SceneProcess, ALogOutInEachStageOfTheStartEndsTheGameCleanly)
+{
+    for (int stage = 1; stage <= 4; ++stage)
+    {
+        SCOPED_TRACE("stage " + std::to_string(stage));
+        TempDir home;
+        const std::string folder = UserFolder(home);
+        std::filesystem::create_directories(folder);
+        CProfiles written(folder + "Profiles.xml");
+        written.AddProfile("Ann");
+        written.SetActive("Ann");
+        ASSERT_TRUE(written.Save());
+
+        const auto started = std::chrono::steady_clock::now();
+        GameProcess game(home.Path(), "end-stage=" + std::to_string(stage));
+        ASSERT_GT(game.Pid(), 0);
+        game.CloseInput();
+        EXPECT_EQ(game.Wait(), 0);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+
+        const std::string log = ReadFileText(folder + "log.html");
+        EXPECT_NE(log.find("Exit game: shutdown by user break."), std::string::npos) << log;
+        EXPECT_NE(log.find("Application finished."), std::string::npos) << log;
+        CProfiles profiles(folder + "Profiles.xml");
+        EXPECT_TRUE(profiles.Load() && profiles.HasProfile("Ann"));
+    }
+}
+
 // A fault while the scenes run (the player in the main menu) ends the game with stage 4's number after the
 // scene loop's crash rows; the files the start-up read and wrote stay whole.
 TEST(SceneProcess, AFaultInTheSceneLoopIsLoggedAndEndsWithStageFour)
@@ -598,14 +630,18 @@ bool HoldsTheStoredValue(const std::string& name, const std::string& path)
     return hiscores.Load() && hiscores.GetBestChampion(hkScore, best) && best.value == kChampionScore;
 }
 
-// What is in a player file's place, enough to know it again: a file's bytes, a link's target, what a folder
-// holds.
+// What is in a player file's place, enough to know it again: a file's bytes (its size alone when it claims
+// more than any player file holds), a link's target, what a folder holds, a pipe.
 std::string Identity(const std::filesystem::path& path)
 {
     namespace fs = std::filesystem;
     const fs::file_status status = fs::symlink_status(path);
     if (fs::is_symlink(status))
         return "link to " + fs::read_symlink(path).string();
+    if (fs::is_fifo(status))
+        return "pipe";
+    if (fs::is_regular_file(status) && fs::file_size(path) > (std::uintmax_t(1) << 30))
+        return "huge file of " + std::to_string(fs::file_size(path)) + " bytes";
     if (fs::is_directory(status))
     {
         std::string listing = "folder holding";
@@ -620,26 +656,36 @@ std::string Identity(const std::filesystem::path& path)
 std::string LogAndOutput(GameProcess& game, const std::string& log, int waitMs)
 {
     const std::string& output = game.Output(waitMs);
-    return ReadFileText(log) + output;
+    // A pipe in the log's place is not read: it would wait for the game.
+    return (std::filesystem::is_regular_file(log) ? ReadFileText(log) : std::string()) + output;
 }
 
-// Waits until the game has presented its first frame; fails when it ends or a minute passes first.
-void AwaitFirstFrame(GameProcess& game, const std::string& log)
+// Waits until the game has presented its first frame; fails, returning false, when it ends or a minute
+// passes first.
+bool AwaitFirstFrame(GameProcess& game, const std::string& log)
 {
     const auto started = std::chrono::steady_clock::now();
     int code = -1;
     while (LogAndOutput(game, log, 20).find("First frame presented") == std::string::npos)
     {
-        ASSERT_FALSE(game.Ended(code)) << "the game ended with " << code << " before its first frame:\n"
-                                       << LogAndOutput(game, log, 0);
-        ASSERT_LT(std::chrono::steady_clock::now() - started, std::chrono::minutes(1))
-            << "no first frame within a minute";
+        if (game.Ended(code))
+        {
+            ADD_FAILURE() << "the game ended with " << code << " before its first frame:\n"
+                          << LogAndOutput(game, log, 0);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() - started > std::chrono::minutes(1))
+        {
+            ADD_FAILURE() << "no first frame within a minute";
+            return false;
+        }
     }
+    return true;
 }
 
 // Ends the game with SIGTERM, as the desktop does at log-out; its exit code, -1 when it does not end within
-// two minutes.
-int Terminate(GameProcess& game)
+// two minutes. `took`, when given, gets the time it took to end.
+int Terminate(GameProcess& game, std::chrono::steady_clock::duration* took = nullptr)
 {
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(kill(game.Pid(), SIGTERM), 0);
@@ -653,6 +699,8 @@ int Terminate(GameProcess& game)
             return -1;
         }
     }
+    if (took)
+        *took = std::chrono::steady_clock::now() - started;
     return code;
 }
 
@@ -686,6 +734,8 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
         bool homeIsAFile;
         // A text the log (or the output, where the log goes when it cannot be written) must hold.
         const char* seen;
+        // The disk takes no writes: a save may fail. Anywhere else every save reaches the disk.
+        bool savesFail = false;
     };
     const auto replaceBy =
         [](const std::string& folder, const char* name, const std::function<void(const fs::path&)>& make)
@@ -706,7 +756,7 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
          { fs::permissions(folder, fs::perms::owner_write, fs::perm_options::remove); },
          // A superuser writes anywhere unless the right to pass over permissions is taken away.
          [] { prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0); }, false,
-         "cannot be written; the log goes to standard error."},
+         "cannot be written; the log goes to standard error.", true},
         {"a full disk", nullptr,
          []
          {
@@ -716,7 +766,7 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
              full.rlim_cur = 0;
              setrlimit(RLIMIT_FSIZE, &full);
          },
-         false, "Error: failed to write"},
+         false, "Error: failed to write", true},
         {"a folder in the settings file's place",
          [&](const std::string&, const std::string& folder) { replaceBy(folder, "Config.xml", aFolder); },
          nullptr, false, "Config.xml.bad-"},
@@ -724,7 +774,7 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
          [&](const std::string&, const std::string& folder) { replaceBy(folder, "Profiles.xml", aFolder); },
          nullptr, false, "Profiles.xml.bad-"},
         {"a data home that is a file", nullptr, nullptr, true,
-         "cannot be written; the log goes to standard error."},
+         "cannot be written; the log goes to standard error.", true},
         {"unreadable player files",
          [&](const std::string&, const std::string& folder)
          {
@@ -735,6 +785,52 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
         {"a settings file nested thousands deep",
          [&](const std::string&, const std::string& folder)
          { WriteFileText(folder + "Config.xml", deepSettings); },
+         nullptr, false, "Exit game: shutdown by user break."},
+        {"endless devices in the player files' places",
+         [&](const std::string&, const std::string& folder)
+         {
+             replaceBy(folder, "Config.xml",
+                       [](const fs::path& path) { fs::create_symlink("/dev/zero", path); });
+             replaceBy(folder, "Profiles.xml",
+                       [](const fs::path& path) { fs::create_symlink("/dev/zero", path); });
+             replaceBy(folder, "Hiscores.xml",
+                       [](const fs::path& path) { fs::create_symlink("/dev/urandom", path); });
+         },
+         nullptr, false, "Profiles.xml.bad-"},
+        {"pipes without a writer in the player files' places",
+         [&](const std::string&, const std::string& folder)
+         {
+             for (const char* name : kPlayerFiles)
+                 replaceBy(folder, name, [](const fs::path& path) { mkfifo(path.c_str(), 0644); });
+         },
+         nullptr, false, "Hiscores.xml.bad-"},
+        {"player files claiming 64 GB",
+         [&](const std::string&, const std::string& folder)
+         {
+             for (const char* name : kPlayerFiles)
+                 fs::resize_file(folder + name, std::uintmax_t(64) << 30);
+         },
+         nullptr, false, "is larger than 64 MB"},
+        {"leftover temporaries that are links out of the user folder",
+         [&](const std::string& home, const std::string& folder)
+         {
+             for (const char* name : kPlayerFiles)
+             {
+                 const std::string outside = home + "/" + name + ".outside";
+                 WriteFileText(outside, "not the game's");
+                 fs::create_symlink(outside, folder + name + ".tmp");
+             }
+         },
+         nullptr, false, "Exit game: shutdown by user break."},
+        {"a pipe without a reader in the log's place",
+         [&](const std::string&, const std::string& folder) { mkfifo((folder + "log.html").c_str(), 0644); },
+         nullptr, false, "cannot be written; the log goes to standard error."},
+        {"leftover temporaries that are folders",
+         [&](const std::string&, const std::string& folder)
+         {
+             for (const char* name : kPlayerFiles)
+                 aFolder(folder + name + ".tmp");
+         },
          nullptr, false, "Exit game: shutdown by user break."},
     };
     // Each case runs on its own, so a failed start still lets the others run.
@@ -778,14 +874,28 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
                          });
         ASSERT_GT(game.Pid(), 0);
         const std::string log = folder + "log.html";
-        AwaitFirstFrame(game, log);
-        if (::testing::Test::HasFatalFailure())
+        if (!AwaitFirstFrame(game, log))
             return;
-        const int code = Terminate(game);
+        std::chrono::steady_clock::duration took{};
+        const int code = Terminate(game, &took);
         const std::string seen = LogAndOutput(game, log, 0);
         EXPECT_EQ(code, 0) << seen;
+        EXPECT_LT(took, std::chrono::seconds(5)) << "SIGTERM took that long to end the game";
         EXPECT_NE(seen.find("Application finished."), std::string::npos) << seen;
         EXPECT_NE(seen.find(c.seen), std::string::npos) << seen;
+        for (const char* failed : {"Error: failed to write", "Unable to save game settings",
+                                   "this run's results are lost", "not saved during this run"})
+        {
+            EXPECT_TRUE(c.savesFail || seen.find(failed) == std::string::npos) << seen;
+        }
+        // Nothing outside the user folder was written through a link in it.
+        for (const auto& entry : fs::directory_iterator(c.homeIsAFile ? root.Path() : home))
+        {
+            if (entry.path().extension() == ".outside")
+            {
+                EXPECT_EQ(ReadFileText(entry.path().string()), "not the game's") << entry.path();
+            }
+        }
 
         // Every file the player had is still in its place holding what it held, or moved aside whole.
         writable.Restore();
@@ -799,6 +909,9 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
                 kept = kept || (entry.path().filename().string().rfind(name + ".bad-", 0) == 0 &&
                                 Identity(entry.path()) == identity);
             EXPECT_TRUE(kept) << "lost: " << identity.substr(0, 200);
+            // A save never leaves a link in a file's place where the player had none.
+            const std::string now = Identity(folder + name);
+            EXPECT_TRUE(now.rfind("link", 0) != 0 || now == identity) << now;
         }
         if (c.homeIsAFile)
         {
@@ -982,8 +1095,7 @@ TEST(SceneProcess, TheInstalledGameReadsItsDataFromItsPrefixAndKeepsThePlayersFi
         ASSERT_GT(game.Pid(), 0);
         const std::string folder = withHome ? home + "/.local/share/Vornel/Kelmirane/" : elsewhere + "/";
         const std::string log = folder + "log.html";
-        AwaitFirstFrame(game, log);
-        if (HasFatalFailure())
+        if (!AwaitFirstFrame(game, log))
             return;
         EXPECT_EQ(Terminate(game), 0) << LogAndOutput(game, log, 0);
         const std::string seen = LogAndOutput(game, log, 0);

@@ -1,5 +1,12 @@
 #include "Platform/plat_system.h"
 
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "Support/temp_dir.h"
@@ -51,31 +58,104 @@ TEST(System, OneCopyHoldsTheInstanceLockUntilItLetsGo)
     EXPECT_EQ(nowhere.Acquire(dir.File("missing/folder/Kelmirane.lock")), plat::InstanceLock::kUnavailable);
 }
 
-// A read that fails on the way (a bad disk, here memory that is not mapped) or a folder in the file's place
-// reads as a file that cannot be read, never as an exception; a file that tells no size is read to its end.
+// A read that fails on the way (a bad disk, here memory that is not mapped), or anything but a regular file
+// in the file's place (a folder, an endless device, a pipe with no writer), or a file claiming more than the
+// bound reads as a file that cannot be read, at once and never as an exception; a file that tells no size is
+// read to its end.
 TEST(System, AWholeFileReadFailsWithoutThrowing)
 {
     TempDir dir;
     WriteFileText(dir.File("whole"), std::string(10000, 'w'));
+    ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0644), 0);
+    // Sparse: no disk is used, only the size it tells.
+    WriteFileText(dir.File("huge"), "");
+    std::filesystem::resize_file(dir.File("huge"), std::uintmax_t(64) << 30);
+    WriteFileText(dir.File("bound"), "");
+    std::filesystem::resize_file(dir.File("bound"), plat::kMaxWholeFileBytes + 1);
+    using plat::FileFault;
     struct Case
     {
         std::string path;
-        bool read;
+        FileFault fault;
     };
     const Case cases[] = {
-        {dir.File("whole"), true}, {"/proc/self/status", true},  {"/proc/self/mem", false},
-        {dir.Path(), false},       {dir.File("missing"), false},
+        {dir.File("whole"), FileFault::kNone},         {"/proc/self/status", FileFault::kNone},
+        {"/proc/self/mem", FileFault::kReadFailed},    {dir.Path(), FileFault::kNotAFile},
+        {dir.File("missing"), FileFault::kCannotOpen}, {"/dev/zero", FileFault::kNotAFile},
+        {"/dev/urandom", FileFault::kNotAFile},        {dir.File("pipe"), FileFault::kNotAFile},
+        {dir.File("huge"), FileFault::kTooLarge},      {dir.File("bound"), FileFault::kTooLarge},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
         std::vector<char> bytes(3, 'x');
         bool read = false;
-        EXPECT_NO_THROW(read = plat::ReadWholeFile(c.path, bytes));
-        EXPECT_EQ(read, c.read);
-        EXPECT_EQ(bytes.empty(), !c.read);
+        FileFault fault = FileFault::kCannotOpen;
+        const auto started = std::chrono::steady_clock::now();
+        EXPECT_NO_THROW(read = plat::ReadWholeFile(c.path, bytes, &fault));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+        EXPECT_EQ(fault, c.fault);
+        EXPECT_EQ(read, c.fault == FileFault::kNone);
+        EXPECT_EQ(bytes.empty(), !read);
     }
     std::vector<char> bytes;
     ASSERT_TRUE(plat::ReadWholeFile(dir.File("whole"), bytes));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(10000, 'w'));
+}
+
+// A save never writes through what a killed save or someone else left at the temporary's name: a link's
+// target outside stays as it was and the file becomes a file of its own, and a folder there neither stops
+// the save nor loses what it holds.
+TEST(System, AFileWriteGoesAroundWhatIsLeftAtTheTemporarysName)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& temp, const std::string& outside)> leave;
+    };
+    const Case cases[] = {
+        {"a link out of the folder",
+         [](const std::string& temp, const std::string& outside) { fs::create_symlink(outside, temp); }},
+        {"a link to nowhere", [](const std::string& temp, const std::string& outside)
+         { fs::create_symlink(outside + ".missing", temp); }},
+        {"a folder",
+         [](const std::string& temp, const std::string&)
+         {
+             fs::create_directory(temp);
+             WriteFileText(temp + "/notes.txt", "the player's notes");
+         }},
+        {"a file", [](const std::string& temp, const std::string&) { WriteFileText(temp, "half a save"); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir elsewhere;
+        TempDir dir;
+        const std::string outside = elsewhere.File("outside.txt");
+        WriteFileText(outside, "not the game's");
+        const std::string path = dir.File("Config.xml");
+        WriteFileText(path, "old");
+        c.leave(path + ".tmp", outside);
+
+        for (const char* text : {"new", "newer"})
+        {
+            ASSERT_TRUE(plat::WriteFileAtomic(path, text, std::strlen(text)));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+            EXPECT_EQ(ReadFileText(path), text);
+        }
+        EXPECT_EQ(ReadFileText(outside), "not the game's");
+        EXPECT_FALSE(fs::exists(outside + ".missing"));
+        if (fs::is_directory(fs::symlink_status(path + ".tmp")))
+        {
+            EXPECT_EQ(ReadFileText(path + ".tmp/notes.txt"), "the player's notes");
+        }
+        // Nothing of the saves' own is left beside the file.
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+        {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name == "Config.xml" || (name == "Config.xml.tmp" && fs::is_directory(entry.path())))
+                << name;
+        }
+    }
 }

@@ -170,9 +170,10 @@ bool CHiscores::Load()
     }
 
     std::vector<char> bytes;
-    if (!plat::ReadWholeFile(path, bytes))
+    plat::FileFault fault = plat::FileFault::kNone;
+    if (!plat::ReadWholeFile(path, bytes, &fault))
     {
-        MoveAside(path, "cannot be read");
+        MoveAside(path, plat::DescribeFileFault(fault));
         return false;
     }
     // A hand-written plain file is taken as it is; the game's own files are scrambled.

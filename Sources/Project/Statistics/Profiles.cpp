@@ -519,9 +519,10 @@ bool CProfiles::Load()
     if (!PathExists(_path))
         return false;
     std::vector<char> bytes;
-    if (!ReadDiskFile(_path, bytes))
+    plat::FileFault fault = plat::FileFault::kNone;
+    if (!ReadDiskFile(_path, bytes, &fault))
     {
-        PutAside("cannot be read");
+        PutAside(plat::DescribeFileFault(fault));
         return false;
     }
     // A file that starts as XML text was written by hand and is taken as it is.
