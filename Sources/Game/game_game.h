@@ -191,6 +191,8 @@ private:
     bool _level_held = false;
     bool _field_appearing = false;
     bool _level_loaded = false;
+    // The level was refused at its start: the scene shows only why, then hands back.
+    bool _refused = false;
     bool _bonus_level = false;
     // Each cross-state's sub-step: 0 while it does not run.
     int _step[16] = {};

@@ -344,16 +344,28 @@ bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f)
         return false;
-    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
+    // The first step that fails names the cause; the steps after it and the clean-up keep it.
+    int cause = 0;
+    const auto step = [&cause](bool done)
+    {
+        if (!done && cause == 0)
+            cause = errno != 0 ? errno : EIO;
+        return done;
+    };
+    errno = 0;
+    bool ok = step(size == 0 || std::fwrite(data, 1, size, f) == size);
+    ok = step(std::fflush(f) == 0) && ok;
+    ok = step(fsync(fileno(f)) == 0) && ok;
+    ok = step(std::fclose(f) == 0) && ok;
     if (ok && g_BeforeAtomicRename)
         g_BeforeAtomicRename(temp);
     if (ok)
-        ok = std::rename(temp.c_str(), path.c_str()) == 0;
+        ok = step(std::rename(temp.c_str(), path.c_str()) == 0);
     if (!ok)
+    {
         std::remove(temp.c_str());
+        errno = cause;
+    }
     return ok;
 }
 

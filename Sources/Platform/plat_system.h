@@ -81,7 +81,8 @@ namespace plat
 {
 
 // Writes a whole file so that a crash or a full disk never leaves it half written: the bytes go to a
-// temporary file in the same folder, which then replaces the old file.
+// temporary file in the same folder, which then replaces the old file. On failure errno holds the cause
+// (EROFS, ENOSPC, ...), so the player can be told why.
 bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size);
 
 // Null in the game. A test sets it to stop a writer at the one moment a crash can fall between: the
