@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string>
+#include <utility>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -71,6 +73,7 @@ TestHooks ParseTestHooks(const std::string& text)
 {
     TestHooks hooks;
     const std::string faultStage = "fault-stage=";
+    const std::string memoryStage = "memory-stage=";
     const std::string textureList = "texture-list=";
     std::size_t start = 0;
     while (start <= text.size())
@@ -83,12 +86,15 @@ TestHooks ParseTestHooks(const std::string& text)
             hooks.saveLoop = true;
         else if (hook.rfind(textureList, 0) == 0)
             hooks.textureList = hook.substr(textureList.size());
-        else if (hook.rfind(faultStage, 0) == 0)
-        {
-            const int stage = std::atoi(hook.c_str() + faultStage.size());
-            if (stage >= 1 && stage <= 7)
-                hooks.faultStage = stage;
-        }
+        else
+            for (const auto& [name, stage] :
+                 {std::pair{&faultStage, &hooks.faultStage}, std::pair{&memoryStage, &hooks.memoryStage}})
+                if (hook.rfind(*name, 0) == 0)
+                {
+                    const int number = std::atoi(hook.c_str() + name->size());
+                    if (number >= 1 && number <= 7)
+                        *stage = number;
+                }
         start = end + 1;
     }
     return hooks;
@@ -108,11 +114,13 @@ void RaiseTestFault()
 StageHooks MakeStageHooks(const TestHooks& hooks)
 {
     StageHooks steps;
-    if (hooks.faultStage != 0)
-        steps.atStageStart = [stage = hooks.faultStage](int current)
+    if (hooks.faultStage != 0 || hooks.memoryStage != 0)
+        steps.atStageStart = [fault = hooks.faultStage, memory = hooks.memoryStage](int current)
         {
-            if (current == stage)
+            if (current == fault)
                 RaiseTestFault();
+            if (current == memory)
+                throw std::bad_alloc();
         };
     // The kill test drives the savers; the game itself does not start.
     if (hooks.saveLoop)
