@@ -61,12 +61,9 @@ struct StopMessage
 // A label of the selected language where the text keeper runs, the English text where it does not.
 std::string StopLabel(const char* alias, const char* english)
 {
-    if (g_TextKeeper)
-    {
-        const std::string& text = g_TextKeeper->GetLabel(alias).text;
-        if (!text.empty())
-            return plat::Cp1252ToUtf8(text);
-    }
+    const LabelDesc* label = g_TextKeeper ? g_TextKeeper->FindLabel(alias) : nullptr;
+    if (label && !label->text.empty())
+        return plat::Cp1252ToUtf8(label->text);
     return english;
 }
 
