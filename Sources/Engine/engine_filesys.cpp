@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <stdexcept>
@@ -170,7 +171,7 @@ bool CFileSystem::WriteFile(const std::string& path, const std::vector<char>& da
 {
     if (path.empty())
         return false;
-    return plat::WriteFileAtomic(plat::ResolveDataPath(path), data.data(), data.size());
+    return WriteDiskFile(path, data.data(), data.size());
 }
 
 std::size_t CFileSystem::Scramble(char* buffer, std::size_t length)
@@ -196,6 +197,84 @@ bool ReadDiskFile(const std::string& path, std::vector<char>& data, plat::FileFa
     if (fault)
         *fault = plat::FileFault::kCannotOpen;
     return !path.empty() && plat::ReadWholeFile(plat::ResolveDataPath(path), data, fault);
+}
+
+bool WriteDiskFile(const std::string& path, const char* data, std::size_t size)
+{
+    if (path.empty())
+        return false;
+    const std::string target = plat::ResolveDataPath(path);
+    const bool saved = plat::WriteFileAtomic(target, data, size);
+    const int error = errno;
+    NoteSaveResult(target, saved, error);
+    errno = error;
+    return saved;
+}
+
+ESaveFailure SaveFailureFromError(int error)
+{
+    switch (error)
+    {
+    case EROFS:
+    case EACCES:
+    case EPERM:
+        return sfReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return sfFull;
+    default:
+        return sfOther;
+    }
+}
+
+namespace
+{
+
+struct SaveWatch
+{
+    bool failing = false;
+    bool waiting = false;
+    SaveNotice notice;
+};
+
+SaveWatch& Watch()
+{
+    static SaveWatch watch;
+    return watch;
+}
+
+} // namespace
+
+void NoteSaveResult(const std::string& path, bool saved, int error)
+{
+    SaveWatch& watch = Watch();
+    if (saved || watch.failing)
+    {
+        watch.failing = !saved;
+        return;
+    }
+    watch.failing = true;
+    watch.waiting = true;
+    const std::size_t slash = path.find_last_of('/');
+    watch.notice.folder =
+        slash == std::string::npos ? plat::GetWorkingDir() + "/" : path.substr(0, slash + 1);
+    watch.notice.cause = SaveFailureFromError(error);
+}
+
+bool TakeSaveNotice(SaveNotice& notice)
+{
+    SaveWatch& watch = Watch();
+    if (!watch.waiting)
+        return false;
+    watch.waiting = false;
+    notice = watch.notice;
+    return true;
+}
+
+void ResetSaveWatch()
+{
+    Watch() = SaveWatch();
 }
 
 std::string MoveFileAside(const std::string& path)

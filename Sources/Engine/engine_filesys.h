@@ -66,6 +66,37 @@ bool PathExists(const std::string& path);
 // as no bytes; false, with the fault told, when it is not a regular file, is too large, or cannot be opened
 // or read.
 bool ReadDiskFile(const std::string& path, std::vector<char>& data, plat::FileFault* fault = nullptr);
+// Writes a player's own file to the disk only, never the package, whole or not at all, and tells the save
+// watch (below) how it went. On failure errno holds the cause.
+bool WriteDiskFile(const std::string& path, const char* data, std::size_t size);
+
+// Why a player's file could not be written, in the terms the player is told.
+enum ESaveFailure
+{
+    sfNone = 0,
+    sfReadOnly = 1, // the folder or the file may not be written
+    sfFull = 2,     // no room left on the disk or in the player's share of it
+    sfOther = 3,    // anything else the disk answered
+};
+ESaveFailure SaveFailureFromError(int error);
+
+// What the player is told of a save that failed: the folder that holds the file and why.
+struct SaveNotice
+{
+    std::string folder;
+    ESaveFailure cause = sfNone;
+};
+
+// The save watch: every write of a player's file reports here. The first failure leaves a notice for the
+// screen; while the saves keep failing no further one is left, so a player on a read-only folder is told
+// once rather than at every save, and after a save that worked the next failure is news again. Main thread
+// only.
+void NoteSaveResult(const std::string& path, bool saved, int error);
+// The notice waiting for the screen, handed out once; false when there is none.
+bool TakeSaveNotice(SaveNotice& notice);
+// Forgets the saves seen so far and any notice waiting.
+void ResetSaveWatch();
+
 // Renames a file the game cannot use to "<path>.bad-YYYYMMDD-HHMMSS" (local time), adding "-2", "-3", ...
 // when that name is taken, so an earlier one is never replaced. Returns the new name, empty on failure.
 std::string MoveFileAside(const std::string& path);

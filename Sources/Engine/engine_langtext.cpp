@@ -89,12 +89,17 @@ const FontDesc& CTextKeeper::GetFont(unsigned font_id) const
 
 const LabelDesc& CTextKeeper::GetLabel(const std::string& alias) const
 {
-    auto it = _labels.find(alias);
-    if (it != _labels.end())
-        return it->second;
+    if (const LabelDesc* label = FindLabel(alias))
+        return *label;
     GetLog().Error("Error: text label '%s' not found.", alias.c_str());
     static const LabelDesc empty;
     return empty;
+}
+
+const LabelDesc* CTextKeeper::FindLabel(const std::string& alias) const
+{
+    auto it = _labels.find(alias);
+    return it != _labels.end() ? &it->second : nullptr;
 }
 
 const LanguageDesc& CTextKeeper::GetLanguage(unsigned lang_index) const

@@ -35,6 +35,9 @@ public:
     const FontDesc& GetFont(unsigned font_id) const override;
     std::size_t GetFontCount() const { return _fonts.size(); }
     const LabelDesc& GetLabel(const std::string& alias) const override;
+    // The label of the selected language, or null (and nothing logged) when it has none of that alias, as
+    // before any language is selected.
+    const LabelDesc* FindLabel(const std::string& alias) const;
     const LanguageDesc& GetLanguage(unsigned lang_index) const;
     std::size_t GetLanguageCount() const { return _languages.size(); }
     unsigned FindLanguage(int primary_id) const;

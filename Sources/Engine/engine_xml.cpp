@@ -109,7 +109,9 @@ bool CXMLFile::Save(const std::string& path) const
     const std::string& target = path.empty() ? _impl->fileName : path;
     if (target.empty())
         return false;
-    return _impl->doc->SaveFile(plat::ResolveDataPath(target));
+    // The only files the game writes as documents are the player's own.
+    const std::string text = _impl->doc->ToText();
+    return WriteDiskFile(target, text.data(), text.size());
 }
 
 bool CXMLFile::GetXML(std::vector<char>& text) const

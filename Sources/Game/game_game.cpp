@@ -12,6 +12,7 @@
 #include "Engine/engine_sprite.h"
 #include "Game/game_explosions.h"
 #include "Gui/gui_label.h"
+#include "Gui/gui_notice.h"
 #include "Gui/gui_random.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Basis/Resource.h"
@@ -186,9 +187,17 @@ void CGameScene::OnEnter()
     GetLog().InfoBold("Entering GAME loop...");
     if (!_level_held && !InitLevel())
     {
-        // The player's game stays as it was; the application takes them back to where the level was chosen.
+        // The player's game stays as it was; the application takes them back to where the level was chosen,
+        // once they have read why.
         _next_scene_alias = kMenuAlias;
         _exit_state = gesLevelRefused;
+        if (g_NoticeBoard && g_NoticeBoard->IsLoaded())
+        {
+            g_NoticeBoard->Post(
+                Notice{"sLevelDamagedTitle", "sLevelDamagedText1", "", "sLevelDamagedText2", ""});
+            _refused = true;
+            return;
+        }
         SetExitCode(seNextScene);
         return;
     }
@@ -375,6 +384,16 @@ void CGameScene::RunCrossState(int id, bool start)
 
 void CGameScene::OnFrame()
 {
+    if (_refused)
+    {
+        // Nothing of the level stands: the notice alone is up, and once it is read the player goes back.
+        if (!g_NoticeBoard || !g_NoticeBoard->IsBusy())
+        {
+            _refused = false;
+            SetExitCode(seNextScene);
+        }
+        return;
+    }
     if (_mode != gmPause && _mode != gmHint && _mode != gmHelp)
         UpdateCounters();
     UpdateHints();
@@ -517,6 +536,8 @@ void CGameScene::TickHelpDialog()
 
 void CGameScene::OnKeyDown(int virtualKey)
 {
+    if (_refused)
+        return;
     const int key = virtualKey & 0xFFFF;
     if (_mode == gmPause)
         _pause_dialog.OnKeyDown(key);

@@ -192,6 +192,8 @@ private:
     bool _level_held = false;
     bool _field_appearing = false;
     bool _level_loaded = false;
+    // The level was refused at its start: the scene shows only why, then hands back.
+    bool _refused = false;
     bool _bonus_level = false;
     // The player asked for the pause while the level could not take it yet; it opens at the first frame
     // the level is at rest in play.

@@ -1,6 +1,7 @@
 #include "Gui/gui_scene.h"
 
 #include "Engine/engine_core.h"
+#include "Gui/gui_notice.h"
 #include "Platform/plat_clock.h"
 #include "Platform/plat_window.h"
 
@@ -31,8 +32,13 @@ void AScene::DrawFrame()
     if (g_Engine->BeginScene())
     {
         _rendered = true;
+        // A notice over the scene takes the frame's input; the scene goes on beneath it.
+        CNoticeBoard* notices = ShowsNotices() ? g_NoticeBoard : nullptr;
+        const bool notice = notices && notices->BeginFrame();
         ClearScreen();
         OnFrame();
+        if (notice)
+            notices->EndFrame();
         g_Engine->EndScene();
     }
 }
@@ -71,7 +77,12 @@ int AScene::Run()
             if (msg.type == plat::MsgType::Activate)
                 OnActivate((msg.wparam & 0xFFFF) != 0);
             if (_active && msg.type == plat::MsgType::KeyDown)
-                OnKeyDown(static_cast<int>(msg.wparam));
+            {
+                if (ShowsNotices() && g_NoticeBoard && g_NoticeBoard->IsUp())
+                    g_NoticeBoard->OnKeyDown(static_cast<int>(msg.wparam));
+                else
+                    OnKeyDown(static_cast<int>(msg.wparam));
+            }
             continue;
         }
 

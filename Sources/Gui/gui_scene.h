@@ -49,6 +49,8 @@ public:
     virtual void OnActivate(bool active);
     virtual bool Init() = 0;
     virtual void Destroy() {}
+    // Whether the notice board's messages come up over this scene; the opening leaves them to the next.
+    virtual bool ShowsNotices() const { return true; }
 
     int Run();
     // One drawn tick on its own, without the loop.

@@ -12,6 +12,7 @@
 #include "Engine/engine_texture.h"
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_kinds.h"
+#include "Gui/gui_notice.h"
 #include "Gui/gui_sound.h"
 #include "Game/game_explosions.h"
 #include "Game/game_game.h"
@@ -70,9 +71,9 @@ CGlobalObjects::CGlobalObjects()
       _balls_depot(g_BallsDepot, "the ball types"), _hints_manager(g_HintsManager, "the hints manager"),
       _hiscores(g_Hiscores, "the hiscores"), _profiles(g_Profiles, "the profiles"),
       _user(g_User, "the player record"), _construct_depot(g_ConstructDepot, "the construction depot"),
-      _city(g_City, "the city view"), _game_scene(g_GameScene, "the level play scene"),
-      _city_scene(g_CityScene, "the city scene"), _menu_scene(g_MenuScene, "the menu scene"),
-      _selector_scene(g_SelectorScene, "the selector scene"),
+      _city(g_City, "the city view"), _notices(g_NoticeBoard, "the notice board"),
+      _game_scene(g_GameScene, "the level play scene"), _city_scene(g_CityScene, "the city scene"),
+      _menu_scene(g_MenuScene, "the menu scene"), _selector_scene(g_SelectorScene, "the selector scene"),
       _shop_info(g_ShopInfo, "the shop", _city_scene->GetShop()),
       _game_variables(g_GameVariables, "the game variables"), _settings(g_Settings, "the settings")
 {

@@ -26,6 +26,7 @@ class CCity;
 class CCityScene;
 class CCityShopInfo;
 class CMenuScene;
+class CNoticeBoard;
 class CSelectorScene;
 class IShopInfo;
 class IUserListener;
@@ -120,6 +121,8 @@ private:
     // starts.
     ulk::global_slot<CConstructDepot> _construct_depot;
     ulk::global_slot<CCity> _city;
+    // What every scene may have to tell the player, built empty; the menu loads its dialog.
+    ulk::global_slot<CNoticeBoard> _notices;
     // The scenes, built empty; the application initialises them once the engine runs.
     ulk::global_slot<CGameScene, IGameScene> _game_scene;
     ulk::global_slot<CCityScene> _city_scene;

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <new>
 #include <string>
+#include <utility>
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -78,6 +80,7 @@ TestHooks ParseTestHooks(const std::string& text)
 {
     TestHooks hooks;
     const std::string faultStage = "fault-stage=";
+    const std::string memoryStage = "memory-stage=";
     const std::string textureList = "texture-list=";
     const std::string endStage = "end-stage=";
     std::size_t start = 0;
@@ -95,6 +98,8 @@ TestHooks ParseTestHooks(const std::string& text)
             hooks.faultStage = StageNumber(hook.substr(faultStage.size()));
         else if (hook.rfind(endStage, 0) == 0)
             hooks.endStage = StageNumber(hook.substr(endStage.size()));
+        else if (hook.rfind(memoryStage, 0) == 0)
+            hooks.memoryStage = StageNumber(hook.substr(memoryStage.size()));
         start = end + 1;
     }
     return hooks;
@@ -114,13 +119,16 @@ void RaiseTestFault()
 StageHooks MakeStageHooks(const TestHooks& hooks)
 {
     StageHooks steps;
-    if (hooks.faultStage != 0 || hooks.endStage != 0)
-        steps.atStageStart = [fault = hooks.faultStage, end = hooks.endStage](int current)
+    if (hooks.faultStage != 0 || hooks.endStage != 0 || hooks.memoryStage != 0)
+        steps.atStageStart =
+            [fault = hooks.faultStage, end = hooks.endStage, memory = hooks.memoryStage](int current)
         {
             if (current == end)
                 std::raise(SIGTERM);
             if (current == fault)
                 RaiseTestFault();
+            if (current == memory)
+                throw std::bad_alloc();
         };
     // The kill test drives the savers; the game itself does not start.
     if (hooks.saveLoop)

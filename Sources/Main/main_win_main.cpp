@@ -1,7 +1,9 @@
 #include "Main/main_win_main.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <filesystem>
 #include <memory>
 #include <sstream>
@@ -9,7 +11,9 @@
 
 #include "Engine/engine_core.h"
 #include "Engine/engine_except.h"
+#include "Engine/engine_filesys.h"
 #include "Engine/engine_helpers.h"
+#include "Engine/engine_langtext.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_texture.h"
@@ -18,6 +22,8 @@
 #include "Main/main_startup.h"
 #include "Platform/plat_clock.h"
 #include "Platform/plat_fault.h"
+#include "Platform/plat_input.h"
+#include "Platform/plat_report.h"
 #include "Platform/plat_system.h"
 #include "Platform/plat_window.h"
 
@@ -32,12 +38,100 @@ const char* const kLockFile = "Kelmirane.lock";
 // The process tests' steps; none in the game.
 StageHooks g_stageHooks;
 
+// What stopped the game before its end, as the player is told.
+enum class EStopCause
+{
+    kData,
+    kMemory,
+    kDisplay,
+    kFault,
+};
+
+const char* const kStopTitle = "Kelmirane stopped";
+const char* const kStopMemory = "There is not enough memory to run the game.";
+
+// The player's message, made where the stage failed (while the texts of the chosen language may still be
+// there) and shown once everything is released, so no full-screen window hides it.
+struct StopMessage
+{
+    bool stopped = false;
+    std::string title;
+    std::string text;
+} g_stop;
+
+// A label of the selected language where the text keeper runs, the English text where it does not.
+std::string StopLabel(const char* alias, const char* english)
+{
+    const LabelDesc* label = g_TextKeeper ? g_TextKeeper->FindLabel(alias) : nullptr;
+    if (label && !label->text.empty())
+        return plat::Cp1252ToUtf8(label->text);
+    return english;
+}
+
+// What failed and where the log with the details is.
+std::string DescribeStop(EStopCause cause)
+{
+    std::string what;
+    switch (cause)
+    {
+    case EStopCause::kData:
+        what = StopLabel("sStartFailData", "The game's data is damaged or missing.");
+        break;
+    case EStopCause::kMemory:
+        what = StopLabel("sStartFailMemory", kStopMemory);
+        break;
+    case EStopCause::kDisplay:
+        what = StopLabel("sStartFailDisplay", "The game cannot open its window: no display was found.");
+        break;
+    case EStopCause::kFault:
+        what = StopLabel("sStartFailFault", "A fault in the program stopped the game.");
+        break;
+    }
+    CLog& log = GetLog();
+    if (log.IsDisabled() || log.IsOnStderr() || log.GetPath().empty())
+        return what + "\n" + StopLabel("sStartFailNoLog", "The details were written to standard error.");
+    std::string where = StopLabel("sStartFailLog", "The details are in the log: %s");
+    const std::size_t at = where.find("%s");
+    if (at != std::string::npos)
+        where.replace(at, 2, log.GetPath());
+    return what + "\n" + where;
+}
+
+// Inside a handler: what the exception being handled says of the failure.
+EStopCause CurrentStopCause(int stage)
+{
+    try
+    {
+        throw;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return EStopCause::kMemory;
+    }
+    catch (const win32_exception&)
+    {
+        return EStopCause::kFault;
+    }
+    catch (...)
+    {
+    }
+    // The window comes first in stage 2: without a device there was nothing to show the game on.
+    if (stage == 2 && g_Engine && !g_Engine->GetDevice())
+        return EStopCause::kDisplay;
+    return EStopCause::kData;
+}
+
 // Runs one stage of the program; an exception ends the program with the stage's number.
 template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
 {
     plat::SetFaultStage(stage); // a fault ends the program with this number too
     try
     {
+        // A fault cannot run the game's code any more: its message is ready before the stage runs.
+        std::string fault =
+            StopLabel("sStartFailTitle", kStopTitle) + ": " + DescribeStop(EStopCause::kFault);
+        std::replace(fault.begin(), fault.end(), '\n', ' ');
+        plat::SetFaultReport(fault);
         if (g_stageHooks.atStageStart)
             g_stageHooks.atStageStart(stage);
         step();
@@ -46,8 +140,32 @@ template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
     catch (...)
     {
         exitCode = ReportCrash("WinMain", stage);
+        g_stop.stopped = true;
+        try
+        {
+            g_stop.title = StopLabel("sStartFailTitle", kStopTitle);
+            g_stop.text = DescribeStop(CurrentStopCause(stage));
+        }
+        catch (...)
+        {
+            // Too little memory even for the message: the plain English one once everything is released.
+            g_stop.title.clear();
+            g_stop.text.clear();
+        }
     }
     return false;
+}
+
+// The message of a stopped game, once the game has let go of its window and its memory.
+void ShowStopMessage()
+{
+    if (!g_stop.stopped)
+        return;
+    if (g_stop.text.empty())
+        plat::ShowStopMessage(kStopTitle, kStopMemory);
+    else
+        plat::ShowStopMessage(g_stop.title, g_stop.text);
+    g_stop = StopMessage();
 }
 
 // Every data file is read by a name relative to the working folder, so the game starts in the folder that
@@ -184,6 +302,8 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
     // A log-out while the game starts ends it cleanly at its first frame, whatever stage it is in.
     plat::HoldEndRequestsUntilTheWindow();
     g_stageHooks = hooks;
+    // A run tells the player of its own failed saves only.
+    ResetSaveWatch();
     // The command-line text: the words after the program's name.
     std::string commandLine;
     for (int i = 1; i < argc && argv[i]; ++i)
@@ -252,5 +372,6 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
                             GetLog().InfoBold("Application finished.");
                         });
     globals.reset();
+    ShowStopMessage();
     return ok ? 0 : exitCode;
 }

@@ -92,6 +92,8 @@ public:
     void OnFrame() override;
     bool Init() override;
     void Destroy() override {}
+    // The opening is skipped by a click: a notice waits for the menu.
+    bool ShowsNotices() const override { return false; }
 
     void Stop();
 

@@ -7,6 +7,7 @@
 #include "Platform/plat_keys.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
+#include "Gui/gui_notice.h"
 #include "Project/Config/Settings.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_selector.h"
@@ -91,6 +92,10 @@ bool CMenuScene::Init()
                         kMenuDialogFailure);
         LoadNamedDialog("user title help dialog...", _title_help_dialog,
                         file.SelectNode("//Dialogs/UserTitleHelpDialog"), kMenuDialogFailure);
+        // The notices of every scene look like the menu's messages.
+        if (g_NoticeBoard)
+            LoadNamedDialog("notice dialog...", g_NoticeBoard->GetDialog(),
+                            file.SelectNode("//Dialogs/NoticeDialog"), kMenuDialogFailure);
     }
     {
         CXMLFile file(kMenuCfgFile);
@@ -131,6 +136,11 @@ void CMenuScene::Destroy()
     ClearNamedDialog("first profile create dialog...", _first_profile_dialog);
     ClearNamedDialog("relax dialog...", _relax_dialog);
     ClearNamedDialog("user title help dialog...", _title_help_dialog);
+    if (g_NoticeBoard)
+    {
+        GetLog().Info("notice dialog...");
+        g_NoticeBoard->Clear();
+    }
     GetLog().Info("Destroying misc resources...");
     GetLog().InfoBold("MENU destroyed.");
 }

@@ -83,14 +83,6 @@ void CCreateProfileDialog::Update()
         _edit->SetHighlighted(true);
 }
 
-CFailCreateProfileDialog::~CFailCreateProfileDialog() = default;
-
-void CFailCreateProfileDialog::OnClick(CBaseControl* control)
-{
-    if (IsShown() && control->GetId() == "ID_OK")
-        SetResult(1);
-}
-
 CProfilesDialog::CProfilesDialog() = default;
 
 CProfilesDialog::~CProfilesDialog() = default;

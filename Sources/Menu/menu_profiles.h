@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Cross/cross_fader.h"
+#include "Gui/gui_notice.h"
 #include "Gui/gui_slide.h"
 #include "Menu/menu_panels.h"
 
@@ -38,13 +39,7 @@ private:
 };
 
 // Tells the player a name cannot be used; "ID_OK" answers 1. Owned by the profiles dialog.
-class CFailCreateProfileDialog : public CSlideableBaseDialog
-{
-public:
-    ~CFailCreateProfileDialog() override;
-
-    void OnClick(CBaseControl* control) override;
-};
+using CFailCreateProfileDialog = CMessageDialog;
 
 // The list of player profiles in the menu: "ID_OK" (or a double click on a name) makes the selected
 // profile the active one and answers 1, "ID_BACK" answers 3. "ID_ADD" opens the name entry and "ID_DELETE"

@@ -24,6 +24,7 @@ constexpr size_t kTextMax = 1024;
 char g_logPath[kTextMax];
 char g_rowStart[kTextMax];
 char g_rowEnd[kTextMax];
+char g_report[kTextMax];
 
 void CopyText(char* to, const std::string& from)
 {
@@ -185,6 +186,13 @@ void OnFault(int signal, siginfo_t* info, void* context)
             close(fd);
         }
     }
+    if (g_report[0])
+    {
+        Line report;
+        report.Text(g_report);
+        report.Text("\n");
+        report.WriteTo(2);
+    }
     _exit(stage > 0 ? stage : 128 + signal);
 }
 
@@ -246,6 +254,11 @@ void SetFaultPlace(const char* place, bool inSceneLoop)
 {
     g_place = place;
     g_inSceneLoop = inSceneLoop ? 1 : 0;
+}
+
+void SetFaultReport(const std::string& text)
+{
+    CopyText(g_report, text);
 }
 
 void InstallFaultHandlers(const std::string& logPath, const std::string& rowStart, const std::string& rowEnd)

@@ -51,4 +51,8 @@ void SetFaultPlace(const char* place, bool inSceneLoop);
 // handler needs is copied here, so it allocates nothing.
 void InstallFaultHandlers(const std::string& logPath, const std::string& rowStart, const std::string& rowEnd);
 
+// What the player reads on standard error when a fault ends the game (a line, copied here so the handler
+// allocates nothing); empty: nothing.
+void SetFaultReport(const std::string& text);
+
 } // namespace plat

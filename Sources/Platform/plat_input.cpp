@@ -184,6 +184,31 @@ std::string Utf8ToCp1252(const std::string& utf8)
     return out;
 }
 
+std::string Cp1252ToUtf8(const std::string& text)
+{
+    std::string out;
+    for (const char byte : text)
+    {
+        const unsigned cp = Cp1252CodePoint(static_cast<unsigned char>(byte));
+        if (cp == 0)
+            continue;
+        if (cp < 0x80)
+            out += static_cast<char>(cp);
+        else if (cp < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (cp >> 6));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+        else
+        {
+            out += static_cast<char>(0xE0 | (cp >> 12));
+            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
 namespace
 {
 

@@ -83,6 +83,8 @@ unsigned Cp1252CodePoint(unsigned char byte);
 
 // UTF-8 to Windows-1252; characters outside the code page are dropped.
 std::string Utf8ToCp1252(const std::string& utf8);
+// Windows-1252 to UTF-8, for the desktop's own texts; the five unassigned bytes are dropped.
+std::string Cp1252ToUtf8(const std::string& text);
 
 // The game's key number (EKeyCode) of an SDL scan code; 0 for keys the game does not know.
 int ScancodeToKey(int sdlScancode);

@@ -1,7 +1,12 @@
 #include "Platform/plat_report.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
+
+#include <SDL.h>
 
 namespace plat
 {
@@ -48,6 +53,20 @@ bool FailureLatch::Failed(const char* call, const char* reason)
     _failing.emplace_back(call);
     ReportFailure(call, reason);
     return false;
+}
+
+bool HasDisplayForMessages()
+{
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return !(driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0));
+}
+
+void ShowStopMessage(const std::string& title, const std::string& text)
+{
+    std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
+    std::fflush(stderr);
+    if (HasDisplayForMessages())
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
 }
 
 } // namespace plat

@@ -33,4 +33,12 @@ private:
     std::vector<std::string> _failing;
 };
 
+// Tells the player why the game stopped when it cannot tell them in its own window (a start that failed):
+// the title and the text (UTF-8) go to standard error, and into a message box of the desktop where there
+// is a display to show one on. The box waits for the player's OK.
+void ShowStopMessage(const std::string& title, const std::string& text);
+
+// Whether a message box could be shown: false on the drivers that draw nowhere ("dummy", "offscreen").
+bool HasDisplayForMessages();
+
 } // namespace plat

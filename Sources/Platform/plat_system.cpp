@@ -428,20 +428,35 @@ static bool WriteAll(int fd, const char* data, std::size_t size)
 bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size)
 {
     if (path.empty())
+    {
+        errno = EINVAL;
         return false;
+    }
     std::string temp;
     const int fd = CreateTemporary(path, temp);
     if (fd < 0)
         return false;
-    bool ok = WriteAll(fd, data, size);
-    ok = fsync(fd) == 0 && ok;
-    ok = close(fd) == 0 && ok;
+    // The first step that fails names the cause; the steps after it and the clean-up keep it.
+    int cause = 0;
+    const auto step = [&cause](bool done)
+    {
+        if (!done && cause == 0)
+            cause = errno != 0 ? errno : EIO;
+        return done;
+    };
+    errno = 0;
+    bool ok = step(WriteAll(fd, data, size));
+    ok = step(fsync(fd) == 0) && ok;
+    ok = step(close(fd) == 0) && ok;
     if (ok && g_BeforeAtomicRename)
         g_BeforeAtomicRename(temp);
     if (ok)
-        ok = std::rename(temp.c_str(), path.c_str()) == 0;
+        ok = step(std::rename(temp.c_str(), path.c_str()) == 0);
     if (!ok)
+    {
         unlink(temp.c_str());
+        errno = cause;
+    }
     return ok;
 }
 

@@ -104,7 +104,7 @@ namespace plat
 // Writes a whole file so that a crash or a full disk never leaves it half written: the bytes go to a
 // temporary file in the same folder, which then replaces the old file. The temporary is always a new file:
 // nothing left at its name (a link, a folder) is written through or stops the save. True only when the new
-// file is in place.
+// file is in place; on failure errno holds the cause (EROFS, ENOSPC, ...), so the player can be told why.
 bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size);
 
 // Null in the game. A test sets it to stop a writer at the one moment a crash can fall between: the

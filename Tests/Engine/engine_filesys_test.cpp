@@ -1,11 +1,14 @@
 #include "Engine/engine_filesys.h"
 
+#include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Engine/engine_log.h"
+#include "Support/read_only_folder.h"
 #include "Support/temp_dir.h"
 #include "pak/pak_writer.h"
 
@@ -167,6 +170,49 @@ TEST(FileSystem, WritesReplaceWholeFilesAndReportFailures)
     EXPECT_EQ(ReadFileText(dir.File("empty.xml")), "");
     EXPECT_FALSE(fs.WriteFile(dir.File("no/such/folder.xml"), Bytes("x")));
     EXPECT_FALSE(fs.WriteFile("", Bytes("x")));
+}
+
+// A player whose saves fail is told once, naming the folder and the cause, and again only when a save has
+// worked in between.
+TEST(SaveWatch, AFailedSaveIsToldOnceAndAgainOnlyAfterASaveWorked)
+{
+    ResetSaveWatch();
+    TempDir dir;
+    SaveNotice notice;
+    {
+        ReadOnlyFolder readOnly(dir.Path());
+        EXPECT_FALSE(WriteDiskFile(dir.File("Config.xml"), "x", 1));
+        ASSERT_TRUE(TakeSaveNotice(notice));
+        EXPECT_EQ(notice.folder, dir.Path() + "/");
+        EXPECT_EQ(notice.cause, sfReadOnly);
+        EXPECT_FALSE(TakeSaveNotice(notice)) << "a notice is handed out once";
+        EXPECT_FALSE(WriteDiskFile(dir.File("Profiles.xml"), "x", 1));
+        EXPECT_FALSE(TakeSaveNotice(notice)) << "the saves still fail: nothing new to tell";
+
+        readOnly.Restore();
+        EXPECT_TRUE(WriteDiskFile(dir.File("Profiles.xml"), "x", 1));
+        EXPECT_FALSE(TakeSaveNotice(notice));
+        readOnly.Apply();
+        EXPECT_FALSE(WriteDiskFile(dir.File("Hiscores.xml"), "x", 1));
+        ASSERT_TRUE(TakeSaveNotice(notice)) << "failing again after a save worked is news";
+        EXPECT_EQ(notice.cause, sfReadOnly);
+    }
+
+    // The causes as the disk gives them, in the player's terms.
+    const std::pair<int, ESaveFailure> causes[] = {
+        {EROFS, sfReadOnly}, {EACCES, sfReadOnly}, {EPERM, sfReadOnly}, {ENOSPC, sfFull},
+        {EDQUOT, sfFull},    {EFBIG, sfFull},      {EIO, sfOther},      {EISDIR, sfOther},
+    };
+    for (const auto& [error, cause] : causes)
+    {
+        SCOPED_TRACE(error);
+        ResetSaveWatch();
+        NoteSaveResult("/home/ann/.local/share/Vornel/Kelmirane/Profiles.xml", false, error);
+        ASSERT_TRUE(TakeSaveNotice(notice));
+        EXPECT_EQ(notice.cause, cause);
+        EXPECT_EQ(notice.folder, "/home/ann/.local/share/Vornel/Kelmirane/");
+    }
+    ResetSaveWatch();
 }
 
 TEST(FileSystem, ScrambleTwiceGivesTheOriginal)

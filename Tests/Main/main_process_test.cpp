@@ -495,7 +495,7 @@ TEST(SceneProcess, AFaultInEachStageIsLoggedAndEndsWithTheStage)
         std::string hook = stage >= 4 ? "save-loop" : "";
         if (stage != 4)
             hook += ",fault-stage=" + std::to_string(stage);
-        GameProcess game(home.Path(), hook);
+        GameProcess game(home.Path(), hook, [] { dup2(1, 2); }); // the test reads standard error too
         ASSERT_GT(game.Pid(), 0);
         if (stage == 4)
         {
@@ -513,6 +513,74 @@ TEST(SceneProcess, AFaultInEachStageIsLoggedAndEndsWithTheStage)
         EXPECT_NE(log.find("Application crushed on stage " + std::to_string(stage) + "."), std::string::npos);
         EXPECT_EQ(ReadFileText(folder + "Profiles.xml"), profiles);
         EXPECT_EQ(ReadFileText(folder + "Hiscores.xml"), hiscores);
+        // Without a display the player's message is on standard error: what stopped it, where the log is.
+        EXPECT_NE(
+            game.Output(0).find("Kelmirane stopped: A fault in the program stopped the game. The details "
+                                "are in the log: " +
+                                folder + "log.html\n"),
+            std::string::npos)
+            << game.Output(0);
+    }
+}
+
+// A start that stops tells the player what failed and where the log is: on standard error here, where there
+// is no display (and in a message box of the desktop where there is one).
+TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
+{
+    namespace fs = std::filesystem;
+    // The program in a folder of its own beside a package that is no package, and no other data.
+    TempDir damaged;
+    fs::copy_file(KEL_GAME_DIR "/kelmirane", damaged.File("kelmirane"));
+    WriteFileText(damaged.File("Data.pak"), "not a package");
+    struct Case
+    {
+        const char* what;
+        const char* hook;
+        std::function<void()> inChild;
+        std::string program;
+        std::string folder;
+        int stage;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"damaged game data", "", nullptr, damaged.File("kelmirane"), damaged.Path(), 1,
+         "The game's data is damaged or missing."},
+        {"too little memory", "memory-stage=3", nullptr, KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 3,
+         "There is not enough memory to run the game."},
+        {"no display", "",
+         []
+         {
+             setenv("SDL_VIDEODRIVER", "x11", 1);
+             unsetenv("DISPLAY");
+         },
+         KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2,
+         "The game cannot open its window: no display was found."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        const std::string folder = UserFolder(home);
+        GameProcess game(
+            home.Path(), c.hook,
+            [&]
+            {
+                dup2(1, 2);
+                if (c.inChild)
+                    c.inChild();
+            },
+            c.program, c.folder);
+        ASSERT_GT(game.Pid(), 0);
+        game.CloseInput();
+        EXPECT_EQ(game.Wait(), c.stage);
+        const std::string told = game.Output(1000);
+        EXPECT_NE(told.find(std::string("Kelmirane stopped: ") + c.told +
+                            "\nThe details are in the log: " + folder + "log.html\n"),
+                  std::string::npos)
+            << told;
+        EXPECT_NE(
+            ReadFileText(folder + "log.html").find("Application crushed on stage " + std::to_string(c.stage)),
+            std::string::npos);
     }
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "Game/game_game.h"
 #include "Hud/hud_hints.h"
 #include "Gui/gui_kinds.h"
+#include "Gui/gui_label.h"
+#include "Gui/gui_notice.h"
 #include "Gui/gui_random.h"
 #include "Main/main_win_main.h"
 #include "Platform/plat_audio.h"
@@ -32,9 +35,12 @@
 #include "Support/log_watch.h"
 #include "Support/resource_counts.h"
 #include "Support/raster_off.h"
+#include "Support/read_only_folder.h"
 #include "Support/route_player.h"
 #include "Support/scoped_cwd.h"
 #include "Support/scoped_global.h"
+#include "Support/temp_dir.h"
+#include "pak/pak_writer.h"
 
 namespace
 {
@@ -71,7 +77,34 @@ struct Goal
 
     // What the game held when the city's shop first came up after each won level, by the level's index.
     std::map<int, ResourceCounts> at_shop;
+
+    // The notices read on the way, and once one was read, quit where the player is next offered a choice:
+    // "menu" or "city".
+    std::vector<std::string> notices;
+    bool quit_after_notice = false;
+    std::string back_in;
 };
+
+// What a notice on screen says: its caption and lines, as "caption|line|line".
+std::string NoticeText(CBaseDialog& dialog)
+{
+    std::string text;
+    for (const char* id : {"ID_TITLE", "ID_TEXT_1", "ID_TEXT_2"})
+        if (CMenuLabel* label = dialog.FindControl<CMenuLabel>(id); label && label->IsVisible())
+            text += (text.empty() ? "" : "|") + label->GetLabel().GetText();
+    return text;
+}
+
+// A notice on screen is read and closed with its OK; false when none is up.
+bool ReadNotice(RoutePlayer& player, std::vector<std::string>& notices)
+{
+    if (!g_NoticeBoard || !TakesInput(g_NoticeBoard->GetDialog()))
+        return false;
+    notices.push_back(NoticeText(g_NoticeBoard->GetDialog()));
+    player.Click(*ClickableControl(g_NoticeBoard->GetDialog(), "ID_OK"));
+    player.Idle(20);
+    return true;
+}
 
 // Clicks the first of the buttons the dialog shows; false when it shows none of them.
 bool ClickAny(RoutePlayer& player, const CBaseDialog& dialog, std::initializer_list<const char*> ids)
@@ -120,6 +153,18 @@ void Think(RoutePlayer& player, Goal& goal)
 {
     if (goal.quitting)
         return;
+    if (ReadNotice(player, goal.notices))
+        return;
+    if (goal.quit_after_notice && !goal.notices.empty())
+    {
+        const bool inMenu = TakesInput(g_MenuScene->GetMainDialog());
+        if (inMenu || TakesInput(g_CityScene->GetShopPanel()))
+        {
+            goal.back_in = inMenu ? "menu" : "city";
+            Quit(player, goal);
+            return;
+        }
+    }
     static std::uint64_t traced = 0;
     if (std::getenv("KEL_ROUTE_TRACE") && player.Frames() >= traced + 100 && (traced = player.Frames(), true))
         std::printf("frame %llu drags %d chain %zu effects %d menu %d game %d city %d first %d/%x main %d\n",
@@ -280,10 +325,12 @@ protected:
                 fs::remove(entry.path(), error);
     }
 
-    // One start of the game, played until the person quits; the game's exit code.
-    int Play(Goal& goal, std::uint64_t frameLimit)
+    // One start of the game, played until the person quits; the game's exit code. `think` stands in for the
+    // person's usual way through the game; `folder` for the assembled game folder.
+    int Play(Goal& goal, std::uint64_t frameLimit, std::function<void(RoutePlayer&)> think = {},
+             const std::string& folder = kGameDir)
     {
-        ScopedWorkingDir inGame(kGameDir);
+        ScopedWorkingDir inGame(folder);
         EXPECT_TRUE(inGame.Ok());
         // The test program's own stand-ins give way to the ones the game builds.
         ScopedGlobal<CFileSystem> noFiles(g_FileSystem, nullptr);
@@ -295,7 +342,7 @@ protected:
         RasterOff rasterOff(true);
         // The sound is mixed by the player as the game's clock moves on, not by a device in real time.
         plat::SetDeviceOffline(true);
-        player.think = [&goal](RoutePlayer& p) { Think(p, goal); };
+        player.think = think ? std::move(think) : [&goal](RoutePlayer& p) { Think(p, goal); };
         char name[] = "kelmirane";
         char* argv[] = {name, nullptr};
         const auto started = std::chrono::steady_clock::now();
@@ -421,6 +468,169 @@ TEST_F(SceneRoute, ANewPlayerWinsTheFirstLevelsBuysAndContinuesWhereTheGameWasSa
     EXPECT_EQ(second.resumed_slot.score, slot.score);
     ExpectCleanLog(log);
     Report();
+}
+
+namespace
+{
+
+// The game's folder with one file of its package cut short: every entry links to the assembled folder but
+// the package, which is built again with that file's first half only.
+class DamagedGameFolder
+{
+public:
+    // `pick` chooses the file to damage from "Episodes.xml", by the text of that file.
+    explicit DamagedGameFolder(const std::function<std::string(const std::string&)>& pick)
+    {
+        namespace fs = std::filesystem;
+        CFileSystem original(kGameDir + "/Data.pak");
+        std::vector<char> bytes;
+        EXPECT_TRUE(original.ReadFile("Settings\\Episodes.xml", bytes));
+        damaged = pick(std::string(bytes.begin(), bytes.end()));
+        std::string wanted = damaged;
+        NormalizePath(wanted);
+        std::vector<PakEntry> entries;
+        for (const std::string& name : original.GetPackedNames())
+        {
+            PakEntry entry{name, {}};
+            EXPECT_TRUE(original.ReadFile(name, entry.data)) << name;
+            if (name == wanted)
+                entry.data.resize(entry.data.size() / 2);
+            entries.push_back(std::move(entry));
+        }
+        std::vector<char> package;
+        std::string error;
+        EXPECT_TRUE(BuildPackage(entries, package, error)) << error;
+        WriteFileText(dir.File("Data.pak"), std::string(package.begin(), package.end()));
+        for (const fs::directory_entry& entry : fs::directory_iterator(kGameDir))
+            if (entry.path().filename() != "Data.pak")
+                fs::create_symlink(entry.path(), fs::path(dir.Path()) / entry.path().filename());
+    }
+
+    // The file of the first episode's regular level of that index, as "Episodes.xml" names it.
+    static std::string LevelFile(const std::string& episodes, int index)
+    {
+        std::size_t at = episodes.find("<Episode");
+        for (int level = 0; level <= index && at != std::string::npos; ++level)
+            at = episodes.find("<Level ", at + 1);
+        if (at == std::string::npos)
+            return std::string();
+        const std::size_t file = episodes.find("file=\"", at) + 6;
+        return episodes.substr(file, episodes.find('"', file) - file);
+    }
+
+    TempDir dir;
+    std::string damaged;
+};
+
+// Whether the log's new rows hold the texts in this order, each on a later row than the one before.
+bool SeenInOrder(const LogWatch& log, const std::vector<std::string>& texts)
+{
+    const std::vector<std::string> rows = log.NewRows();
+    std::size_t row = 0;
+    for (const std::string& text : texts)
+    {
+        while (row < rows.size() && rows[row].find(text) == std::string::npos)
+            ++row;
+        if (row == rows.size())
+            return false;
+        ++row;
+    }
+    return true;
+}
+
+using SceneNotices = GameRoute;
+
+const char* const kLevelDamaged = "Level damaged|The data of this level is damaged,|so it cannot be played.";
+
+} // namespace
+
+// A level whose data is damaged is refused at its start: the player reads why over the empty level scene,
+// and only then is back where the level was chosen, the selector's game in the menu, the next level of the
+// city in the city.
+TEST_F(SceneNotices, ARefusedLevelTellsThePlayerBeforeTheyAreBackWhereTheyChoseIt)
+{
+    struct Case
+    {
+        const char* back_in;
+        int level; // the level whose file is damaged: the first one, or the one after a won level
+        const char* entered;
+    };
+    for (const Case& c : {Case{"menu", 0, "Entering MENU loop..."}, Case{"city", 1, "Entering CITY loop..."}})
+    {
+        SCOPED_TRACE(c.back_in);
+        SetUp();
+        DamagedGameFolder folder([&](const std::string& episodes)
+                                 { return DamagedGameFolder::LevelFile(episodes, c.level); });
+        ASSERT_FALSE(folder.damaged.empty());
+        LogWatch log;
+        Goal goal;
+        goal.levels = 5; // nothing bought after the first level: the city's Continue starts the next
+        goal.quit_after_notice = true;
+        EXPECT_EQ(Play(goal, 20000, {}, folder.dir.Path()), 0);
+        EXPECT_EQ(goal.notices, std::vector<std::string>{kLevelDamaged});
+        EXPECT_EQ(goal.back_in, c.back_in);
+        EXPECT_TRUE(SeenInOrder(log, {"Entering GAME loop", "the level is refused", "Notice shown",
+                                      "Leaving GAME loop.", c.entered}))
+            << "the notice comes while the level scene is up, before the player is back";
+    }
+}
+
+// A user folder the game cannot write: the player is told once, with the folder and the cause, however many
+// saves fail after; a save that works and then one that fails is news again.
+TEST_F(SceneNotices, AReadOnlyUserFolderIsToldOnceAndAgainOnlyAfterASaveWorked)
+{
+    const std::string userFolder = GetUserDataDir().path;
+    const std::string expected =
+        "Progress not saved|The game cannot save: this folder is read-only:|" + FolderForNotice(userFolder);
+    ReadOnlyFolder readOnly(userFolder);
+    LogWatch log;
+    Goal goal;
+    int phase = 0;
+    std::size_t beforeSuccess = 0;
+    const auto think = [&](RoutePlayer& player)
+    {
+        if (goal.quitting)
+            return;
+        if (ReadNotice(player, goal.notices))
+            return;
+        const bool menuUp =
+            TakesInput(g_MenuScene->GetFirstProfileDialog()) || TakesInput(g_MenuScene->GetMainDialog());
+        if (phase == 0 && menuUp && !goal.notices.empty())
+        {
+            phase = 1;
+            // More saves fail while the menu is up: nothing new to tell.
+            player.Do([] { g_Profiles->Save(); });
+            player.Idle(40);
+            player.Do(
+                [&]
+                {
+                    beforeSuccess = goal.notices.size();
+                    readOnly.Restore();
+                    EXPECT_TRUE(g_Profiles->Save());
+                    readOnly.Apply();
+                    EXPECT_FALSE(g_Profiles->Save());
+                });
+            player.Idle(40);
+            return;
+        }
+        if (phase == 1 && goal.notices.size() >= 2)
+        {
+            Quit(player, goal);
+            return;
+        }
+        // The opening: a click skips it.
+        if (g_MenuScene->GetMode() == CMenuScene::mmNone)
+        {
+            player.ClickAt(400, 300);
+            player.Idle(20);
+        }
+    };
+    EXPECT_EQ(Play(goal, 3000, think), 0);
+    readOnly.Restore();
+    EXPECT_EQ(beforeSuccess, 1u) << "failing saves after the first told nothing new";
+    EXPECT_EQ(goal.notices, (std::vector<std::string>{expected, expected}));
+    EXPECT_TRUE(SeenInOrder(log, {"Entering MENU loop...", "Notice shown: sSaveFailReadOnly"}))
+        << "the first failure (the settings at the start) is told in the menu, not over the opening";
 }
 
 // The whole game from a new player to the gold medal: every level and bonus level the episode lists, every

@@ -21,6 +21,7 @@
 #include "Engine/engine_texture.h"
 #include "Gui/gui_game_indicator.h"
 #include "Gui/gui_kinds.h"
+#include "Gui/gui_notice.h"
 #include "Gui/gui_sound.h"
 #include "Project/Config/Settings.h"
 #include "Menu/menu_city.h"
@@ -92,6 +93,7 @@ std::vector<std::pair<std::string, bool>> Published()
             {"g_User", g_User != nullptr},
             {"g_ConstructDepot", g_ConstructDepot != nullptr},
             {"g_City", g_City != nullptr},
+            {"g_NoticeBoard", g_NoticeBoard != nullptr},
             {"g_GameScene", g_GameScene != nullptr},
             {"g_CityScene", g_CityScene != nullptr},
             {"g_MenuScene", g_MenuScene != nullptr},

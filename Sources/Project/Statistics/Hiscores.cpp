@@ -262,7 +262,7 @@ bool CHiscores::Save()
     doc.GetXML(bytes);
     CFileSystem::Scramble(bytes.data(), bytes.size());
     // Always the player's own file, also when the hiscores came from the working folder.
-    if (!plat::WriteFileAtomic(plat::ResolveDataPath(_path), bytes.data(), bytes.size()))
+    if (!WriteDiskFile(_path, bytes.data(), bytes.size()))
     {
         GetLog().Error("Error: hiscores file '%s' could not be written; this run's results are lost.",
                        _path.c_str());

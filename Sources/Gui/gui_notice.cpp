@@ -1,0 +1,140 @@
+#include "Gui/gui_notice.h"
+
+#include <cstdlib>
+
+#include "Engine/engine_filesys.h"
+#include "Engine/engine_input.h"
+#include "Engine/engine_log.h"
+#include "Gui/gui_label.h"
+#include "Platform/plat_input.h"
+
+CNoticeBoard* g_NoticeBoard = nullptr;
+
+namespace
+{
+
+// About as many characters as a line of the dialog holds.
+constexpr std::size_t kFolderShown = 56;
+
+// The labels of a failed save, by its cause.
+const char* SaveFailureLabel(ESaveFailure cause)
+{
+    switch (cause)
+    {
+    case sfReadOnly:
+        return "sSaveFailReadOnly";
+    case sfFull:
+        return "sSaveFailFull";
+    default:
+        return "sSaveFailOther";
+    }
+}
+
+void SetLine(CBaseDialog& dialog, const char* id, const std::string& alias, const std::string& param)
+{
+    CMenuLabel* label = dialog.FindControl<CMenuLabel>(id);
+    if (!label)
+        return;
+    label->SetVisible(!alias.empty());
+    if (alias.empty())
+        return;
+    label->GetLabel().SetAlias(alias);
+    label->SetParam(param);
+}
+
+} // namespace
+
+CMessageDialog::~CMessageDialog() = default;
+
+void CMessageDialog::OnClick(CBaseControl* control)
+{
+    if (IsShown() && control->GetId() == "ID_OK")
+        SetResult(1);
+}
+
+std::string FolderForNotice(const std::string& folder)
+{
+    std::string shown = folder;
+    const char* home = std::getenv("HOME");
+    const std::string homeFolder = home && *home ? std::string(home) : std::string();
+    if (homeFolder.size() > 1 && shown.rfind(homeFolder, 0) == 0 &&
+        (shown.size() == homeFolder.size() || shown[homeFolder.size()] == '/'))
+        shown = "~" + shown.substr(homeFolder.size());
+    // The fonts hold the game's code page; a name outside it loses those letters, never the line.
+    shown = plat::Utf8ToCp1252(shown);
+    if (shown.size() > kFolderShown)
+        shown = "..." + shown.substr(shown.size() - (kFolderShown - 3));
+    return shown;
+}
+
+void CNoticeBoard::Clear()
+{
+    _dialog.HideNow();
+    _dialog.ClearControls();
+    _waiting.clear();
+}
+
+void CNoticeBoard::Post(const Notice& notice)
+{
+    _waiting.push_back(notice);
+}
+
+void CNoticeBoard::PostSaveNotice()
+{
+    SaveNotice failed;
+    if (!TakeSaveNotice(failed))
+        return;
+    Post(Notice{"sSaveFailTitle", SaveFailureLabel(failed.cause), "", "sSaveFailFolder",
+                FolderForNotice(failed.folder)});
+}
+
+void CNoticeBoard::ShowNext()
+{
+    if (!IsLoaded() || _dialog.IsVisible() || _waiting.empty())
+        return;
+    _shown = _waiting.front();
+    _waiting.pop_front();
+    SetLine(_dialog, "ID_TITLE", _shown.title, "");
+    SetLine(_dialog, "ID_TEXT_1", _shown.line1, _shown.param1);
+    SetLine(_dialog, "ID_TEXT_2", _shown.line2, _shown.param2);
+    GetLog().Info("Notice shown: %s", _shown.line1.c_str());
+    _dialog.Open();
+}
+
+bool CNoticeBoard::BeginFrame()
+{
+    PostSaveNotice();
+    ShowNext();
+    if (!_dialog.IsVisible())
+        return false;
+    _dialog.UpdateInput();
+    if (_dialog.GetResult() == 1)
+    {
+        _dialog.SetResult(0);
+        _dialog.Hide();
+    }
+    // What the notice took was meant for it alone.
+    if (g_Mouse)
+    {
+        g_Mouse->ClearTransitions();
+        g_Mouse->ResetButtons();
+    }
+    if (g_Keyboard)
+        g_Keyboard->Reset();
+    return true;
+}
+
+void CNoticeBoard::EndFrame()
+{
+    if (!_dialog.IsVisible())
+        return;
+    _dialog.Update();
+    _dialog.AnimateAndDraw();
+    _dialog.PostTick();
+}
+
+void CNoticeBoard::OnKeyDown(int virtualKey)
+{
+    if (_dialog.IsShown() && (virtualKey == vkReturn || virtualKey == vkEscape || virtualKey == vkSpace))
+        _dialog.Hide();
+}
