@@ -50,12 +50,28 @@ LayerTable ReadLayerTable(const fs::path& file, std::vector<std::string>& proble
     return table;
 }
 
-// Every include of a file under the root that names a folder of the table above the file's own layer, or
-// another folder of the same layer, as "path:line: includes X"; every file in a folder the table does not
-// list as "path: ...".
-std::vector<std::string> FindUpwardIncludes(const fs::path& root, const LayerTable& table)
+// The file an include names, as the compiler finds it with the root on the include path: a quoted name
+// that starts with "." or lies beside the including file is taken from the file's own folder, anything
+// else from the root.
+fs::path ResolveInclude(const fs::path& root, const fs::path& file, char quote, const std::string& name)
 {
-    static const std::regex include_line(R"(^\s*#\s*include\s*"([^"/]+)/[^"]*")");
+    if (quote == '"')
+    {
+        const fs::path beside = (file.parent_path() / name).lexically_normal();
+        if (name.starts_with("./") || name.starts_with("../") || fs::exists(beside))
+            return beside;
+    }
+    return (root / name).lexically_normal();
+}
+
+// Every include of a file under the root that reaches a folder of the table above the file's own layer,
+// or another folder of the same layer, as "path:line: includes X"; every file in a folder the table does
+// not list as "path: ...". Includes are read in every form that compiles: quoted or in angle brackets,
+// from the root or relative to the including file.
+std::vector<std::string> FindUpwardIncludes(const fs::path& source_root, const LayerTable& table)
+{
+    static const std::regex include_line(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    const fs::path root = source_root.lexically_normal();
     std::vector<std::string> problems;
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -83,7 +99,13 @@ std::vector<std::string> FindUpwardIncludes(const fs::path& root, const LayerTab
             std::smatch match;
             if (!std::regex_search(line, match, include_line))
                 continue;
-            const auto target = table.find(match[1].str());
+            const fs::path reached =
+                ResolveInclude(root, file, match[1].str()[0], match[2].str()).lexically_relative(root);
+            // A system or library header, or a file of the root itself: no folder of the table.
+            if (reached.empty() || *reached.begin() == ".." ||
+                std::distance(reached.begin(), reached.end()) < 2)
+                continue;
+            const auto target = table.find(reached.begin()->string());
             if (target == table.end() || target->first == own)
                 continue;
             if (target->second > own_layer->second)
@@ -116,7 +138,8 @@ TEST(Layout, EveryIncludeUnderSourcesPointsDown)
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
-// A small tree with one include of each kind: down, within the folder, up, sideways, from an unknown folder.
+// A small tree with one include of each kind: down, within the folder, up, sideways, from an unknown folder,
+// and up in the other forms that compile: in angle brackets and by a path relative to the including file.
 TEST(Layout, UpwardSidewaysAndUnlistedAreNamedByFileAndLine)
 {
     TempDir dir;
@@ -125,8 +148,11 @@ TEST(Layout, UpwardSidewaysAndUnlistedAreNamedByFileAndLine)
         {"Layers.txt", "# lowest first\nEngine\n\nGui   # widgets\nGame Menu\n"},
         {"Engine/engine_a.h", "#pragma once\n#include <string>\n#include \"Engine/engine_b.h\"\n"},
         {"Engine/engine_b.cpp", "#include \"Engine/engine_b.h\"\n\n  #  include \"Gui/gui_a.h\"\n"},
-        {"Gui/gui_a.cpp",
-         "#include \"Gui/gui_a.h\"\n#include \"Engine/engine_a.h\"\n#include \"stb/stb.h\"\n"},
+        {"Gui/gui_a.cpp", "#include \"Gui/gui_a.h\"\n#include \"Engine/engine_a.h\"\n#include \"stb/stb.h\"\n"
+                          "#include <Game/game_a.h>\n#include <SDL.h>\n"},
+        {"Engine/Deep/engine_c.cpp", "#include \"../engine_a.h\"\n#include \"../../Menu/menu_a.h\"\n"
+                                     "#include \"../../../outside.h\"\n#include \"engine_c.h\"\n"},
+        {"Engine/Deep/engine_c.h", "#pragma once\n#include <Engine/engine_a.h>\n"},
         {"Game/Sub/game_a.cpp", "#include \"Game/Sub/game_a.h\"\n#include \"Menu/menu_a.h\"\n"},
         {"Menu/menu_a.cpp", "// #include \"Game/game_a.h\" in a comment starts no include\n"},
         {"Tools/tool.cpp", "#include \"Engine/engine_a.h\"\n"},
@@ -144,8 +170,10 @@ TEST(Layout, UpwardSidewaysAndUnlistedAreNamedByFileAndLine)
 
     EXPECT_EQ(FindUpwardIncludes(root, table),
               (std::vector<std::string>{
+                  "Sources/Engine/Deep/engine_c.cpp:2: Engine includes Menu, a layer above it",
                   "Sources/Engine/engine_b.cpp:3: Engine includes Gui, a layer above it",
                   "Sources/Game/Sub/game_a.cpp:2: Game includes Menu, a folder of its own layer",
+                  "Sources/Gui/gui_a.cpp:4: Gui includes Game, a layer above it",
                   "Sources/Tools/tool.cpp: the folder Tools is not in the layer table",
               }));
 }
