@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/plat_keys.h"
+#include "Gui/gui_button.h"
 #include "Gui/gui_edit.h"
 #include "Project/Config/Settings.h"
 #include "Menu/menu_menu.h"
@@ -192,6 +193,40 @@ TEST_F(MenuSceneTest, APlayerWhoDeletedTheirOwnProfileTakesTheActiveOneOnLeaving
     ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmFirstUser; }));
     EXPECT_TRUE(user.Empty());
     EXPECT_TRUE(Until([&] { return !menu.GetProfilesDialog().IsVisible(); }));
+}
+
+// The scenes follow the player record as the start-up wires them. Ann has money and a building; once her
+// profile, the last one, is deleted, the next player's name, money and city are the ones shown.
+TEST_F(MenuSceneTest, AfterTheLastProfileIsDeletedTheScenesFollowTheNextPlayer)
+{
+    const std::vector<IUserListener*> listeners = {&menu, &selector, &scene, &city};
+    for (IUserListener* listener : listeners)
+        user.AddListener(listener);
+    const int building = city.GetShop().GetConstruct(0, 0).id;
+    user.SetCollected(1, 5000);
+    user.BuyConstruction(building);
+    NotifyProfileChanged(user);
+    NotifyGameChanged(user);
+    ASSERT_EQ(resources.GetAmount(1), 5000);
+    ASSERT_TRUE(city.GetShop().GetConstruct(0, 0).bought);
+
+    Enter();
+    Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
+    profiles.RemoveProfile("Ann");
+    Click(menu.GetProfilesDialog(), "ID_BACK");
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmFirstUser; }));
+    Type("Bea");
+    PressEnter();
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+
+    ASSERT_EQ(user.GetName(), "Bea");
+    auto* player = menu.GetMainDialog().GetTopBar().GetControl<CMenuButton>("ID_SELECT_PROFILE");
+    EXPECT_EQ(player->GetCaption().GetParam1().StringOrEmpty(), "Bea");
+    EXPECT_EQ(resources.GetAmount(1), 0);
+    EXPECT_FALSE(city.GetShop().GetConstruct(0, 0).bought);
+    for (IUserListener* listener : listeners)
+        user.RemoveListener(listener);
 }
 
 TEST_F(MenuSceneTest, TheBestCityIsOnlyLookedAtAndTheGameComesBackOnEveryWayOut)
