@@ -50,6 +50,20 @@ LayerTable ReadLayerTable(const fs::path& file, std::vector<std::string>& proble
     return table;
 }
 
+// The headers and source files under the root, in order.
+std::vector<fs::path> SourceFiles(const fs::path& root)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+    {
+        const std::string ext = entry.path().extension().string();
+        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // The file an include names, as the compiler finds it with the root on the include path: a quoted name
 // that starts with "." or lies beside the including file is taken from the file's own folder, anything
 // else from the root.
@@ -73,15 +87,7 @@ std::vector<std::string> FindUpwardIncludes(const fs::path& source_root, const L
     static const std::regex include_line(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     const fs::path root = source_root.lexically_normal();
     std::vector<std::string> problems;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-    {
-        const std::string ext = entry.path().extension().string();
-        if (entry.is_regular_file() && (ext == ".h" || ext == ".cpp"))
-            files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    for (const fs::path& file : files)
+    for (const fs::path& file : SourceFiles(root))
     {
         const fs::path relative = fs::relative(file, root);
         const std::string shown = (root.filename() / relative).generic_string();
@@ -119,6 +125,62 @@ std::vector<std::string> FindUpwardIncludes(const fs::path& source_root, const L
     return problems;
 }
 
+// Every member defined in a source file of one folder for a class or struct that only headers of other
+// folders of the same or a lower layer declare, as "path:line: X defines a member of C, declared in Y": the
+// lower layer would call up through the linker. Definitions are read where the formatting puts them, at the
+// start of a line; forward declarations declare nothing here.
+std::vector<std::string> FindMembersDefinedAboveTheirClass(const fs::path& source_root,
+                                                           const LayerTable& table)
+{
+    static const std::regex declaration(R"(^\s*(?:class|struct)\s+(\w+)\b(?!\s*;)[^;]*$)");
+    static const std::regex definition(R"(^[A-Za-z_][\w:<>,*& ]*?\b(\w+)::~?\w+\s*\()");
+    const fs::path root = source_root.lexically_normal();
+    const auto folder_of = [&root](const fs::path& file)
+    { return fs::relative(file, root).begin()->string(); };
+    std::map<std::string, std::vector<std::string>> declared_in;
+    const std::vector<fs::path> files = SourceFiles(root);
+    for (const fs::path& file : files)
+    {
+        if (file.extension() != ".h" || !table.contains(folder_of(file)))
+            continue;
+        std::ifstream in(file);
+        std::string line;
+        std::smatch match;
+        while (std::getline(in, line))
+            if (std::regex_search(line, match, declaration))
+                declared_in[match[1].str()].push_back(folder_of(file));
+    }
+    std::vector<std::string> problems;
+    for (const fs::path& file : files)
+    {
+        const std::string own = folder_of(file);
+        const auto own_layer = table.find(own);
+        if (file.extension() != ".cpp" || own_layer == table.end())
+            continue;
+        std::ifstream in(file);
+        std::string line;
+        std::smatch match;
+        for (int number = 1; std::getline(in, line); ++number)
+        {
+            if (!std::regex_search(line, match, definition))
+                continue;
+            const auto folders = declared_in.find(match[1].str());
+            if (folders == declared_in.end() ||
+                std::find(folders->second.begin(), folders->second.end(), own) != folders->second.end())
+                continue;
+            for (const std::string& folder : folders->second)
+                if (table.at(folder) <= own_layer->second)
+                {
+                    problems.push_back((root.filename() / fs::relative(file, root)).generic_string() + ":" +
+                                       std::to_string(number) + ": " + own + " defines a member of " +
+                                       match[1].str() + ", declared in " + folder);
+                    break;
+                }
+        }
+    }
+    return problems;
+}
+
 std::string Joined(const std::vector<std::string>& lines)
 {
     std::string text;
@@ -136,6 +198,43 @@ TEST(Layout, EveryIncludeUnderSourcesPointsDown)
     ASSERT_FALSE(table.empty());
     problems = FindUpwardIncludes(sources, table);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+TEST(Layout, EveryMemberUnderSourcesIsDefinedInTheFolderOfItsClass)
+{
+    const fs::path sources = KEL_SOURCES_DIR;
+    std::vector<std::string> problems;
+    const LayerTable table = ReadLayerTable(sources / "Layers.txt", problems);
+    ASSERT_TRUE(problems.empty()) << Joined(problems);
+    problems = FindMembersDefinedAboveTheirClass(sources, table);
+    EXPECT_TRUE(problems.empty()) << Joined(problems);
+}
+
+// A class of a lower layer whose member a higher layer defines, and one of a folder of the same layer, are
+// named; members of the folder's own classes, of classes only declared ahead, and free functions are not.
+TEST(Layout, AMemberDefinedAboveOrBesideItsClassIsNamedByFileAndLine)
+{
+    TempDir dir;
+    const fs::path root = fs::path(dir.Path()) / "Sources";
+    const std::map<std::string, std::string> files = {
+        {"Engine/engine_a.h", "#pragma once\nstruct Folder\n{\n    void Fill();\n};\nclass Ahead;\n"},
+        {"Engine/engine_a.cpp", "#include \"Engine/engine_a.h\"\nvoid Folder::Fill() {}\n"},
+        {"Game/game_a.h", "#pragma once\nclass CGame final : public Base\n{\n};\n"},
+        {"Game/game_a.cpp", "void Ahead::Run() {}\nstatic int Count(int x) { return Folder::Size(x); }\n"},
+        {"Menu/menu_a.cpp", "// Folder::Fill() is not defined here\n"
+                            "void Folder::Fill()\n{\n}\nconst std::string& CGame::Name() const\n"},
+    };
+    for (const auto& [name, text] : files)
+    {
+        fs::create_directories((root / name).parent_path());
+        std::ofstream(root / name) << text;
+    }
+    const LayerTable table = {{"Engine", 0}, {"Game", 1}, {"Menu", 1}};
+    EXPECT_EQ(FindMembersDefinedAboveTheirClass(root, table),
+              (std::vector<std::string>{
+                  "Sources/Menu/menu_a.cpp:2: Menu defines a member of Folder, declared in Engine",
+                  "Sources/Menu/menu_a.cpp:5: Menu defines a member of CGame, declared in Game",
+              }));
 }
 
 // A small tree with one include of each kind: down, within the folder, up, sideways, from an unknown folder,
