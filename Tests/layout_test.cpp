@@ -189,24 +189,41 @@ std::string Joined(const std::vector<std::string>& lines)
     return text;
 }
 
-TEST(Layout, EveryIncludeUnderSourcesPointsDown)
+// What a finder names under the game's own Sources/, after the problems of its layer table, if any.
+std::vector<std::string> ProblemsUnderSources(std::vector<std::string> (*find)(const fs::path& root,
+                                                                               const LayerTable& table))
 {
     const fs::path sources = KEL_SOURCES_DIR;
     std::vector<std::string> problems;
     const LayerTable table = ReadLayerTable(sources / "Layers.txt", problems);
-    ASSERT_TRUE(problems.empty()) << Joined(problems);
-    ASSERT_FALSE(table.empty());
-    problems = FindUpwardIncludes(sources, table);
+    if (table.empty())
+        problems.push_back("the layer table lists no folder");
+    if (!problems.empty())
+        return problems;
+    return find(sources, table);
+}
+
+// Writes the files into a folder "Sources" of the temporary folder, and gives that folder.
+fs::path WriteSources(const TempDir& dir, const std::map<std::string, std::string>& files)
+{
+    const fs::path root = fs::path(dir.Path()) / "Sources";
+    for (const auto& [name, text] : files)
+    {
+        fs::create_directories((root / name).parent_path());
+        std::ofstream(root / name) << text;
+    }
+    return root;
+}
+
+TEST(Layout, EveryIncludeUnderSourcesPointsDown)
+{
+    const std::vector<std::string> problems = ProblemsUnderSources(FindUpwardIncludes);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
 TEST(Layout, EveryMemberUnderSourcesIsDefinedInTheFolderOfItsClass)
 {
-    const fs::path sources = KEL_SOURCES_DIR;
-    std::vector<std::string> problems;
-    const LayerTable table = ReadLayerTable(sources / "Layers.txt", problems);
-    ASSERT_TRUE(problems.empty()) << Joined(problems);
-    problems = FindMembersDefinedAboveTheirClass(sources, table);
+    const std::vector<std::string> problems = ProblemsUnderSources(FindMembersDefinedAboveTheirClass);
     EXPECT_TRUE(problems.empty()) << Joined(problems);
 }
 
@@ -215,20 +232,17 @@ TEST(Layout, EveryMemberUnderSourcesIsDefinedInTheFolderOfItsClass)
 TEST(Layout, AMemberDefinedAboveOrBesideItsClassIsNamedByFileAndLine)
 {
     TempDir dir;
-    const fs::path root = fs::path(dir.Path()) / "Sources";
-    const std::map<std::string, std::string> files = {
-        {"Engine/engine_a.h", "#pragma once\nstruct Folder\n{\n    void Fill();\n};\nclass Ahead;\n"},
-        {"Engine/engine_a.cpp", "#include \"Engine/engine_a.h\"\nvoid Folder::Fill() {}\n"},
-        {"Game/game_a.h", "#pragma once\nclass CGame final : public Base\n{\n};\n"},
-        {"Game/game_a.cpp", "void Ahead::Run() {}\nstatic int Count(int x) { return Folder::Size(x); }\n"},
-        {"Menu/menu_a.cpp", "// Folder::Fill() is not defined here\n"
-                            "void Folder::Fill()\n{\n}\nconst std::string& CGame::Name() const\n"},
-    };
-    for (const auto& [name, text] : files)
-    {
-        fs::create_directories((root / name).parent_path());
-        std::ofstream(root / name) << text;
-    }
+    const fs::path root = WriteSources(
+        dir,
+        {
+            {"Engine/engine_a.h", "#pragma once\nstruct Folder\n{\n    void Fill();\n};\nclass Ahead;\n"},
+            {"Engine/engine_a.cpp", "#include \"Engine/engine_a.h\"\nvoid Folder::Fill() {}\n"},
+            {"Game/game_a.h", "#pragma once\nclass CGame final : public Base\n{\n};\n"},
+            {"Game/game_a.cpp",
+             "void Ahead::Run() {}\nstatic int Count(int x) { return Folder::Size(x); }\n"},
+            {"Menu/menu_a.cpp", "// Folder::Fill() is not defined here\n"
+                                "void Folder::Fill()\n{\n}\nconst std::string& CGame::Name() const\n"},
+        });
     const LayerTable table = {{"Engine", 0}, {"Game", 1}, {"Menu", 1}};
     EXPECT_EQ(FindMembersDefinedAboveTheirClass(root, table),
               (std::vector<std::string>{
@@ -242,25 +256,21 @@ TEST(Layout, AMemberDefinedAboveOrBesideItsClassIsNamedByFileAndLine)
 TEST(Layout, UpwardSidewaysAndUnlistedAreNamedByFileAndLine)
 {
     TempDir dir;
-    const fs::path root = fs::path(dir.Path()) / "Sources";
-    const std::map<std::string, std::string> files = {
-        {"Layers.txt", "# lowest first\nEngine\n\nGui   # widgets\nGame Menu\n"},
-        {"Engine/engine_a.h", "#pragma once\n#include <string>\n#include \"Engine/engine_b.h\"\n"},
-        {"Engine/engine_b.cpp", "#include \"Engine/engine_b.h\"\n\n  #  include \"Gui/gui_a.h\"\n"},
-        {"Gui/gui_a.cpp", "#include \"Gui/gui_a.h\"\n#include \"Engine/engine_a.h\"\n#include \"stb/stb.h\"\n"
-                          "#include <Game/game_a.h>\n#include <SDL.h>\n"},
-        {"Engine/Deep/engine_c.cpp", "#include \"../engine_a.h\"\n#include \"../../Menu/menu_a.h\"\n"
-                                     "#include \"../../../outside.h\"\n#include \"engine_c.h\"\n"},
-        {"Engine/Deep/engine_c.h", "#pragma once\n#include <Engine/engine_a.h>\n"},
-        {"Game/Sub/game_a.cpp", "#include \"Game/Sub/game_a.h\"\n#include \"Menu/menu_a.h\"\n"},
-        {"Menu/menu_a.cpp", "// #include \"Game/game_a.h\" in a comment starts no include\n"},
-        {"Tools/tool.cpp", "#include \"Engine/engine_a.h\"\n"},
-    };
-    for (const auto& [name, text] : files)
-    {
-        fs::create_directories((root / name).parent_path());
-        std::ofstream(root / name) << text;
-    }
+    const fs::path root = WriteSources(
+        dir, {
+                 {"Layers.txt", "# lowest first\nEngine\n\nGui   # widgets\nGame Menu\n"},
+                 {"Engine/engine_a.h", "#pragma once\n#include <string>\n#include \"Engine/engine_b.h\"\n"},
+                 {"Engine/engine_b.cpp", "#include \"Engine/engine_b.h\"\n\n  #  include \"Gui/gui_a.h\"\n"},
+                 {"Gui/gui_a.cpp",
+                  "#include \"Gui/gui_a.h\"\n#include \"Engine/engine_a.h\"\n#include \"stb/stb.h\"\n"
+                  "#include <Game/game_a.h>\n#include <SDL.h>\n"},
+                 {"Engine/Deep/engine_c.cpp", "#include \"../engine_a.h\"\n#include \"../../Menu/menu_a.h\"\n"
+                                              "#include \"../../../outside.h\"\n#include \"engine_c.h\"\n"},
+                 {"Engine/Deep/engine_c.h", "#pragma once\n#include <Engine/engine_a.h>\n"},
+                 {"Game/Sub/game_a.cpp", "#include \"Game/Sub/game_a.h\"\n#include \"Menu/menu_a.h\"\n"},
+                 {"Menu/menu_a.cpp", "// #include \"Game/game_a.h\" in a comment starts no include\n"},
+                 {"Tools/tool.cpp", "#include \"Engine/engine_a.h\"\n"},
+             });
 
     std::vector<std::string> problems;
     const LayerTable table = ReadLayerTable(root / "Layers.txt", problems);

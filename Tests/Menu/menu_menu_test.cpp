@@ -64,6 +64,17 @@ protected:
         input.keyboard.down.clear();
     }
 
+    // The player opens the profiles list, the list removes the profile (its delete question answered yes)
+    // and the player leaves it; the menu comes to `then`.
+    void DeleteInTheList(const std::string& name, Menu::EMenuMode then)
+    {
+        Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
+        ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
+        profiles.RemoveProfile(name);
+        Click(menu.GetProfilesDialog(), "ID_BACK");
+        ASSERT_TRUE(Until([&] { return menu.GetMode() == then; }));
+    }
+
     CMenuScene menu;
     ScopedGlobal<CMenuScene> useMenu{g_MenuScene, &menu};
 };
@@ -176,21 +187,12 @@ TEST_F(MenuSceneTest, APlayerWhoDeletedTheirOwnProfileTakesTheActiveOneOnLeaving
     profiles.AddProfile("Cy");
     profiles.SetActive("Ann");
     Enter();
-    Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
-    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
-    // The list removed Ann's profile (its delete question answered yes) and the player leaves it.
-    profiles.RemoveProfile("Ann");
-    Click(menu.GetProfilesDialog(), "ID_BACK");
-    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+    ASSERT_NO_FATAL_FAILURE(DeleteInTheList("Ann", Menu::mmMain));
     EXPECT_EQ(user.GetName(), "Cy");
     EXPECT_EQ(profiles.GetActive(), "Cy");
 
     // With no profile left the player is cleared and asked for a name, as at the first start.
-    Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
-    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
-    profiles.RemoveProfile("Cy");
-    Click(menu.GetProfilesDialog(), "ID_BACK");
-    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmFirstUser; }));
+    ASSERT_NO_FATAL_FAILURE(DeleteInTheList("Cy", Menu::mmFirstUser));
     EXPECT_TRUE(user.Empty());
     EXPECT_TRUE(Until([&] { return !menu.GetProfilesDialog().IsVisible(); }));
 }
@@ -211,11 +213,7 @@ TEST_F(MenuSceneTest, AfterTheLastProfileIsDeletedTheScenesFollowTheNextPlayer)
     ASSERT_TRUE(city.GetShop().GetConstruct(0, 0).bought);
 
     Enter();
-    Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
-    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
-    profiles.RemoveProfile("Ann");
-    Click(menu.GetProfilesDialog(), "ID_BACK");
-    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmFirstUser; }));
+    ASSERT_NO_FATAL_FAILURE(DeleteInTheList("Ann", Menu::mmFirstUser));
     Type("Bea");
     PressEnter();
     ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
