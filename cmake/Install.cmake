@@ -12,6 +12,10 @@ file(RELATIVE_PATH KEL_INSTALLED_DATA_FOLDER ${CMAKE_INSTALL_FULL_BINDIR} ${CMAK
 set_property(SOURCE Sources/Main/main_win_main.cpp APPEND
              PROPERTY COMPILE_DEFINITIONS KEL_INSTALLED_DATA_FOLDER="${KEL_INSTALLED_DATA_FOLDER}")
 
+# The program is installed stripped, as `cmake --install --strip` installs it, whether or not that was asked
+# for: a player's machine has no use for its debug information (about 2 MB stripped against more than 50).
+# The build's own program keeps it for the debugger.
+install(CODE "set(CMAKE_INSTALL_DO_STRIP TRUE)")
 install(TARGETS kelmirane RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Everything the shared content build made for the game folder (the package, the loose files the game reads

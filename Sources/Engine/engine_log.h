@@ -23,7 +23,7 @@ struct UserDataDir
     std::string path;
     bool filled = false;
 
-    // Finds and creates the folder once per process; defined with the settings of the shell.
+    // Finds and creates the folder once per record.
     void Fill();
 };
 

@@ -109,7 +109,8 @@ plat::Gfx::PixelSource FileSource(const std::string& file, bool grey)
 
 // A picture file's pixels decoded from its bytes already read, on one of the device's workers, and from the
 // file again when they are needed later (a reset). Nothing is logged on the worker: pictures that would be
-// refused are refused on the main thread before, from their header.
+// refused are refused on the main thread before, from their header, and pixels that fail past a good
+// header are asked for again on the main thread, from the file, which logs the file and the reason.
 plat::Gfx::PixelSource DecodeLater(const std::string& file, std::vector<char> bytes)
 {
     auto first = std::make_shared<std::vector<char>>(std::move(bytes));

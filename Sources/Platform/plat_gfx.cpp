@@ -344,7 +344,8 @@ struct Gfx::Impl
     DecodePool pool;
 
     // Uploads a texture whose pixels were made on a worker, waiting for them when they are not in yet.
-    // Pixels the source could not make leave it transparent, reported.
+    // A source says nothing on a worker: one that failed there is asked once more here, where it can name
+    // its picture and the reason. Pixels it cannot make here either leave the texture transparent, reported.
     void Finish(Texture& t)
     {
         if (!t.decoding)
@@ -352,7 +353,7 @@ struct Gfx::Impl
         std::shared_ptr<Decoding> job = std::move(t.decoding);
         decoding.erase(std::remove(decoding.begin(), decoding.end(), &t), decoding.end());
         pool.Wait(*job);
-        if (!job->ok || job->argb.size() != t.Size())
+        if ((!job->ok || job->argb.size() != t.Size()) && !t.Read(job->argb))
         {
             failures.Failed("Texture decoding", "the picture's pixels could not be made");
             job->argb.assign(t.Size(), 0);

@@ -101,7 +101,8 @@ public:
     // different size) leave the texture transparent after a reset, with a report. Without `argb` the
     // source makes the first pixels on one of the device's workers, while the caller goes on; the texture
     // is uploaded on this thread once they are in (at a later texture's making, or when it is drawn or
-    // read, at the latest), transparent with a report when the source fails.
+    // read, at the latest). A source that fails on the worker is asked once more on this thread, where it
+    // may log why; failing there too, the texture is transparent, with a report.
     Texture* CreateTexture(int width, int height, const std::uint32_t* argb, PixelSource source);
     // Replaces all of a texture's pixels, which it keeps from then on; false for a null texture or pixels,
     // or when SDL refused.

@@ -9,6 +9,7 @@
 
 #include "Engine/engine_filesys.h"
 #include "Platform/plat_gfx.h"
+#include "Platform/plat_image.h"
 #include "Support/scoped_global.h"
 #include "Support/dds_builder.h"
 #include "Support/expect_throw.h"
@@ -166,6 +167,63 @@ TEST_F(TextureTest, DdsFilesGoThroughOurReaderAndBadOnesLogWhy)
     EXPECT_THROW_TEXT(textures.GetTexture(Dds("mips.dds", mipmaps)), std::runtime_error,
                       "MIPMAPs support for DDS it not implemented!");
     EXPECT_EQ(textures.GetCount(), before);
+}
+
+namespace
+{
+
+// A PNG of 2 x 2 pixels whose header is sound and whose compressed pixels are four zero bytes.
+std::vector<std::uint8_t> PngWithBrokenPixels()
+{
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&png](const char* type, std::vector<std::uint8_t> data)
+    {
+        const std::uint32_t size = static_cast<std::uint32_t>(data.size());
+        png.insert(png.end(), {static_cast<std::uint8_t>(size >> 24), static_cast<std::uint8_t>(size >> 16),
+                               static_cast<std::uint8_t>(size >> 8), static_cast<std::uint8_t>(size)});
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), data.begin(), data.end());
+        png.insert(png.end(), 4, 0); // the check sum, which the decoder does not read
+    };
+    chunk("IHDR", {0, 0, 0, 2, 0, 0, 0, 2, 8, 6, 0, 0, 0});
+    chunk("IDAT", {0, 0, 0, 0});
+    chunk("IEND", {});
+    return png;
+}
+
+} // namespace
+
+// Such pictures pass their header and are decoded on the device's workers; each one that fails there still
+// names its file and the decoder's reason in the log, and draws transparent.
+TEST_F(TextureTest, EveryPictureWhosePixelsCannotBeDecodedIsNamedWithTheReason)
+{
+    const std::vector<std::uint8_t> broken = PngWithBrokenPixels();
+    int width = 0;
+    int height = 0;
+    std::string reason;
+    ASSERT_TRUE(plat::PictureSize(broken.data(), broken.size(), width, height, reason)) << reason;
+    plat::Image image;
+    ASSERT_FALSE(plat::DecodePicture(broken.data(), broken.size(), image, reason));
+
+    LogWatch log;
+    const std::vector<std::string> files = {dir.File("first.png"), dir.File("second.png")};
+    std::vector<TexturePtr> loaded;
+    for (const std::string& file : files)
+    {
+        WriteFileBytes(file, broken);
+        loaded.push_back(textures.GetTexture(file));
+        ASSERT_NE(loaded.back()->GetDeviceTexture(), nullptr);
+    }
+    for (const TexturePtr& t : loaded)
+    {
+        DrawSquare(t, 100, 100, 100);
+        ExpectRgbNear(Pixel(150, 150), 0, 0, 0);
+        ASSERT_TRUE(engine.EndScene());
+    }
+    // By the name the cache knows the picture by.
+    for (const TexturePtr& t : loaded)
+        EXPECT_EQ(log.Count("Error: failed to create texture " + t->GetName() + " "), 1) << t->GetName();
+    EXPECT_EQ(log.Count("Image: " + reason), 2);
 }
 
 TEST_F(TextureTest, GreyCopyIsMadeOnceFromGreenAndBlue)

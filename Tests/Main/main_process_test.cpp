@@ -2,10 +2,12 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <random>
@@ -1069,6 +1071,60 @@ std::pair<unsigned, unsigned> PngSize(const std::string& path)
     return {word(16), word(20)};
 }
 
+// The names of an ELF file's sections (a 64-bit little-endian program, as the game is built here); empty
+// when it is no such file.
+std::vector<std::string> ElfSectionNames(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const auto read = [&in](std::uint64_t at, std::size_t size)
+    {
+        std::string bytes(size, '\0');
+        in.seekg(static_cast<std::streamoff>(at));
+        in.read(bytes.data(), static_cast<std::streamsize>(size));
+        return in ? bytes : std::string();
+    };
+    const auto number = [](const std::string& bytes, std::size_t at, std::size_t size)
+    {
+        std::uint64_t value = 0;
+        for (std::size_t i = size; i-- > 0;)
+            value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return value;
+    };
+    const std::string header = read(0, 64);
+    if (header.size() != 64 ||
+        header.compare(0, 4,
+                       "\x7f"
+                       "ELF") != 0 ||
+        header[4] != 2 || header[5] != 1)
+        return {};
+    const std::uint64_t table = number(header, 0x28, 8);
+    const std::uint64_t entry = number(header, 0x3A, 2);
+    const std::uint64_t count = number(header, 0x3C, 2);
+    const std::uint64_t names_index = number(header, 0x3E, 2);
+    if (entry < 64 || names_index >= count)
+        return {};
+    const std::string names_entry = read(table + names_index * entry, 64);
+    if (names_entry.empty())
+        return {};
+    const std::string names = read(number(names_entry, 0x18, 8), number(names_entry, 0x20, 8));
+    std::vector<std::string> sections;
+    for (std::uint64_t i = 0; i < count; ++i)
+    {
+        const std::string section = read(table + i * entry, 64);
+        const std::uint64_t name = section.empty() ? names.size() : number(section, 0, 4);
+        if (name < names.size())
+            sections.emplace_back(names.c_str() + name);
+    }
+    return sections;
+}
+
+// Whether any of the sections holds debug information.
+bool HasDebugSections(const std::vector<std::string>& sections)
+{
+    return std::any_of(sections.begin(), sections.end(),
+                       [](const std::string& name) { return name.starts_with(".debug_"); });
+}
+
 } // namespace
 
 // The game installed as a player installs it, staged through DESTDIR as a package build does: the program,
@@ -1093,6 +1149,13 @@ TEST(SceneProcess, TheInstalledGameReadsItsDataFromItsPrefixAndKeepsThePlayersFi
     const std::string id = "io.github.kelmirane.Kelmirane";
     const std::string data = installed + "/share/kelmirane";
     EXPECT_TRUE(fs::is_regular_file(installed + "/bin/kelmirane"));
+    // The installed program goes without its debug information; the build's own keeps it.
+    const std::vector<std::string> built = ElfSectionNames(std::string(KEL_GAME_DIR) + "/kelmirane");
+    const std::vector<std::string> shipped = ElfSectionNames(installed + "/bin/kelmirane");
+    EXPECT_TRUE(HasDebugSections(built)) << testing::PrintToString(built);
+    EXPECT_NE(std::find(shipped.begin(), shipped.end(), ".text"), shipped.end())
+        << testing::PrintToString(shipped);
+    EXPECT_FALSE(HasDebugSections(shipped)) << testing::PrintToString(shipped);
     // Every file of the game folder but the program, with the same bytes, and nothing else.
     std::vector<std::string> expected;
     std::vector<std::string> found;
@@ -1128,6 +1191,9 @@ TEST(SceneProcess, TheInstalledGameReadsItsDataFromItsPrefixAndKeepsThePlayersFi
         EXPECT_EQ(RunProgram({"appstreamcli", "validate", "--no-net", metainfo}, {}, output), 0) << output;
     else
         EXPECT_TRUE(fs::is_regular_file(metainfo));
+    // The software centres show the release of the program they install.
+    EXPECT_NE(ReadFileText(metainfo).find("<release version=\"" KEL_PROJECT_VERSION "\" date=\""),
+              std::string::npos);
 
     // Started from a folder that holds no game: with a home of its own, the player's files go to the user
     // folder there; on a system that names no home, to the folder it was started in, never among the data.

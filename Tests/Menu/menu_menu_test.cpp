@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/plat_keys.h"
+#include "Gui/gui_button.h"
 #include "Gui/gui_edit.h"
 #include "Project/Config/Settings.h"
 #include "Menu/menu_menu.h"
@@ -61,6 +62,17 @@ protected:
         CityFrame();
         input.keyboard.EndTick();
         input.keyboard.down.clear();
+    }
+
+    // The player opens the profiles list, the list removes the profile (its delete question answered yes)
+    // and the player leaves it; the menu comes to `then`.
+    void DeleteInTheList(const std::string& name, Menu::EMenuMode then)
+    {
+        Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
+        ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
+        profiles.RemoveProfile(name);
+        Click(menu.GetProfilesDialog(), "ID_BACK");
+        ASSERT_TRUE(Until([&] { return menu.GetMode() == then; }));
     }
 
     CMenuScene menu;
@@ -175,23 +187,44 @@ TEST_F(MenuSceneTest, APlayerWhoDeletedTheirOwnProfileTakesTheActiveOneOnLeaving
     profiles.AddProfile("Cy");
     profiles.SetActive("Ann");
     Enter();
-    Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
-    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
-    // The list removed Ann's profile (its delete question answered yes) and the player leaves it.
-    profiles.RemoveProfile("Ann");
-    Click(menu.GetProfilesDialog(), "ID_BACK");
-    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+    ASSERT_NO_FATAL_FAILURE(DeleteInTheList("Ann", Menu::mmMain));
     EXPECT_EQ(user.GetName(), "Cy");
     EXPECT_EQ(profiles.GetActive(), "Cy");
 
     // With no profile left the player is cleared and asked for a name, as at the first start.
-    Click(menu.GetMainDialog(), "ID_SELECT_PROFILE");
-    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmProfiles; }));
-    profiles.RemoveProfile("Cy");
-    Click(menu.GetProfilesDialog(), "ID_BACK");
-    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmFirstUser; }));
+    ASSERT_NO_FATAL_FAILURE(DeleteInTheList("Cy", Menu::mmFirstUser));
     EXPECT_TRUE(user.Empty());
     EXPECT_TRUE(Until([&] { return !menu.GetProfilesDialog().IsVisible(); }));
+}
+
+// The scenes follow the player record as the start-up wires them. Ann has money and a building; once her
+// profile, the last one, is deleted, the next player's name, money and city are the ones shown.
+TEST_F(MenuSceneTest, AfterTheLastProfileIsDeletedTheScenesFollowTheNextPlayer)
+{
+    const std::vector<IUserListener*> listeners = {&menu, &selector, &scene, &city};
+    for (IUserListener* listener : listeners)
+        user.AddListener(listener);
+    const int building = city.GetShop().GetConstruct(0, 0).id;
+    user.SetCollected(1, 5000);
+    user.BuyConstruction(building);
+    NotifyProfileChanged(user);
+    NotifyGameChanged(user);
+    ASSERT_EQ(resources.GetAmount(1), 5000);
+    ASSERT_TRUE(city.GetShop().GetConstruct(0, 0).bought);
+
+    Enter();
+    ASSERT_NO_FATAL_FAILURE(DeleteInTheList("Ann", Menu::mmFirstUser));
+    Type("Bea");
+    PressEnter();
+    ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
+
+    ASSERT_EQ(user.GetName(), "Bea");
+    auto* player = menu.GetMainDialog().GetTopBar().GetControl<CMenuButton>("ID_SELECT_PROFILE");
+    EXPECT_EQ(player->GetCaption().GetParam1().StringOrEmpty(), "Bea");
+    EXPECT_EQ(resources.GetAmount(1), 0);
+    EXPECT_FALSE(city.GetShop().GetConstruct(0, 0).bought);
+    for (IUserListener* listener : listeners)
+        user.RemoveListener(listener);
 }
 
 TEST_F(MenuSceneTest, TheBestCityIsOnlyLookedAtAndTheGameComesBackOnEveryWayOut)

@@ -333,15 +333,15 @@ void CUser::SaveToProfile(CProfile& profile, const std::string& alias)
     GetLog().InfoBold("Update profile \"%s\" (game slot \"%s\").", _name.c_str(), alias.c_str());
 }
 
-void CUser::AddListener(IUserListener* listener)
+void CUserListeners::Add(IUserListener* listener)
 {
-    if (listener && std::find(_listeners.begin(), _listeners.end(), listener) == _listeners.end())
-        _listeners.push_back(listener);
+    if (listener && std::find(_list.begin(), _list.end(), listener) == _list.end())
+        _list.push_back(listener);
 }
 
-void CUser::RemoveListener(IUserListener* listener)
+void CUserListeners::Remove(IUserListener* listener)
 {
-    std::erase(_listeners, listener);
+    std::erase(_list, listener);
 }
 
 void NotifyProfileChanged(CUser& user)

@@ -276,6 +276,25 @@ public:
     virtual void OnGameChanged(CUser& user) = 0;
 };
 
+// The scenes that follow a player record. They belong to the record, not to the player in it: a record
+// given another player (emptied when the last profile goes, or assigned a copy) keeps its listeners, and a
+// copy of a record starts with none.
+class CUserListeners
+{
+public:
+    CUserListeners() = default;
+    CUserListeners(const CUserListeners&) {}
+    CUserListeners& operator=(const CUserListeners&) { return *this; }
+
+    // Each listener once, in the order they were added.
+    void Add(IUserListener* listener);
+    void Remove(IUserListener* listener);
+    const std::vector<IUserListener*>& Get() const { return _list; }
+
+private:
+    std::vector<IUserListener*> _list;
+};
+
 // The person now playing: a copy of the active profile's data, the game in progress, the title reached
 // and the increments the level scene has not rolled its counters by yet. The game model books score,
 // lives, resources and purchases into it directly. One object for the whole run, built by the start-up
@@ -354,9 +373,9 @@ public:
     void SaveGame(CProfiles& profiles, const std::string& alias);
 
     // The scenes that hear of a new player or game, told in the order they were added; each once.
-    void AddListener(IUserListener* listener);
-    void RemoveListener(IUserListener* listener);
-    const std::vector<IUserListener*>& GetListeners() const { return _listeners; }
+    void AddListener(IUserListener* listener) { _listeners.Add(listener); }
+    void RemoveListener(IUserListener* listener) { _listeners.Remove(listener); }
+    const std::vector<IUserListener*>& GetListeners() const { return _listeners.Get(); }
 
 private:
     ProfileData _data;
@@ -371,7 +390,7 @@ private:
     int _score_for_life = 20000;
     int _lives_granted = 0;
     MusicTrack _playing_music;
-    std::vector<IUserListener*> _listeners;
+    CUserListeners _listeners;
 };
 
 // A new player or a new game was loaded into the player record: every listening scene hears of it.

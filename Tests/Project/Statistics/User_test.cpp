@@ -3,6 +3,8 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -319,8 +321,9 @@ TEST_F(UserTest, SavingStoresACopyUnderTheAliasAndKeepsThePlayersSlot)
 TEST_F(UserTest, SavingStoresEveryPeopleRulesStateInTheSlot)
 {
     const std::string path = titles.Dir().File("People.xml");
-    WriteFileText(path, "<People><Man construct_id='101' hint_id='0'><If type='IF_MAKE_CHAIN' length='3'/>"
-                        "<Then type='THEN_ADD_RESOURCE_EVERY_LEVEL' res_type='1' amount='50'/></Man></People>");
+    WriteFileText(path,
+                  "<People><Man construct_id='101' hint_id='0'><If type='IF_MAKE_CHAIN' length='3'/>"
+                  "<Then type='THEN_ADD_RESOURCE_EVERY_LEVEL' res_type='1' amount='50'/></Man></People>");
     CPeople people(path);
     ScopedGlobal<CPeople> usePeople(g_People, &people);
     people.EnableRule(101);
@@ -414,4 +417,59 @@ TEST_F(UserTest, SavingAndEpochRestartsReachThePlayersOwnProfileInTheList)
     EXPECT_TRUE(user.HasEpochStart(0));
     user.StartAtEpoch(0);
     EXPECT_EQ(user.GetSlot().score, 0);
+}
+
+namespace
+{
+
+// Writes down what it heard, with the player's name at the time.
+class HeardUser : public IUserListener
+{
+public:
+    explicit HeardUser(std::vector<std::string>& heard, std::string who) : _heard(heard), _who(std::move(who))
+    {
+    }
+
+    void OnProfileChanged(CUser& user) override { _heard.push_back(_who + " profile " + user.GetName()); }
+    void OnGameChanged(CUser& user) override { _heard.push_back(_who + " game " + user.GetName()); }
+
+private:
+    std::vector<std::string>& _heard;
+    std::string _who;
+};
+
+} // namespace
+
+// The listeners stay with the record whatever player it is given: emptied, or assigned another record (and
+// that record's own listeners stay with it); a copy of a record starts with none.
+TEST_F(UserTest, ListenersStayWithTheRecordWhenItIsGivenAnotherPlayer)
+{
+    std::vector<std::string> heard;
+    HeardUser menu(heard, "menu");
+    HeardUser city(heard, "city");
+    HeardUser elsewhere(heard, "elsewhere");
+    user.AddListener(&menu);
+    user.AddListener(&city);
+    user.AddListener(&menu);
+    user.AddListener(nullptr);
+
+    CProfile ann("Ann");
+    user.LoadFromProfile(ann, kCurrentGameSlot);
+    user = CUser();
+    NotifyProfileChanged(user);
+
+    CUser bea;
+    bea.AddListener(&elsewhere);
+    bea.LoadFromProfile(CProfile("Bea"), kCurrentGameSlot);
+    user = bea;
+    EXPECT_EQ(bea.GetListeners(), std::vector<IUserListener*>{&elsewhere});
+    NotifyGameChanged(user);
+    user.RemoveListener(&menu);
+    NotifyGameChanged(user);
+    EXPECT_EQ(heard, (std::vector<std::string>{"menu profile ", "city profile ", "menu game Bea",
+                                               "city game Bea", "city game Bea"}));
+
+    const CUser copy = user;
+    EXPECT_TRUE(copy.GetListeners().empty());
+    EXPECT_EQ(copy.GetName(), "Bea");
 }
