@@ -549,23 +549,11 @@ TEST_F(DataTextContrast, TheMoveCountReadsOverEveryBackgroundAtEveryCount)
         mover.SetMoves(moves);
         count.SetVisible(true);
         count.Refresh();
-        const FloatRect box = count.GetBox();
+        overScene.push_back({"the count of " + std::to_string(moves) + " moves",
+                             count.GetBox(),
+                             {{count.GetDesc().color, "its own"}}});
         count.SetVisible(false);
-        double worst = 100.0;
-        std::string where;
-        for (const Backdrop& backdrop : backdrops)
-        {
-            std::vector<std::uint32_t> pixels;
-            DrawOn(mover, 0xFF000000, pixels, &backdrop);
-            const double contrast = ReadingContrast(count.GetDesc().color, Under(box, pixels));
-            if (contrast < worst)
-            {
-                worst = contrast;
-                where = backdrop.name;
-            }
-        }
-        EXPECT_GE(worst, kLeastContrast)
-            << "the count of " << moves << " moves reads at " << worst << ":1 over " << where;
+        ReadOverScene(mover);
     }
     mover.ClearControls();
     backdrops.clear();
