@@ -4,7 +4,7 @@
 //   (48, 0)   three frames, 40 x 40 each, 48 apart: the heart swelling in a green glow when a life is won;
 //   (192, 0)  the heart in danger, 40 x 40: a pale heart on a red medallion;
 //   (0, 48)   the mover's basis, 56 x 24: a gold-rimmed navy plinth;
-//   (64, 48)  the mover's head, 40 x 36: a navy dome with a gold star;
+//   (64, 48)  the mover's head, 40 x 36: a plain navy dome, the plate the count of moves stands on;
 //   (112, 48) a segment of the mover's body, 56 x 15: a rounded navy block with a gold rim;
 //   (0, 88)   four frames of a segment exploding, 56 x 30 each, 60 apart: a gold ring that grows and fades.
 //
@@ -128,16 +128,10 @@ int main(int argc, char** argv)
     canvas.Paint(64, 48, 40, 36,
                  [&](float x, float y)
                  {
-                     // A dome: a half disc on a short band.
+                     // A dome: a half disc on a short band, left plain so that the count reads on it
+                     // whatever sky is behind the column.
                      float d = std::max(std::hypot(x - 20.0f, y - 20.0f) - 18.0f, y - 34.0f);
-                     Color c = Rim(d, y, 36.0f, Navy(y, 36.0f));
-                     // A five-pointed star in the middle of the dome.
-                     float a = std::atan2(y - 20.0f, x - 20.0f) + 1.5708f;
-                     float r = std::hypot(x - 20.0f, y - 20.0f);
-                     float spike = 0.5f + 0.5f * std::cos(5.0f * a);
-                     if (d < -3.0f && r < 4.0f + 5.0f * spike)
-                         c = tex::Mix(kGold, kGoldLight, spike);
-                     return c;
+                     return Rim(d, y, 36.0f, Navy(y, 36.0f));
                  });
     canvas.Paint(112, 48, 56, 15,
                  [&](float x, float y)

@@ -816,6 +816,20 @@ FloatPoint CGameScene::GetBonusButtonPos(int bonus_res_type)
     return pos;
 }
 
+std::vector<FloatRect> CGameScene::GetPanelRects() const
+{
+    std::vector<FloatRect> rects;
+    const CBaseDialog* top = _bonus_level ? static_cast<const CBaseDialog*>(&_bonus_top_panel) : &_top_panel;
+    for (const CBaseDialog* panel : {top, static_cast<const CBaseDialog*>(&_bonus_panel)})
+    {
+        FloatPoint left_top;
+        FloatPoint right_bottom;
+        if (panel->IsVisible() && panel->GetControlsBounds(left_top, right_bottom))
+            rects.emplace_back(left_top.x, left_top.y, right_bottom.x, right_bottom.y);
+    }
+    return rects;
+}
+
 void CGameScene::PlayBonusResourceEffect()
 {
     _timer_panel.PlayBonusResourceEffect();

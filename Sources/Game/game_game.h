@@ -59,6 +59,8 @@ public:
     void RequestHint(int hint_id) override;
     void OnHintClosed(int hint_id) override;
     FloatPoint GetBonusButtonPos(int bonus_res_type) override;
+    // The level's top panel and the bonus panel, each while it is on screen.
+    std::vector<FloatRect> GetPanelRects() const override;
     void PlayBonusResourceEffect() override;
     float GetCounterValue(int counter) const override;
     bool GetTopPanelBlink(int type) const override { return _top_panel.GetBlink(type); }

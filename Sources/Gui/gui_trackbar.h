@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/engine_label.h"
 #include "Engine/engine_render.h"
@@ -56,6 +57,9 @@ public:
     const CStaticRectSet& GetBack() const { return _back; }
     const CSprite& GetThumb() const { return _thumb; }
     const CStaticLabel& GetCaption() const { return _caption; }
+    CStaticLabel& GetCaption() { return _caption; }
+    // The labels that name the value, one a step from the minimum; empty without captions.
+    const std::vector<std::string>& GetCaptionAliases() const { return _kind_copy.captions; }
     // Rebuilds the back and the thumb now when marked (the next draw does it otherwise).
     void Refresh();
 

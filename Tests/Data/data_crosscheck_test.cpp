@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_filesys.h"
+#include "Engine/engine_label.h"
+#include "Engine/engine_langtext.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_kinds.h"
 #include "Project/Config/LevelCfg.h"
@@ -505,6 +507,35 @@ protected:
     std::map<Kind, std::set<std::string>> known;
     std::map<std::string, std::set<std::string>> labels;
     std::map<std::string, std::pair<float, float>> sizes;
+
+    // The pixels a text inks, its dark shadow left out: drawn alone on black, the box of what shows.
+    FloatRect InkBox(CStaticLabel& label)
+    {
+        std::vector<std::uint32_t> pixels;
+        EXPECT_TRUE(engine.BeginScene());
+        engine.Clear(0xFF000000);
+        label.Draw();
+        EXPECT_TRUE(engine.EndScene());
+        EXPECT_TRUE(engine.GetDevice()->ReadPixels(pixels));
+        const int width = static_cast<int>(engine.GetScreenWidth());
+        int left = width, top = 1 << 20, right = -1, bottom = -1;
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+        {
+            const std::uint32_t p = pixels[i];
+            if (std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF}) < 64)
+                continue;
+            const int x = static_cast<int>(i) % width;
+            const int y = static_cast<int>(i) / width;
+            left = std::min(left, x);
+            right = std::max(right, x + 1);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y + 1);
+        }
+        if (right < 0)
+            return label.GetBox();
+        return FloatRect(static_cast<float>(left), static_cast<float>(top), static_cast<float>(right),
+                         static_cast<float>(bottom));
+    }
 };
 
 // The attribute's value, or "a:b" of two attributes; empty when the node lacks it.
@@ -532,6 +563,141 @@ std::string BonusBallProblem(const CXMLNode& level)
         return "allows " + std::to_string(types) + " bonus type(s) with bonus_probability " +
                std::to_string(probability) + ": no bonus ball ever drops";
     return "";
+}
+
+// One piece of a dialog as it is drawn: its type ("RING" for a ring the dialog draws over its controls),
+// its rectangle, its place in the drawing order, and the page it shows on (a page control shows one page
+// at a time).
+struct DrawnPiece
+{
+    std::string type;
+    std::string id;
+    std::string caption;
+    FloatRect rect;
+    double order = 0.0;
+    int pageControl = -1;
+    int page = -1;
+    int kind = 0;
+};
+
+// The pieces of a dialog element in drawing order: its controls, those of each page at the place of their
+// page control, and its rings (at their full size) over everything.
+std::vector<DrawnPiece> DrawnPieces(const CXMLNode& dialog)
+{
+    std::vector<DrawnPiece> pieces;
+    auto add = [&pieces](const CXMLNode& node, double order, int pageControl, int page)
+    {
+        const float left = static_cast<float>(node.GetAttributeInt("left", 0));
+        const float top = static_cast<float>(node.GetAttributeInt("top", 0));
+        pieces.push_back({node.GetAttribute("type", ""), node.GetAttribute("id", ""),
+                          node.GetAttribute("caption", ""),
+                          FloatRect(left, top, left + static_cast<float>(node.GetAttributeInt("width", 0)),
+                                    top + static_cast<float>(node.GetAttributeInt("height", 0))),
+                          order, pageControl, page, node.GetAttributeInt("kind", 0)});
+    };
+    CXMLNodeList controls = dialog.SelectNodes("Control");
+    for (int i = 0; i < controls.GetCount(); ++i)
+    {
+        add(controls[i], i, -1, -1);
+        CXMLNodeList pages = controls[i].SelectNodes("Page");
+        for (int p = 0; p < pages.GetCount(); ++p)
+        {
+            CXMLNodeList inside = pages[p].SelectNodes("Control");
+            for (int c = 0; c < inside.GetCount(); ++c)
+                add(inside[c], i + (c + 1) / 1000.0, i, p);
+        }
+    }
+    CXMLNodeList rings = dialog.SelectNodes("Ring");
+    for (int i = 0; i < rings.GetCount(); ++i)
+    {
+        const float x = rings[i].GetAttributeFloat("centre_x", 0.0f);
+        const float y = rings[i].GetAttributeFloat("centre_y", 0.0f);
+        const float half =
+            std::max(rings[i].GetAttributeFloat("begin", 0.0f), rings[i].GetAttributeFloat("end", 0.0f)) /
+            2.0f;
+        pieces.push_back({"RING", rings[i].GetAttribute("id", ""), "",
+                          FloatRect(x - half, y - half, x + half, y + half), 1e6 + i, -1, -1});
+    }
+    return pieces;
+}
+
+// Whether two pieces show at the same time: not on two pages of one page control.
+bool ShownTogether(const DrawnPiece& a, const DrawnPiece& b)
+{
+    return a.pageControl < 0 || a.pageControl != b.pageControl || a.page == b.page;
+}
+
+bool Overlap(const FloatRect& a, const FloatRect& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// Where a picture or a ring drawn later covers a control the player presses, or nothing. A picture drawn
+// before a control lies under it (the shop's building under its hover zone) and is no fault.
+std::vector<std::string> DecorationsOverControls(const std::vector<DrawnPiece>& pieces)
+{
+    static const std::set<std::string> kPressed = {"BUTTON", "TRACKBAR", "CHECK_BOX", "EDIT", "LISTBOX"};
+    std::vector<std::string> problems;
+    for (const DrawnPiece& picture : pieces)
+    {
+        if (picture.type != "IMAGE" && picture.type != "RING")
+            continue;
+        for (const DrawnPiece& control : pieces)
+            if (kPressed.count(control.type) && picture.order > control.order &&
+                ShownTogether(picture, control) && Overlap(picture.rect, control.rect))
+            {
+                std::ostringstream out;
+                out << picture.type << " " << picture.id << " (" << picture.rect.left << ", "
+                    << picture.rect.top << ") - (" << picture.rect.right << ", " << picture.rect.bottom
+                    << ") is drawn over " << control.type << " " << control.id << " (" << control.rect.left
+                    << ", " << control.rect.top << ") - (" << control.rect.right << ", "
+                    << control.rect.bottom << ")";
+                problems.push_back(out.str());
+            }
+    }
+    return problems;
+}
+
+// A text keeps this much room between its letters and the inside of its frame's rim, so that it never
+// seems to hang from it.
+constexpr float kRimClearance = 4.0f;
+
+// Where a text crosses or crowds the rim of the panel it stands on (the innermost panel drawn before it that
+// holds the middle of its box), or nothing.
+std::string RimCrossing(const FloatRect& box, const std::vector<const DrawnPiece*>& panels)
+{
+    const DrawnPiece* frame = nullptr;
+    const float x = (box.left + box.right) / 2.0f;
+    const float y = (box.top + box.bottom) / 2.0f;
+    for (const DrawnPiece* panel : panels)
+        if (x >= panel->rect.left && x < panel->rect.right && y >= panel->rect.top &&
+            y < panel->rect.bottom &&
+            (!frame ||
+             panel->rect.Width() * panel->rect.Height() < frame->rect.Width() * frame->rect.Height()))
+            frame = panel;
+    if (!frame)
+        return "";
+    const SkinDesc* skin = FrameOf("PANEL", frame->kind);
+    if (!skin)
+        return "";
+    const FloatRect inner(frame->rect.left + static_cast<float>(skin->left.width),
+                          frame->rect.top + static_cast<float>(skin->top.height),
+                          frame->rect.right - static_cast<float>(skin->right.width),
+                          frame->rect.bottom - static_cast<float>(skin->bottom.height));
+    // The room the inked text leaves on each side before the rim, the side with the least first.
+    const std::pair<float, const char*> room[] = {{box.top - inner.top, "top"},
+                                                  {inner.bottom - box.bottom, "bottom"},
+                                                  {box.left - inner.left, "left"},
+                                                  {inner.right - box.right, "right"}};
+    const auto least = *std::min_element(std::begin(room), std::end(room),
+                                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::ostringstream out;
+    if (least.first < 0.0f)
+        out << "crosses the " << least.second << " rim of " << frame->id << " by " << -least.first << " px";
+    else if (least.first < kRimClearance)
+        out << "stands " << least.first << " px from the " << least.second << " rim of " << frame->id
+            << ", less than " << kRimClearance;
+    return out.str();
 }
 
 } // namespace
@@ -698,6 +864,96 @@ TEST_F(DataCrossCheck, AFramedControlThatLeavesAGapIsNamed)
         EXPECT_EQ(gap.substr(0, std::string(c.gap).size()), c.gap) << gap;
         EXPECT_EQ(gap.empty(), std::string(c.gap).empty()) << gap;
     }
+}
+
+// No picture and no ring of a dialog is drawn over a control the player presses, in any dialog file: the
+// ring of a finished epoch grows round its picture clear of the OK button. A failure names both pieces.
+TEST_F(DataCrossCheck, NoDecorationIsDrawnOverAControl)
+{
+    for (const std::string& file : dialogFiles)
+    {
+        CXMLFile xml(file);
+        CXMLNodeList dialogs = xml.SelectNodes("/*/*");
+        for (int d = 0; d < dialogs.GetCount(); ++d)
+            for (const std::string& problem : DecorationsOverControls(DrawnPieces(dialogs[d])))
+                ADD_FAILURE() << file << ": " << dialogs[d].GetName() << " "
+                              << dialogs[d].GetAttribute("id", "") << ": " << problem;
+    }
+}
+
+// Every text of a dialog stands clear inside the rim of the panel it is on, in every language, its figures
+// filled in as long as the game gives them: a title under or against the top rim of its frame is named.
+TEST_F(DataCrossCheck, EveryTextStaysInsideItsFrame)
+{
+    LogWatch watch;
+    CTextKeeper text;
+    ScopedGlobal<CTextKeeper> useText{g_TextKeeper, &text};
+    int placed = 0;
+    for (unsigned lang = 0; lang < text.GetLanguageCount(); ++lang)
+    {
+        text.SelectLanguage(lang);
+        for (const std::string& file : dialogFiles)
+        {
+            CXMLFile xml(file);
+            CXMLNodeList dialogs = xml.SelectNodes("/*/*");
+            for (int d = 0; d < dialogs.GetCount(); ++d)
+            {
+                const std::vector<DrawnPiece> pieces = DrawnPieces(dialogs[d]);
+                for (const DrawnPiece& label : pieces)
+                {
+                    if (label.type != "LABEL")
+                        continue;
+                    std::vector<const DrawnPiece*> panels;
+                    for (const DrawnPiece& panel : pieces)
+                        if (panel.type == "PANEL" && panel.order < label.order && ShownTogether(panel, label))
+                            panels.push_back(&panel);
+                    CStaticLabel shown(label.rect.left, label.rect.top, label.caption);
+                    if (shown.GetDesc().param_count > 0)
+                        shown.SetParams(ParamValue("123456"), ParamValue("123456"));
+                    shown.Refresh();
+                    ++placed;
+                    const std::string crossing = RimCrossing(InkBox(shown), panels);
+                    EXPECT_EQ(crossing, "")
+                        << text.GetLanguage(lang).name << ": " << file << ": " << dialogs[d].GetName() << " "
+                        << label.id << " \"" << shown.GetText() << "\"";
+                }
+            }
+        }
+    }
+    EXPECT_GT(placed, 300) << "the check finds few texts: it has lost its dialogs";
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// The layout checks catch what they are for: a ring grown onto a button and a picture laid over one after
+// it are named, a picture under a button or on another page is not; a title reaching into the top rim is
+// named with the overlap, one that crowds it with the room it leaves.
+TEST_F(DataCrossCheck, ADecorationOverAControlAndATitleOnTheRimAreNamed)
+{
+    const std::string text = R"(<D>
+      <Control type="IMAGE" id="UNDER" left="10" top="10" width="40" height="40"/>
+      <Control type="BUTTON" id="ID_OK" left="0" top="30" width="100" height="40"/>
+      <Control type="IMAGE" id="OVER" left="90" top="60" width="20" height="20"/>
+      <Control type="PAGECONTROL" id="ID_PAGES" left="0" top="0" width="100" height="100">
+        <Page><Control type="BUTTON" id="ID_PAGE_BUTTON" left="0" top="0" width="20" height="20"/></Page>
+        <Page><Control type="IMAGE" id="ELSEWHERE" left="0" top="0" width="20" height="20"/></Page>
+      </Control>
+      <Ring id="ID_RING" centre_x="60" centre_y="0" begin="20" end="62"/>
+    </D>)";
+    CXMLFile xml;
+    ASSERT_TRUE(xml.LoadXML(text.data(), text.size()));
+    const std::vector<std::string> problems = DecorationsOverControls(DrawnPieces(xml.SelectNode("/D")));
+    ASSERT_EQ(problems.size(), 2u) << testing::PrintToString(problems);
+    EXPECT_EQ(problems[0].rfind("IMAGE OVER", 0), 0u) << problems[0];
+    EXPECT_EQ(problems[1].rfind("RING ID_RING (29, -31) - (91, 31) is drawn over BUTTON ID_OK", 0), 0u)
+        << problems[1];
+
+    DrawnPiece frame{"PANEL", "ID_BACK", "", FloatRect(100, 100, 300, 200)};
+    const std::vector<const DrawnPiece*> panels = {&frame};
+    EXPECT_EQ(RimCrossing(FloatRect(150, 105, 250, 131), panels), "crosses the top rim of ID_BACK by 3 px");
+    EXPECT_EQ(RimCrossing(FloatRect(150, 110, 250, 136), panels),
+              "stands 2 px from the top rim of ID_BACK, less than 4");
+    EXPECT_EQ(RimCrossing(FloatRect(150, 112, 250, 138), panels), "");
+    EXPECT_EQ(RimCrossing(FloatRect(150, 10, 250, 36), panels), ""); // off the panel: not its frame
 }
 
 // Every level the episodes list drops the bonus balls of the bonus types it allows.

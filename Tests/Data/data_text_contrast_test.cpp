@@ -1,23 +1,31 @@
 // Every text of the game's dialogs reads against what lies under it, in every language and in every colour
 // it takes: the caption of a button in each of its looks, a value of the top panel when it runs short, a
 // price the player cannot pay. The dialogs are drawn as the game draws them, without their texts, and each
-// text's colour is set against the pixels under its box.
+// text's colour is set against the pixels under its box. A text that stands over the scene rather than over
+// its dialog (the bonus level's move count, the relax view's caption) is read over every background of the
+// scenes that show it.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "Engine/engine_label.h"
+#include "Engine/engine_pyro2.h"
 #include "Engine/engine_xml.h"
 #include "Gui/gui_button.h"
 #include "Gui/gui_checkbox.h"
 #include "Gui/gui_edit.h"
 #include "Gui/gui_label.h"
 #include "Gui/gui_panel.h"
+#include "Gui/gui_trackbar.h"
+#include "Hud/hud_panels.h"
 #include "Menu/menu_city_dialogs.h"
+#include "Project/Graph/Background.h"
 #include "Support/dialog_fixture.h"
 #include "Support/log_watch.h"
 
@@ -31,6 +39,9 @@ constexpr double kLeastContrast = 4.5;
 constexpr int kSeeThrough = 40;
 // A panel that grows open stands at its full size after this many frames.
 constexpr int kGrowFrames = 10;
+// The moving pictures of a background (clouds, stars) are looked at this many frames apart.
+constexpr int kBackdropFrames = 240;
+constexpr int kBackdropMoments = 3;
 
 double Linear(int channel)
 {
@@ -109,6 +120,13 @@ struct ShownText
     std::vector<std::pair<std::uint32_t, std::string>> colors;
 };
 
+// What a scene shows behind its dialogs, drawn at one moment: a text over the scene reads against each.
+struct Backdrop
+{
+    std::string name;
+    std::function<void()> draw;
+};
+
 // A text the game fills in shows a figure as long as the game gives (a name, a time, an amount), so that
 // its box covers what it will.
 void ShowSample(CStaticLabel& label)
@@ -144,10 +162,13 @@ protected:
         }
     }
 
-    void DrawOn(CBaseDialog& target, std::uint32_t clear, std::vector<std::uint32_t>& pixels)
+    void DrawOn(CBaseDialog& target, std::uint32_t clear, std::vector<std::uint32_t>& pixels,
+                const Backdrop* backdrop = nullptr)
     {
         ASSERT_TRUE(engine.BeginScene());
         engine.Clear(clear);
+        if (backdrop)
+            backdrop->draw();
         target.AnimateAndDraw();
         ASSERT_TRUE(engine.EndScene());
         ASSERT_TRUE(engine.GetDevice()->ReadPixels(pixels));
@@ -164,8 +185,9 @@ protected:
         }
     }
 
-    // The dialog's own pixels under the box.
-    std::vector<std::uint32_t> Under(const FloatRect& box) const
+    // The dialog's own pixels under the box (every pixel when the picture is the whole screen).
+    std::vector<std::uint32_t> Under(const FloatRect& box) const { return Under(box, shown); }
+    std::vector<std::uint32_t> Under(const FloatRect& box, const std::vector<std::uint32_t>& picture) const
     {
         std::vector<std::uint32_t> under;
         const int width = static_cast<int>(engine.GetScreenWidth());
@@ -175,21 +197,26 @@ protected:
             for (int x = std::max(0, static_cast<int>(box.left));
                  x < std::min(width, static_cast<int>(box.right)); ++x)
             {
-                const std::uint32_t pixel = shown[static_cast<std::size_t>(y) * width + x];
+                const std::uint32_t pixel = picture[static_cast<std::size_t>(y) * width + x];
                 if (pixel != 0)
                     under.push_back(pixel);
             }
         return under;
     }
 
-    // Each colour of the text against the dialog under it; a text that stands over the scene rather than
-    // over the dialog is not the dialog's to make readable.
+    // Each colour of the text against the dialog under it. A text that stands over the scene rather than
+    // over the dialog is kept for ReadOverScene.
     void Read(const ShownText& item)
     {
         const std::vector<std::uint32_t> under = Under(item.box);
         const float area = item.box.Width() * item.box.Height();
-        if (area <= 0.0f || static_cast<float>(under.size()) * 2.0f < area)
+        if (area <= 0.0f)
             return;
+        if (static_cast<float>(under.size()) * 2.0f < area)
+        {
+            overScene.push_back(item);
+            return;
+        }
         ++read;
         for (const auto& [color, what] : item.colors)
         {
@@ -197,6 +224,44 @@ protected:
             EXPECT_GE(contrast, kLeastContrast) << item.where << " (" << what << ", colour " << std::hex
                                                 << color << std::dec << ") reads at " << contrast << ":1";
         }
+    }
+
+    // The texts kept over the scene, each colour over every backdrop with the dialog drawn as it stands now;
+    // a dialog whose scene shows nothing behind it has no text to leave there.
+    void ReadOverScene(CBaseDialog& target)
+    {
+        if (overScene.empty())
+            return;
+        std::vector<double> worst(overScene.size() * 4, 100.0);
+        std::vector<std::string> worstWhere(worst.size());
+        for (const Backdrop& backdrop : backdrops)
+        {
+            std::vector<std::uint32_t> pixels;
+            DrawOn(target, 0xFF000000, pixels, &backdrop);
+            for (std::size_t t = 0; t < overScene.size(); ++t)
+                for (std::size_t c = 0; c < overScene[t].colors.size() && c < 4; ++c)
+                {
+                    const double contrast =
+                        ReadingContrast(overScene[t].colors[c].first, Under(overScene[t].box, pixels));
+                    if (contrast < worst[t * 4 + c])
+                    {
+                        worst[t * 4 + c] = contrast;
+                        worstWhere[t * 4 + c] = backdrop.name;
+                    }
+                }
+        }
+        for (std::size_t t = 0; t < overScene.size(); ++t)
+        {
+            ++read;
+            EXPECT_FALSE(backdrops.empty())
+                << overScene[t].where << " stands over a scene that shows nothing";
+            for (std::size_t c = 0; c < overScene[t].colors.size() && c < 4 && !backdrops.empty(); ++c)
+                EXPECT_GE(worst[t * 4 + c], kLeastContrast)
+                    << overScene[t].where << " (" << overScene[t].colors[c].second << ", colour " << std::hex
+                    << overScene[t].colors[c].first << std::dec << ") reads at " << worst[t * 4 + c]
+                    << ":1 over " << worstWhere[t * 4 + c];
+        }
+        overScene.clear();
     }
 
     // The texts of a dialog's labels, check boxes and edit boxes, with the colours the game gives them beside
@@ -214,6 +279,20 @@ protected:
                 label = &box->GetCaption();
             else if (auto* edit = dynamic_cast<CMenuEdit*>(control.get()))
                 label = &edit->GetLabel();
+            else if (auto* bar = dynamic_cast<CMenuTrackBar*>(control.get()))
+            {
+                // A track bar names its value with one caption a step, all in one place.
+                for (const std::string& alias : bar->GetCaptionAliases())
+                {
+                    const CStaticLabel& own = bar->GetCaption();
+                    CStaticLabel caption(own.GetX(), own.GetY(), alias);
+                    caption.Refresh();
+                    texts.push_back({where + " " + control->GetId() + " \"" + caption.GetText() + "\"",
+                                     caption.GetBox(),
+                                     {{caption.GetDesc().color, "its own"}}});
+                }
+                bar->GetCaption().SetVisible(false);
+            }
             if (!label)
                 continue;
             ShowSample(*label);
@@ -236,6 +315,9 @@ protected:
         if (!element.GetAttribute("id", "").empty())
             where += " " + element.GetAttribute("id", "");
         SCOPED_TRACE(where);
+        // The moves column carries its count up and down: the test of its own reads it where it goes.
+        if (element.GetName() == "MoverDialog")
+            return;
         CBaseDialog target;
         if (!target.Load(element) || target.GetControls().empty())
             return;
@@ -284,6 +366,7 @@ protected:
         DrawDialog(target);
         for (const ShownText& t : texts)
             Read(t);
+        ReadOverScene(target);
         // Page controls that share a place (the help's sections) show one at a time.
         for (CMenuPageControl* pages : pageControls)
             pages->SetVisible(false);
@@ -300,6 +383,7 @@ protected:
                 DrawDialog(target);
                 for (const ShownText& t : pageTexts)
                     Read(t);
+                ReadOverScene(target);
             }
             pages->SetVisible(false);
         }
@@ -323,11 +407,74 @@ protected:
                           {{button->GetCaptionColor(state), state == bsNormal  ? "normal"
                                                             : state == bsHover ? "hovered"
                                                                                : "pressed"}}});
+            ReadOverScene(target);
         }
         target.ClearControls();
     }
 
+    // Every level background at a few moments of its drift, for the level's panels and hints.
+    void LevelBackdrops()
+    {
+        CXMLFile file("Settings\\Background.xml");
+        const CXMLNodeList nodes = file.SelectNodes("//Game/Background");
+        for (int i = 0; i < nodes.GetCount(); ++i)
+        {
+            CBackgroundDesc desc;
+            ReadBackgroundDescription(nodes[i], desc);
+            AddMoments("level background " + std::to_string(i), desc, 0);
+        }
+    }
+
+    // The city's street, from one end to the other, for the menu's and the city's dialogs.
+    void CityBackdrops()
+    {
+        CXMLFile file("Settings\\City.xml");
+        CBackgroundDesc desc;
+        ReadBackgroundDescription(file.SelectNode("//Background"), desc);
+        AddMoments("the city", desc, desc.width - static_cast<int>(engine.GetScreenWidth()));
+    }
+
+    // The background at kBackdropMoments moments of its drift and, when it scrolls, from its start to
+    // `scroll` pixels to the left, a screen's half at a time.
+    void AddMoments(const std::string& name, const CBackgroundDesc& desc, int scroll)
+    {
+        auto background = std::shared_ptr<CComplexBackground>(CreateComplexBackground());
+        background->Init(desc);
+        const int halfScreen = static_cast<int>(engine.GetScreenWidth()) / 2;
+        for (int moment = 0; moment < kBackdropMoments; ++moment)
+        {
+            for (int x = 0; x <= std::max(scroll, 0); x += halfScreen)
+                backdrops.push_back({name + " at frame " + std::to_string(moment * kBackdropFrames) + ", " +
+                                         std::to_string(x) + " px along",
+                                     [background, x]
+                                     {
+                                         background->ScrollBy(x - background->GetOffsetX(), 0);
+                                         background->Update(false);
+                                     }});
+            ASSERT_TRUE(engine.BeginScene());
+            for (int frame = 0; frame < kBackdropFrames; ++frame)
+                background->Update(true, frame);
+            ASSERT_TRUE(engine.EndScene());
+        }
+    }
+
+    // The panel of the plain screen the demonstration dialog stands on.
+    void DemoBackdrop()
+    {
+        auto panel = std::make_shared<CBaseDialog>();
+        const std::string xml =
+            R"(<D><Control type="PANEL" id="ID_BACK" left="96" top="56" width="608" height="488" kind="0"/></D>)";
+        CXMLFile file;
+        file.LoadXML(xml.data(), xml.size());
+        panel->Load(file.SelectNode("/*"));
+        panel->ShowNow();
+        backdrops.push_back({"the plain screen", [panel] { panel->AnimateAndDraw(); }});
+    }
+
+    ulk::global_slot<CParticleSystem> particles{g_ParticleSystem, "the particle system"};
     std::vector<std::uint32_t> shown;
+    std::vector<ShownText> overScene;
+    std::vector<Backdrop> backdrops;
     int read = 0;
 };
 
@@ -336,25 +483,81 @@ protected:
 TEST_F(DataTextContrast, EveryDialogTextReadsAgainstWhatLiesUnderIt)
 {
     LogWatch watch;
-    const char* const files[] = {"Settings\\DialogsMenu.xml", "Settings\\DialogsGame.xml",
-                                 "Settings\\DialogsCity.xml", "Settings\\DialogsSelector.xml",
-                                 "Settings\\DialogsDemo.xml", "Settings\\Hints.xml",
-                                 "Settings\\City.xml"};
+    ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), "Settings\\Particles.xml"));
+    // Each file's dialogs with the backgrounds of the scenes that show them.
+    using Backdrops = std::function<void()>;
+    struct ShownOver
+    {
+        const char* file;
+        std::vector<Backdrops> backdrops;
+    };
+    const Backdrops city = [this] { CityBackdrops(); };
+    const Backdrops level = [this] { LevelBackdrops(); };
+    const ShownOver files[] = {
+        {"Settings\\DialogsMenu.xml", {city}},
+        {"Settings\\DialogsGame.xml", {level}},
+        {"Settings\\DialogsCity.xml", {city}},
+        {"Settings\\DialogsSelector.xml", {city}},
+        {"Settings\\DialogsDemo.xml", {[this] { DemoBackdrop(); }}},
+        {"Settings\\Hints.xml", {level, city}},
+        {"Settings\\City.xml", {city}},
+    };
     for (unsigned lang = 0; lang < text.GetLanguageCount(); ++lang)
     {
         text.SelectLanguage(lang);
         SCOPED_TRACE(text.GetLanguage(lang).name);
         read = 0;
-        for (const char* file : files)
+        for (const ShownOver& over : files)
         {
-            CXMLFile xml(file);
+            backdrops.clear();
+            for (const Backdrops& add : over.backdrops)
+                add();
+            CXMLFile xml(over.file);
             CXMLNodeList dialogs = xml.SelectNodes("/*/*");
             for (int d = 0; d < dialogs.GetCount(); ++d)
-                ReadDialog(file, dialogs[d]);
+                ReadDialog(over.file, dialogs[d]);
         }
         // Most texts stand on a panel; a check that finds few has lost its dialogs.
         EXPECT_GT(read, 300);
     }
+    backdrops.clear();
+    ShutdownParticleLibrary();
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// The bonus level's move count rides on top of its column, from the highest count any bonus level starts
+// with down to none, over every level background.
+TEST_F(DataTextContrast, TheMoveCountReadsOverEveryBackgroundAtEveryCount)
+{
+    LogWatch watch;
+    ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), "Settings\\Particles.xml"));
+    LevelBackdrops();
+    int most = 0;
+    CXMLNodeList bonus = CXMLFile("Settings\\Episodes.xml").SelectNodes("//Bonus");
+    for (int i = 0; i < bonus.GetCount(); ++i)
+        most = std::max(most, CXMLFile(bonus[i].GetAttribute("file", ""))
+                                  .SelectNode("/Level/State")
+                                  .GetAttributeInt("moves", 0));
+    ASSERT_GT(most, 0);
+
+    CMoverPanel mover;
+    ASSERT_TRUE(mover.Load(CXMLFile("Settings\\DialogsGame.xml").SelectNode("//MoverDialog")));
+    mover.ShowNow();
+    CStaticLabel& count = mover.GetControl<CMenuLabel>("ID_MOVES_LEFT")->GetLabel();
+    for (int moves = most; moves >= 0; --moves)
+    {
+        mover.SetMoves(moves);
+        count.SetVisible(true);
+        count.Refresh();
+        overScene.push_back({"the count of " + std::to_string(moves) + " moves",
+                             count.GetBox(),
+                             {{count.GetDesc().color, "its own"}}});
+        count.SetVisible(false);
+        ReadOverScene(mover);
+    }
+    mover.ClearControls();
+    backdrops.clear();
+    ShutdownParticleLibrary();
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,13 @@ TEST_F(GameSceneTest, ALevelFadesInToPlayAndThePauseAndHelpComeAndGo)
     EXPECT_EQ(user.GetSlot().play_state, upsLevelPlaying);
     EXPECT_TRUE(scene.GetTopPanel().IsShown());
     EXPECT_TRUE(scene.GetTimerPanel().IsShown());
+    // The field's hints keep clear of the top panel and of the bonus panel at the bottom.
+    const std::vector<FloatRect> panels = scene.GetPanelRects();
+    ASSERT_EQ(panels.size(), 2u);
+    EXPECT_LT(panels[0].bottom, 100.0f);
+    EXPECT_GT(panels[1].top, 500.0f);
+    EXPECT_GT(panels[0].Width(), 700.0f);
+    EXPECT_GT(panels[1].Width(), 700.0f);
 
     // key, mode to reach, log line
     struct Step

@@ -48,6 +48,7 @@ public:
     {
         return FloatPoint(100.0f + 10.0f * static_cast<float>(bonus_res_type), 550.0f);
     }
+    std::vector<FloatRect> GetPanelRects() const override { return panels; }
     void PlayBonusResourceEffect() override { ++bonus_resource_effects; }
     float GetCounterValue(int counter) const override
     {
@@ -98,6 +99,7 @@ public:
     std::vector<int> hints;
     std::vector<int> closed_hints;
     std::vector<Started> started;
+    std::vector<FloatRect> panels; // the panels on screen, none unless the test sets them
     int refreshes = 0;
     int bonus_resource_effects = 0;
     std::array<float, 4> counters = {}; // by EGameCounter

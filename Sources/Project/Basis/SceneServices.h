@@ -121,6 +121,9 @@ public:
     // The screen point (x + width / 2, y) of the bonus panel's ready image for that bonus resource type;
     // (0, 0) when no row has it.
     virtual FloatPoint GetBonusButtonPos(int bonus_res_type) = 0;
+    // The screen boxes of the level's panels now on screen (the top panel, the bonus panel), which the
+    // field's hints keep clear of where they can; none by default.
+    virtual std::vector<FloatRect> GetPanelRects() const { return {}; }
     // The timer panel's bonus-resource effect and sound, when a won level's time tally starts.
     virtual void PlayBonusResourceEffect() = 0;
     // The figure a counter (EGameCounter) shows now, rolling toward the player's total; 0 for another number.

@@ -261,7 +261,8 @@ private:
     bool HintFits(float x, float y, const HintRect& hint_rect) const;
     // A move of that colour (0: any) whose hint fits; the any-colour one is marked and held.
     bool MoveHintTarget(int colour, float& x, float& y, const HintRect& hint_rect);
-    // The first cell from a random one on whose centre the hint fits and which has the feature.
+    // The first cell from a random one on whose centre the hint fits and which has the feature, preferring
+    // one whose hint leaves the level's panels readable; any fitting cell when none does.
     bool FindFeatureCell(const std::function<bool(int)>& feature, float& x, float& y,
                          const HintRect& hint_rect) const;
     bool BonusButtonTarget(int bonus_res_type, int grade, float& x, float& y,

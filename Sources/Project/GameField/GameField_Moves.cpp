@@ -23,6 +23,29 @@ constexpr int kReshuffleDraws = 199;
 // A hint dialog keeps this far from the screen's edges.
 constexpr float kHintMargin = 5.0f;
 
+// A hint without an anchor is not put on its target: it stands anywhere.
+bool IsAnchorless(const HintRect& hint_rect)
+{
+    return std::abs(hint_rect.anchor.x + hint_rect.anchor.y) < 0.1f;
+}
+
+// The screen box of the hint dialog with its anchor put on (x, y).
+FloatRect HintBox(float x, float y, const HintRect& hint_rect)
+{
+    return hint_rect.rect.Offsetted(x - hint_rect.anchor.x, y - hint_rect.anchor.y);
+}
+
+// Whether the hint put on (x, y) stays off every one of the level's panels; one without an anchor always
+// does.
+bool HintClearOfPanels(float x, float y, const HintRect& hint_rect, const std::vector<FloatRect>& panels)
+{
+    if (IsAnchorless(hint_rect))
+        return true;
+    const FloatRect box = HintBox(x, y, hint_rect);
+    return std::none_of(panels.begin(), panels.end(),
+                        [&box](const FloatRect& panel) { return panel.Intersects(box); });
+}
+
 constexpr int kMoveHintId = 100;
 constexpr int kFinishMoveHintId = 114;
 constexpr int kBallHintFirst = 1001;
@@ -367,17 +390,14 @@ bool CGameField::IsBusyForHints() const
 
 bool CGameField::HintFits(float x, float y, const HintRect& hint_rect) const
 {
-    const FloatRect& rect = hint_rect.rect;
-    const FloatPoint& anchor = hint_rect.anchor;
-    if (std::abs(anchor.x + anchor.y) < 0.1f)
+    if (IsAnchorless(hint_rect))
         return true;
     if (!g_Engine)
         return false;
-    const float left = x - anchor.x + rect.left;
-    const float top = y - anchor.y + rect.top;
-    return left >= kHintMargin && top >= kHintMargin &&
-           left + rect.Width() <= static_cast<float>(g_Engine->GetScreenWidth()) - kHintMargin &&
-           top + rect.Height() <= static_cast<float>(g_Engine->GetScreenHeight()) - kHintMargin;
+    const FloatRect box = HintBox(x, y, hint_rect);
+    return box.left >= kHintMargin && box.top >= kHintMargin &&
+           box.right <= static_cast<float>(g_Engine->GetScreenWidth()) - kHintMargin &&
+           box.bottom <= static_cast<float>(g_Engine->GetScreenHeight()) - kHintMargin;
 }
 
 bool CGameField::MoveHintTarget(int colour, float& x, float& y, const HintRect& hint_rect)
@@ -428,20 +448,30 @@ bool CGameField::FindFeatureCell(const std::function<bool(int)>& feature, float&
     const int count = g_LevelCfg->GetCellCount();
     if (count <= 0)
         return false;
+    // A hint over the top panel hides the player's figures and the level's title, one over the bonus panel
+    // its bonuses: a cell whose hint leaves them readable wins over the first that merely fits the screen.
+    const std::vector<FloatRect> panels =
+        g_GameScene ? g_GameScene->GetPanelRects() : std::vector<FloatRect>();
+    bool fits = false;
     const int start = RandomInt(0, count - 1);
     for (int k = 0; k < count; ++k)
     {
         const int cell = (start + k) % count;
         float cx = 0.0f;
         float cy = 0.0f;
-        if (feature(cell) && g_LevelCfg->CellCenter(cell, cx, cy) && HintFits(cx, cy, hint_rect))
+        if (!feature(cell) || !g_LevelCfg->CellCenter(cell, cx, cy) || !HintFits(cx, cy, hint_rect))
+            continue;
+        const bool clear = HintClearOfPanels(cx, cy, hint_rect, panels);
+        if (!fits || clear)
         {
             x = cx;
             y = cy;
-            return true;
+            fits = true;
         }
+        if (clear)
+            return true;
     }
-    return false;
+    return fits;
 }
 
 bool CGameField::BonusButtonTarget(int bonus_res_type, int grade, float& x, float& y,

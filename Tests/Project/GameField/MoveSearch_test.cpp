@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "Engine/engine_sprite.h"
 #include "Engine/engine_xml.h"
+#include "Gui/gui_random.h"
 #include "Project/Basis/Resource.h"
 #include "Project/GameField/MoveHint.h"
 #include "Support/game_field_level.h"
@@ -402,6 +404,62 @@ TEST_F(MoveSearch, AHintDialogKeepsFivePixelsFromTheScreensEdges)
     }
     EXPECT_TRUE(probe.HintFits(-1000.0f, -1000.0f, HintRect{rect.rect, FloatPoint()}))
         << "a dialog without an anchor stands anywhere";
+}
+
+TEST_F(MoveSearch, AGridHintLeavesThePanelsReadableWhereItCan)
+{
+    TestLevel test_level;
+    test_level.rows = {"35353", "51535", "77735"};
+    test_level.locks = {{1, 0}, {3, 2}};
+    Play(test_level);
+    // 200 x 60, anchored at its bottom middle: on a top-row lock it reaches up over a top panel that ends
+    // just above that row's centre.
+    const HintRect rect{FloatRect(0.0f, 0.0f, 200.0f, 60.0f), FloatPoint(100.0f, 60.0f)};
+    const FloatPoint top_lock = Centre(1, 0);
+    const FloatPoint low_lock = Centre(3, 2);
+    const float w = static_cast<float>(engine.GetScreenWidth());
+    const float h = static_cast<float>(engine.GetScreenHeight());
+    const FloatRect top_panel(8.0f, 4.0f, w - 8.0f, top_lock.y - 10.0f);
+    ASSERT_LT(top_panel.bottom, low_lock.y - 60.0f) << "the lower lock's hint clears the panel";
+    ASSERT_TRUE(probe.HintFits(top_lock.x, top_lock.y, rect));
+
+    struct Case
+    {
+        const char* what;
+        std::vector<FloatRect> panels;
+        std::vector<FloatPoint> targets; // the points the hint may go to
+    };
+    const std::vector<Case> cases = {
+        {"the lock clear of the top panel", {top_panel}, {low_lock}},
+        {"the lock clear of a bottom panel",
+         {FloatRect(8.0f, low_lock.y - 30.0f, w - 8.0f, h - 4.0f)},
+         {top_lock}},
+        {"any lock when every one is under a panel", {FloatRect(0.0f, 0.0f, w, h)}, {top_lock, low_lock}},
+        {"any lock without panels", {}, {top_lock, low_lock}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        scene.panels = c.panels;
+        std::set<std::pair<float, float>> seen;
+        for (std::uint32_t seed = 1; seed <= 16; ++seed)
+        {
+            SeedRandom(seed);
+            float x = -1.0f;
+            float y = -1.0f;
+            ASSERT_TRUE(field.GetHintTarget(104, x, y, rect, true));
+            seen.insert({x, y});
+        }
+        std::set<std::pair<float, float>> allowed;
+        for (const FloatPoint& at : c.targets)
+            allowed.insert({at.x, at.y});
+        EXPECT_TRUE(std::includes(allowed.begin(), allowed.end(), seen.begin(), seen.end()));
+        if (c.targets.size() > 1)
+        {
+            EXPECT_EQ(seen, allowed) << "the random start still varies the hint";
+        }
+    }
+    scene.panels.clear();
 }
 
 TEST_F(MoveSearch, WithoutMovesAReshuffleRemovesFreeBallsButNeverAFinisher)
