@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
-#include <new>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
 

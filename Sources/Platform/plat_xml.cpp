@@ -400,12 +400,6 @@ void XmlDocument::AppendText(std::vector<char>& out) const
     _impl->Print(writer);
 }
 
-bool XmlDocument::SaveFile(const std::string& path) const
-{
-    std::string text = ToText();
-    return WriteFileAtomic(path, text.data(), text.size());
-}
-
 bool XmlDocument::IsElement(XmlNodePtr node)
 {
     return N(node).type() == pugi::node_element;

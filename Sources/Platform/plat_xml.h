@@ -51,7 +51,6 @@ public:
     std::string ToText() const;
     // The document's text added to the end of `out`.
     void AppendText(std::vector<char>& out) const;
-    bool SaveFile(const std::string& path) const;
 
     static bool IsElement(XmlNodePtr node);
     static std::string Name(XmlNodePtr node);

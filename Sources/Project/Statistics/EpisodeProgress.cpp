@@ -228,16 +228,6 @@ bool CEpisodeProgress::PreviewContinue(CGameSlot& slot) const
     return true;
 }
 
-namespace
-{
-
-std::string Number(int value)
-{
-    return std::to_string(value);
-}
-
-} // namespace
-
 bool CEpisodeProgress::MendForContinue(CGameSlot& slot, EpisodeInfo& episode,
                                        std::vector<std::string>& mends) const
 {
@@ -245,15 +235,15 @@ bool CEpisodeProgress::MendForContinue(CGameSlot& slot, EpisodeInfo& episode,
     // the play state below says where.
     if (slot.game_state != ugsNew && slot.game_state != ugsPlaying)
     {
-        mends.push_back("the saved game has game state " + Number(slot.game_state) +
+        mends.push_back("the saved game has game state " + std::to_string(slot.game_state) +
                         ", which cannot be continued; it goes on as a game under way");
         slot.game_state = ugsPlaying;
     }
     if (slot.episode < 0 || slot.episode >= _episode_count)
     {
         const int nearest = std::clamp(slot.episode, 0, std::max(_episode_count - 1, 0));
-        mends.push_back("the saved game names episode " + Number(slot.episode) +
-                        ", which the game does not have; it goes on in episode " + Number(nearest));
+        mends.push_back("the saved game names episode " + std::to_string(slot.episode) +
+                        ", which the game does not have; it goes on in episode " + std::to_string(nearest));
         slot.episode = nearest;
         // A level in progress was another episode's: the level starts afresh.
         slot.saved_level.Clear();
@@ -268,8 +258,8 @@ bool CEpisodeProgress::MendForContinue(CGameSlot& slot, EpisodeInfo& episode,
     if (slot.epoch < 0 || slot.epoch >= epochs)
     {
         const int nearest = std::clamp(slot.epoch, 0, epochs - 1);
-        mends.push_back("the saved game names epoch " + Number(slot.epoch) +
-                        ", which the city does not have; it goes on in epoch " + Number(nearest));
+        mends.push_back("the saved game names epoch " + std::to_string(slot.epoch) +
+                        ", which the city does not have; it goes on in epoch " + std::to_string(nearest));
         slot.epoch = nearest;
     }
     if (!LoadEpisode(slot.episode, episode))
@@ -284,7 +274,7 @@ bool CEpisodeProgress::MendForContinue(CGameSlot& slot, EpisodeInfo& episode,
     // A play state the game never writes for a game under way: it goes on at the next regular level.
     if (slot.play_state < upsNextLevel || slot.play_state > upsInCity)
     {
-        mends.push_back("the saved game has play state " + Number(slot.play_state) +
+        mends.push_back("the saved game has play state " + std::to_string(slot.play_state) +
                         ", which cannot be continued; it goes on at the next level");
         slot.play_state = upsNextLevel;
         slot.saved_level.Clear();
@@ -294,8 +284,9 @@ bool CEpisodeProgress::MendForContinue(CGameSlot& slot, EpisodeInfo& episode,
     if (slot.level < lowest || slot.level >= episode.level_count)
     {
         const int level = std::clamp(slot.level, lowest, episode.level_count - 1);
-        mends.push_back("the saved game names level " + Number(slot.level) + ", which episode #" +
-                        Number(slot.episode) + " does not have; it goes on from level " + Number(level));
+        mends.push_back("the saved game names level " + std::to_string(slot.level) + ", which episode #" +
+                        std::to_string(slot.episode) + " does not have; it goes on from level " +
+                        std::to_string(level));
         slot.level = level;
         if (slot.IsRegularLevel())
         {
@@ -310,7 +301,7 @@ bool CEpisodeProgress::MendForContinue(CGameSlot& slot, EpisodeInfo& episode,
     {
         mends.push_back("the saved game goes on after the last level of the last episode; it goes on in the "
                         "city after level " +
-                        Number(slot.level));
+                        std::to_string(slot.level));
         slot.play_state = upsInCity;
     }
     // A bonus level the episode lacks is let go: the game goes on in the city, as after that bonus level.
@@ -319,9 +310,9 @@ bool CEpisodeProgress::MendForContinue(CGameSlot& slot, EpisodeInfo& episode,
     if (slot.bonus_level < lowest_bonus || slot.bonus_level >= episode.bonus_level_count)
     {
         const int nearest = std::clamp(slot.bonus_level, -1, episode.bonus_level_count - 1);
-        mends.push_back("the saved game names bonus level " + Number(slot.bonus_level) + ", which episode #" +
-                        Number(slot.episode) + " does not have; it goes on " +
-                        (bonus ? std::string("in the city") : "from bonus level " + Number(nearest)));
+        mends.push_back("the saved game names bonus level " + std::to_string(slot.bonus_level) +
+                        ", which episode #" + std::to_string(slot.episode) + " does not have; it goes on " +
+                        (bonus ? std::string("in the city") : "from bonus level " + std::to_string(nearest)));
         slot.bonus_level = nearest;
         if (bonus)
         {
