@@ -470,6 +470,11 @@ TEST_F(AppGameTest, ContinuingASavedGameAtAPlaceTheEpisodesLackGoesOnAtTheNeares
          "B1"},
         {upsLevelPlaying, -1, -1, "Game", upsLevelReady, "L1", "names level -1", "B1"},
         {upsNextLevel, -1, -1, "Game", upsLevelReady, "L1", "", "B1"},
+        // Before the advance the line names the level that plays, not the one the slot is mended to.
+        {upsNextLevel, -5, -1, "Game", upsLevelReady, "L1",
+         "names level -5, which episode #0 does not have; it goes on from level 0", "B1"},
+        {upsNextLevel, 9, -1, "Game", upsLevelReady, "M1",
+         "names level 9, which episode #0 does not have; it goes on after level 2", "C1"},
         {upsInCity, 5, -1, "City", upsInCity, "L3", "names level 5", "B1"},
         {upsNone, 1, -1, "Game", upsLevelReady, "L3", "has play state 0, which cannot be continued", "B1"},
         {42, 0, -1, "Game", upsLevelReady, "L2", "has play state 42", "B1"},
@@ -613,6 +618,44 @@ TEST_F(AppGameTest, ANextEpisodeThatCannotLoadEndsTheLoopInsteadOfReplayingALeve
     EXPECT_EQ(app.RunGame(), aecFailed);
     EXPECT_TRUE(watch.Saw("Error: can't load episode #2"));
     EXPECT_EQ(game.runs, 1);
+
+    // A player's game continued from the menu: the failure exit saves it as it was before the advance, so
+    // the next start tries the same step again rather than a level of an episode that never loaded.
+    TempDir dir;
+    CProfiles profiles(dir.File("Profiles.xml"));
+    ScopedGlobal<CProfiles> profilesGuard(g_Profiles, &profiles);
+    profiles.AddProfile("Ann");
+    user.LoadFromProfile(profiles.GetProfile("Ann"), "current_game");
+    user.NewGame();
+    CGameSlot& slot = user.GetSlot();
+    slot.game_state = ugsPlaying;
+    slot.play_state = upsLevelPlaying;
+    slot.episode = 1;
+    slot.level = 0;
+    slot.saved_level.has_level = true;
+    variables.SetBool("test_mode", false);
+    menu.exits = {{seNextScene, "Game", mesContinue, {}}};
+    CGameSlot before_advance;
+    game.runs = 0;
+    game.exits = {{seNextScene, "Game", gesNextLevel,
+                   [&]
+                   {
+                       slot.play_state = upsNextLevel;
+                       slot.saved_level.Clear();
+                       before_advance = slot;
+                   }}};
+    EXPECT_EQ(app.RunGame(), aecFailed);
+    EXPECT_EQ(game.runs, 1);
+    EXPECT_TRUE(slot == before_advance) << "episode " << slot.episode << ", level " << slot.level;
+    AppGameProbe::SetExitCode(app, aecFailed);
+    EXPECT_TRUE(app.Shutdown());
+    CProfiles read(dir.File("Profiles.xml"));
+    read.Load();
+    ASSERT_TRUE(read.HasProfile("Ann") && read.GetProfile("Ann").HasGame("current_game"));
+    const CGameSlot& saved = read.GetProfile("Ann").GetGame("current_game");
+    EXPECT_EQ(saved.episode, 1);
+    EXPECT_EQ(saved.level, 0);
+    EXPECT_EQ(saved.play_state, upsNextLevel);
 }
 
 TEST_F(AppGameTest, ShutdownSavesThePlayersGameOnEveryEndButACrash)

@@ -1149,13 +1149,17 @@ TEST(SceneProcess, TheInstalledGameReadsItsDataFromItsPrefixAndKeepsThePlayersFi
     const std::string id = "io.github.kelmirane.Kelmirane";
     const std::string data = installed + "/share/kelmirane";
     EXPECT_TRUE(fs::is_regular_file(installed + "/bin/kelmirane"));
-    // The installed program goes without its debug information; the build's own keeps it.
+    // The installed program goes stripped: without its symbol table, and without the debug information the
+    // build's own may carry (a plain Release build has none to strip).
     const std::vector<std::string> built = ElfSectionNames(std::string(KEL_GAME_DIR) + "/kelmirane");
     const std::vector<std::string> shipped = ElfSectionNames(installed + "/bin/kelmirane");
-    EXPECT_TRUE(HasDebugSections(built)) << testing::PrintToString(built);
+    EXPECT_NE(std::find(built.begin(), built.end(), ".text"), built.end()) << testing::PrintToString(built);
     EXPECT_NE(std::find(shipped.begin(), shipped.end(), ".text"), shipped.end())
         << testing::PrintToString(shipped);
     EXPECT_FALSE(HasDebugSections(shipped)) << testing::PrintToString(shipped);
+    EXPECT_EQ(std::find(shipped.begin(), shipped.end(), ".symtab"), shipped.end())
+        << testing::PrintToString(shipped);
+    RecordProperty("build_has_debug_sections", HasDebugSections(built) ? "yes" : "no");
     // Every file of the game folder but the program, with the same bytes, and nothing else.
     std::vector<std::string> expected;
     std::vector<std::string> found;

@@ -438,9 +438,11 @@ TEST_F(ContinueDialogTest, TheLevelNamedIsTheOneTheSavedGameGoesOnAt)
         user.GetSlot().play_state = c.play_state;
         user.GetSlot().level = c.level;
         const CGameSlot saved = user.GetSlot();
+        LogWatch watch;
         asked.OpenNow();
         EXPECT_EQ(Epoch().GetParam1().IntOrZero(), c.shownLevel);
         EXPECT_TRUE(user.GetSlot() == saved) << "showing the dialog changes the player's game";
+        EXPECT_EQ(watch.NewRows(), Strings{}) << "the dialog only looks ahead: opening it logs nothing";
         asked.HideNow();
     }
 }

@@ -139,7 +139,7 @@ bool CheckPosition(const PlayerFilesRequest& request, std::string& error)
     bool read = false;
     try
     {
-        read = progress.MendForContinue(slot, episode, mends);
+        read = progress.MendForContinue(slot, episode, mends, CEpisodeProgress::logNothing);
     }
     catch (const std::exception&)
     {

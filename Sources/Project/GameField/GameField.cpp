@@ -213,7 +213,7 @@ void CGameField::SaveState(CSavedLevel& saved) const
 
 bool CGameField::LoadState(const CSavedLevel& saved)
 {
-    _statistics.stats = saved.stats;
+    RestoreStats(saved.stats);
     if (_bonus_level)
     {
         if (g_MoveCounter)
@@ -225,7 +225,36 @@ bool CGameField::LoadState(const CSavedLevel& saved)
     }
     _level_watch.StartPaused(static_cast<std::uint32_t>(std::max(saved.elapsed_time, 0)));
     _tiles.LoadState(saved);
+    MendPuzzlesBroken();
     return _BallsField.LoadState(saved);
+}
+
+void CGameField::RestoreStats(const CLevelStats& saved)
+{
+    // What the level asks and holds is the level file's, read as the level loaded; the save's copy of it is
+    // only what the file said when the game was saved.
+    const CLevelInfo level = _statistics.stats.info;
+    _statistics.stats = saved;
+    _statistics.stats.info = level;
+    if (saved.info == level)
+        return;
+    GetLog().Warning("Warning: the saved level in progress of \"%s\" describes the level otherwise than its "
+                     "file (%d puzzles saved, %d in the file); the file's description is kept",
+                     _level_file.c_str(), saved.info.n_puzzles, level.n_puzzles);
+}
+
+void CGameField::MendPuzzlesBroken()
+{
+    // The level is won when the puzzles broken reach its puzzles: a count past them would never reach it.
+    // The restored grid tells how many are broken.
+    CLevelStats& stats = _statistics.stats;
+    if (stats.n_puzzles_broke <= stats.info.n_puzzles)
+        return;
+    const int broken = std::max(stats.info.n_puzzles - _tiles.GetLayersTotal(), 0);
+    GetLog().Warning("Warning: the saved level in progress of \"%s\" has n_puzzles_broke=\"%d\" past its %d "
+                     "puzzles; read as %d, the puzzles its grid no longer shows",
+                     _level_file.c_str(), stats.n_puzzles_broke, stats.info.n_puzzles, broken);
+    stats.n_puzzles_broke = broken;
 }
 
 void CGameField::Stop()

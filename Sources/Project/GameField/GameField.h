@@ -205,6 +205,11 @@ private:
     static void LoadChainSamples();
     // false when the saved grid cannot be restored.
     bool LoadState(const CSavedLevel& saved);
+    // The saved statistics under the level file's own description of the level, with a warning where the
+    // two disagree.
+    void RestoreStats(const CLevelStats& saved);
+    // A saved count of puzzles broken past the level's puzzles is read from the restored grid.
+    void MendPuzzlesBroken();
     void ResetForLevel();
     // No move search results, no chain or bonus under way, nothing settling, no region, the field hidden.
     void ClearPlay();

@@ -7,6 +7,118 @@
 #include "Engine/engine_xml.h"
 #include "Project/Statistics/User.h"
 
+namespace
+{
+
+// A game that is neither new nor under way has nothing to go on from: it goes on as one under way, and the
+// play state says where.
+void MendGameState(CGameSlot& slot, std::vector<std::string>& mends)
+{
+    if (slot.game_state == ugsNew || slot.game_state == ugsPlaying)
+        return;
+    mends.push_back("the saved game has game state " + std::to_string(slot.game_state) +
+                    ", which cannot be continued; it goes on as a game under way");
+    slot.game_state = ugsPlaying;
+}
+
+void MendEpisode(CGameSlot& slot, int episode_count, std::vector<std::string>& mends)
+{
+    if (slot.episode >= 0 && slot.episode < episode_count)
+        return;
+    const int nearest = std::clamp(slot.episode, 0, std::max(episode_count - 1, 0));
+    mends.push_back("the saved game names episode " + std::to_string(slot.episode) +
+                    ", which the game does not have; it goes on in episode " + std::to_string(nearest));
+    slot.episode = nearest;
+    // A level in progress was another episode's: the level starts afresh.
+    slot.saved_level.Clear();
+    if (slot.IsRegularLevelStarted())
+        slot.play_state = upsLevelReady;
+    else if (slot.IsBonusLevelStarted())
+        slot.play_state = upsBonusReady;
+}
+
+// The city keeps a save point for the start of each epoch it builds, and the epoch after the last one stands
+// for the finished city: a game is always in one of the epochs before that.
+void MendEpoch(CGameSlot& slot, std::vector<std::string>& mends)
+{
+    const int epochs = static_cast<int>(kEpochStartSlots.size()) - 1;
+    if (slot.epoch >= 0 && slot.epoch < epochs)
+        return;
+    const int nearest = std::clamp(slot.epoch, 0, epochs - 1);
+    mends.push_back("the saved game names epoch " + std::to_string(slot.epoch) +
+                    ", which the city does not have; it goes on in epoch " + std::to_string(nearest));
+    slot.epoch = nearest;
+}
+
+// A play state the game never writes for a game under way: it goes on at the next regular level.
+void MendPlayState(CGameSlot& slot, std::vector<std::string>& mends)
+{
+    if (slot.play_state >= upsNextLevel && slot.play_state <= upsInCity)
+        return;
+    mends.push_back("the saved game has play state " + std::to_string(slot.play_state) +
+                    ", which cannot be continued; it goes on at the next level");
+    slot.play_state = upsNextLevel;
+    slot.saved_level.Clear();
+}
+
+void MendLevel(CGameSlot& slot, const EpisodeInfo& episode, std::vector<std::string>& mends)
+{
+    // Before the advance the slot names the level played last, and -1 stands for "none played yet".
+    const bool before_next = slot.play_state == upsNextLevel;
+    const int lowest = before_next ? -1 : 0;
+    if (slot.level >= lowest && slot.level < episode.level_count)
+        return;
+    const int level = std::clamp(slot.level, lowest, episode.level_count - 1);
+    // The line names the level that plays; past the episode's last one that is the next episode's first,
+    // or the city at the game's end.
+    const std::string where = before_next && level + 1 >= episode.level_count
+                                  ? "after level " + std::to_string(level)
+                                  : "from level " + std::to_string(before_next ? level + 1 : level);
+    mends.push_back("the saved game names level " + std::to_string(slot.level) + ", which episode #" +
+                    std::to_string(slot.episode) + " does not have; it goes on " + where);
+    slot.level = level;
+    if (slot.IsRegularLevel())
+    {
+        slot.play_state = upsLevelReady;
+        slot.saved_level.Clear();
+    }
+}
+
+// The level after the last one of the last episode is the end of the game, which the city shows after that
+// level: the game goes on there.
+void MendGameEnd(CGameSlot& slot, const EpisodeInfo& episode, int episode_count,
+                 std::vector<std::string>& mends)
+{
+    if (slot.play_state != upsNextLevel || slot.level + 1 < episode.level_count ||
+        slot.episode + 1 < episode_count)
+        return;
+    mends.push_back("the saved game goes on after the last level of the last episode; it goes on in the city "
+                    "after level " +
+                    std::to_string(slot.level));
+    slot.play_state = upsInCity;
+}
+
+// A bonus level the episode lacks is let go: the game goes on in the city, as after that bonus level.
+void MendBonusLevel(CGameSlot& slot, const EpisodeInfo& episode, std::vector<std::string>& mends)
+{
+    const bool bonus = slot.IsBonusLevel() || slot.play_state == upsNextBonus;
+    const int lowest = slot.IsBonusLevel() ? 0 : -1;
+    if (slot.bonus_level >= lowest && slot.bonus_level < episode.bonus_level_count)
+        return;
+    const int nearest = std::clamp(slot.bonus_level, -1, episode.bonus_level_count - 1);
+    mends.push_back("the saved game names bonus level " + std::to_string(slot.bonus_level) +
+                    ", which episode #" + std::to_string(slot.episode) + " does not have; it goes on " +
+                    (bonus ? std::string("in the city") : "from bonus level " + std::to_string(nearest)));
+    slot.bonus_level = nearest;
+    if (bonus)
+    {
+        slot.play_state = upsInCity;
+        slot.saved_level.Clear();
+    }
+}
+
+} // namespace
+
 bool CEpisodeProgress::CountEpisodes()
 {
     CXMLFile file(kEpisodesFile);
@@ -23,11 +135,20 @@ bool CEpisodeProgress::CountEpisodes()
 bool CEpisodeProgress::LoadEpisode(int episode, EpisodeInfo& out) const
 {
     GetLog().Info("Loading episode #%d...", episode);
+    std::string fault;
+    if (ReadEpisodeData(episode, out, fault))
+        return true;
+    GetLog().Error("%s", fault.c_str());
+    return false;
+}
+
+bool CEpisodeProgress::ReadEpisodeData(int episode, EpisodeInfo& out, std::string& fault)
+{
     CXMLFile file(kEpisodesFile);
     CXMLNodeList nodes = file.SelectNodes("//Episodes/Episode");
     if (!nodes.IsValid() || episode < 0 || episode >= nodes.GetCount())
     {
-        GetLog().Error("Error: data for episode %d not found.", episode);
+        fault = "Error: data for episode " + std::to_string(episode) + " not found.";
         return false;
     }
     CXMLNode node = nodes.GetItem(episode);
@@ -50,12 +171,13 @@ bool CEpisodeProgress::LoadEpisode(int episode, EpisodeInfo& out) const
     const long found = levels.IsValid() ? static_cast<long>(levels.GetCount()) : 0;
     if (found != level_count)
     {
-        GetLog().Error("Error: must be %ld levels in episode, found %ld", level_count, found);
+        fault = "Error: must be " + std::to_string(level_count) + " levels in episode, found " +
+                std::to_string(found);
         return false;
     }
     if (found == 0)
     {
-        GetLog().Error("Error: game can't run without levels.");
+        fault = "Error: game can't run without levels.";
         return false;
     }
     read(levels, out.levels);
@@ -66,18 +188,26 @@ bool CEpisodeProgress::LoadEpisode(int episode, EpisodeInfo& out) const
     const long bonus_found = bonuses.IsValid() ? static_cast<long>(bonuses.GetCount()) : 0;
     if (bonus_found != bonus_level_count)
     {
-        GetLog().Error("Error: must be %ld bonus levels in episode, found %ld", bonus_level_count,
-                       bonus_found);
+        fault = "Error: must be " + std::to_string(bonus_level_count) + " bonus levels in episode, found " +
+                std::to_string(bonus_found);
         return false;
     }
     if (bonus_found == 0)
     {
-        GetLog().Error("Error: game can't run without bonus levels.");
+        fault = "Error: game can't run without bonus levels.";
         return false;
     }
     read(bonuses, out.bonus_levels);
     out.bonus_level_count = static_cast<int>(out.bonus_levels.size());
     return true;
+}
+
+bool CEpisodeProgress::ReadEpisode(int episode, EpisodeInfo& out, ELogging logging) const
+{
+    if (logging == logEpisodes)
+        return LoadEpisode(episode, out);
+    std::string fault;
+    return ReadEpisodeData(episode, out, fault);
 }
 
 void CEpisodeProgress::SetLevelVariables()
@@ -111,24 +241,30 @@ void CEpisodeProgress::GoNextLevel()
     VERIFY_THROW(g_User->GetPlayState() == upsNextLevel || g_User->GetPlayState() == upsNextBonus);
     GetLog().Info("%s", "");
     GetLog().InfoBold("Go next level...");
+    // The step is taken on a copy and kept only when it worked: a next episode that does not load leaves
+    // the player's game where it was, and that is what the game saves on its way out.
     CGameSlot& slot = g_User->GetSlot();
-    switch (StepSlot(slot, _episode, _game_episode_count))
+    CGameSlot stepped = slot;
+    EpisodeInfo episode = _episode;
+    const EStep step = StepSlot(stepped, episode, _game_episode_count, logEpisodes);
+    if (step == stepEpisodeFailed)
     {
-    case stepComplete:
+        GetLog().Error("Error: can't load episode #%d", stepped.episode);
         _is_game_playing = false;
         return;
-    case stepEpisodeFailed:
-        GetLog().Error("Error: can't load episode #%d", slot.episode);
+    }
+    slot = std::move(stepped);
+    _episode = std::move(episode);
+    if (step == stepComplete)
+    {
         _is_game_playing = false;
         return;
-    case stepLevel:
-        break;
     }
     SetLevelVariables();
 }
 
-CEpisodeProgress::EStep CEpisodeProgress::StepSlot(CGameSlot& slot, EpisodeInfo& episode,
-                                                   int episode_count) const
+CEpisodeProgress::EStep CEpisodeProgress::StepSlot(CGameSlot& slot, EpisodeInfo& episode, int episode_count,
+                                                   ELogging logging) const
 {
     slot.saved_level.Clear();
     if (slot.play_state == upsNextBonus)
@@ -149,7 +285,7 @@ CEpisodeProgress::EStep CEpisodeProgress::StepSlot(CGameSlot& slot, EpisodeInfo&
     else
     {
         ++slot.episode;
-        if (!LoadEpisode(slot.episode, episode))
+        if (!ReadEpisode(slot.episode, episode, logging))
             return stepEpisodeFailed;
         slot.level = 0;
     }
@@ -200,7 +336,7 @@ bool CEpisodeProgress::InitGameData()
     CGameSlot& slot = g_User->GetSlot();
     _game_episode_count = _episode_count;
     std::vector<std::string> mends;
-    const bool read = MendForContinue(slot, _episode, mends);
+    const bool read = MendForContinue(slot, _episode, mends, logEpisodes);
     for (const std::string& mend : mends)
         GetLog().Warning("Warning: %s", mend.c_str());
     if (!read)
@@ -221,48 +357,20 @@ bool CEpisodeProgress::PreviewContinue(CGameSlot& slot) const
         return true;
     EpisodeInfo episode;
     std::vector<std::string> mends;
-    if (!MendForContinue(slot, episode, mends))
+    if (!MendForContinue(slot, episode, mends, logNothing))
         return false;
     if (slot.play_state == upsNextLevel || slot.play_state == upsNextBonus)
-        return StepSlot(slot, episode, _episode_count) != stepEpisodeFailed;
+        return StepSlot(slot, episode, _episode_count, logNothing) != stepEpisodeFailed;
     return true;
 }
 
-bool CEpisodeProgress::MendForContinue(CGameSlot& slot, EpisodeInfo& episode,
-                                       std::vector<std::string>& mends) const
+bool CEpisodeProgress::MendForContinue(CGameSlot& slot, EpisodeInfo& episode, std::vector<std::string>& mends,
+                                       ELogging logging) const
 {
-    // A game that is neither new nor under way has nothing to go on from: it goes on as one under way, and
-    // the play state below says where.
-    if (slot.game_state != ugsNew && slot.game_state != ugsPlaying)
-    {
-        mends.push_back("the saved game has game state " + std::to_string(slot.game_state) +
-                        ", which cannot be continued; it goes on as a game under way");
-        slot.game_state = ugsPlaying;
-    }
-    if (slot.episode < 0 || slot.episode >= _episode_count)
-    {
-        const int nearest = std::clamp(slot.episode, 0, std::max(_episode_count - 1, 0));
-        mends.push_back("the saved game names episode " + std::to_string(slot.episode) +
-                        ", which the game does not have; it goes on in episode " + std::to_string(nearest));
-        slot.episode = nearest;
-        // A level in progress was another episode's: the level starts afresh.
-        slot.saved_level.Clear();
-        if (slot.IsRegularLevelStarted())
-            slot.play_state = upsLevelReady;
-        else if (slot.IsBonusLevelStarted())
-            slot.play_state = upsBonusReady;
-    }
-    // The city keeps a save point for the start of each epoch it builds, and the epoch after the last one
-    // stands for the finished city: a game is always in one of the epochs before that.
-    const int epochs = static_cast<int>(kEpochStartSlots.size()) - 1;
-    if (slot.epoch < 0 || slot.epoch >= epochs)
-    {
-        const int nearest = std::clamp(slot.epoch, 0, epochs - 1);
-        mends.push_back("the saved game names epoch " + std::to_string(slot.epoch) +
-                        ", which the city does not have; it goes on in epoch " + std::to_string(nearest));
-        slot.epoch = nearest;
-    }
-    if (!LoadEpisode(slot.episode, episode))
+    MendGameState(slot, mends);
+    MendEpisode(slot, _episode_count, mends);
+    MendEpoch(slot, mends);
+    if (!ReadEpisode(slot.episode, episode, logging))
         return false;
     if (slot.game_state == ugsNew)
     {
@@ -270,56 +378,10 @@ bool CEpisodeProgress::MendForContinue(CGameSlot& slot, EpisodeInfo& episode,
         slot.game_state = ugsPlaying;
         slot.play_state = upsNextLevel;
     }
-
-    // A play state the game never writes for a game under way: it goes on at the next regular level.
-    if (slot.play_state < upsNextLevel || slot.play_state > upsInCity)
-    {
-        mends.push_back("the saved game has play state " + std::to_string(slot.play_state) +
-                        ", which cannot be continued; it goes on at the next level");
-        slot.play_state = upsNextLevel;
-        slot.saved_level.Clear();
-    }
-    // Before the advance, -1 stands for "none played yet": the next one is the episode's first.
-    const int lowest = slot.play_state == upsNextLevel ? -1 : 0;
-    if (slot.level < lowest || slot.level >= episode.level_count)
-    {
-        const int level = std::clamp(slot.level, lowest, episode.level_count - 1);
-        mends.push_back("the saved game names level " + std::to_string(slot.level) + ", which episode #" +
-                        std::to_string(slot.episode) + " does not have; it goes on from level " +
-                        std::to_string(level));
-        slot.level = level;
-        if (slot.IsRegularLevel())
-        {
-            slot.play_state = upsLevelReady;
-            slot.saved_level.Clear();
-        }
-    }
-    // The level after the last one of the last episode is the end of the game, which the city shows after
-    // that level: the game goes on there.
-    if (slot.play_state == upsNextLevel && slot.level + 1 >= episode.level_count &&
-        slot.episode + 1 >= _episode_count)
-    {
-        mends.push_back("the saved game goes on after the last level of the last episode; it goes on in the "
-                        "city after level " +
-                        std::to_string(slot.level));
-        slot.play_state = upsInCity;
-    }
-    // A bonus level the episode lacks is let go: the game goes on in the city, as after that bonus level.
-    const bool bonus = slot.IsBonusLevel() || slot.play_state == upsNextBonus;
-    const int lowest_bonus = slot.IsBonusLevel() ? 0 : -1;
-    if (slot.bonus_level < lowest_bonus || slot.bonus_level >= episode.bonus_level_count)
-    {
-        const int nearest = std::clamp(slot.bonus_level, -1, episode.bonus_level_count - 1);
-        mends.push_back("the saved game names bonus level " + std::to_string(slot.bonus_level) +
-                        ", which episode #" + std::to_string(slot.episode) + " does not have; it goes on " +
-                        (bonus ? std::string("in the city") : "from bonus level " + std::to_string(nearest)));
-        slot.bonus_level = nearest;
-        if (bonus)
-        {
-            slot.play_state = upsInCity;
-            slot.saved_level.Clear();
-        }
-    }
+    MendPlayState(slot, mends);
+    MendLevel(slot, episode, mends);
+    MendGameEnd(slot, episode, _episode_count, mends);
+    MendBonusLevel(slot, episode, mends);
     return true;
 }
 

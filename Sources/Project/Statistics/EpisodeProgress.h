@@ -43,13 +43,21 @@ public:
     bool InitGameData();
     // Where a saved game goes on when it is continued, worked out on the slot handed in as InitGameData would
     // leave the player's: mended and past a next-level or next-bonus state. Nothing is logged, published or
-    // kept. Only a new game or one under way is continued; other slots stay as they are. False when the
-    // episodes cannot be read. Needs CountEpisodes.
+    // kept: the continue dialog asks each time it opens. Only a new game or one under way is continued; other
+    // slots stay as they are. False when the episodes cannot be read. Needs CountEpisodes.
     bool PreviewContinue(CGameSlot& slot) const;
+
+    // Whether reading an episode is told in the log: the game's own progress is, a preview is not.
+    enum ELogging
+    {
+        logEpisodes,
+        logNothing,
+    };
     // What a saved game would need mending before it could be continued, one line each (empty: it goes on
     // as it is). The slot is mended in place and its episode read into `episode`; false when that fails.
     // Needs CountEpisodes.
-    bool MendForContinue(CGameSlot& slot, EpisodeInfo& episode, std::vector<std::string>& mends) const;
+    bool MendForContinue(CGameSlot& slot, EpisodeInfo& episode, std::vector<std::string>& mends,
+                         ELogging logging) const;
     // The slot's next-level or next-bonus state becomes the level after it; past the last level of the last
     // episode the game is complete.
     void GoNextLevel();
@@ -72,7 +80,11 @@ private:
     };
     // Moves the slot past its next-level or next-bonus state, reading the next episode into `episode` when
     // the regular levels of this one ran out.
-    EStep StepSlot(CGameSlot& slot, EpisodeInfo& episode, int episode_count) const;
+    EStep StepSlot(CGameSlot& slot, EpisodeInfo& episode, int episode_count, ELogging logging) const;
+    // LoadEpisode without a word in the log: `fault` says why the episode could not be read.
+    static bool ReadEpisodeData(int episode, EpisodeInfo& out, std::string& fault);
+    // LoadEpisode, or the silent read.
+    bool ReadEpisode(int episode, EpisodeInfo& out, ELogging logging) const;
     // A game starts in the slot's episode, with every episode of the file ahead of it.
     bool EnterGame(int episode);
 

@@ -188,9 +188,33 @@ void WriteStats(CXMLFile& doc, CXMLNode& node, const CLevelStats& stats)
     WriteEvents(doc, node, "BonusUse", stats.bonus_uses);
 }
 
+// No level runs a figure of its statistics up past a billion (a billion milliseconds is eleven days of
+// play); reading a larger one as a billion leaves the level room to go on counting.
+constexpr int kMostInALevel = 1000000000;
+
+// Every figure of a level's statistics counts up from 0 as the level is played; one below 0 or past what a
+// level reaches is no figure the game wrote. Read as it is, -2147483648 puzzles broken against as many
+// puzzles would win the level at once, and the largest figures would overflow as the level goes on.
+void MendFigure(const char* name, int& value)
+{
+    const int mended = std::clamp(value, 0, kMostInALevel);
+    if (mended == value)
+        return;
+    GetLog().Warning("Warning: saved level Stats %s=\"%d\" is %s; read as %d", name, value,
+                     value < 0 ? "below 0" : "past what a level reaches", mended);
+    value = mended;
+}
+
+void MendFigure(const char*, bool&) {}
+
 void ReadStats(const CXMLNode& node, CLevelStats& stats)
 {
-    ForEachFigure(stats, [&](const char* name, auto& value) { Get(node, name, value); });
+    ForEachFigure(stats,
+                  [&](const char* name, auto& value)
+                  {
+                      Get(node, name, value);
+                      MendFigure(name, value);
+                  });
     ReadAmounts(node, "Collect", stats.collect);
     ReadEvents(node, "BonusGain", stats.bonus_gains);
     ReadEvents(node, "BonusUse", stats.bonus_uses);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "Gui/gui_random.h"
+#include "Engine/engine_xml.h"
+#include "Project/Statistics/Profiles.h"
 #include "Support/game_field_fixture.h"
 #include "Support/game_field_level.h"
 #include "Support/log_watch.h"
@@ -329,6 +332,75 @@ TEST_F(GameFieldPlay, ALevelInProgressSavesAndComesBackAlike)
     EXPECT_TRUE(log.Saw("cannot be restored"));
     EXPECT_EQ(field.GetStatistics().stats.n_moves, 0);
     EXPECT_EQ(field.GetStatistics().stats.info.n_puzzles, 2);
+}
+
+// A saved level in progress whose statistics hold figures no level reaches, read from the player's file:
+// each figure is mended with a warning naming it, and the level restored from it neither counts as won at
+// once nor becomes one that can never be won.
+TEST_F(GameFieldPlay, SavedStatisticsNoLevelReachesAreMendedAsTheyAreRead)
+{
+    TestLevel test_level = FiveInARow();
+    test_level.puzzles.insert({0, 3});
+    Play(test_level);
+    CGameSlot slot = user.GetSlot();
+    slot.play_state = upsLevelPlaying;
+    field.SaveState(slot.saved_level);
+    const char* const figures[] = {"i_level",
+                                   "time_cap",
+                                   "moves_cap",
+                                   "n_puzzles",
+                                   "n_finishers",
+                                   "score",
+                                   "time",
+                                   "n_moves",
+                                   "n_puzzles_broke",
+                                   "n_lives_gain",
+                                   "n_lives_loss",
+                                   "bonus_res_type",
+                                   "bonus_res_amount",
+                                   "max_chain_length",
+                                   "max_chain_score",
+                                   "total_chain_length",
+                                   "total_chain_score",
+                                   "n_chains"};
+    struct Case
+    {
+        const char* value;
+        const char* warning;
+        int read_as;
+    };
+    const Case cases[] = {
+        {"-2147483648", "Warning: saved level Stats n_puzzles_broke=\"-2147483648\" is below 0; read as 0",
+         0},
+        {"2147483647",
+         "Warning: saved level Stats score=\"2147483647\" is past what a level reaches; read as 1000000000",
+         1000000000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.value);
+        CXMLFile doc;
+        ASSERT_TRUE(doc.CreateRoot("Profile"));
+        CXMLNode game_node = doc.CreateNode("Game");
+        ASSERT_TRUE(doc.SelectNode("/Profile").AppendChild(game_node));
+        WriteGame(doc, game_node, slot);
+        CXMLNode stats = doc.SelectNode("//Game/Level/Stats");
+        for (const char* figure : figures)
+            stats.SetAttribute(figure, c.value);
+
+        LogWatch watch;
+        user.GetSlot() = ReadGame(doc.SelectNode("//Game"));
+        EXPECT_EQ(watch.Count("Warning: saved level Stats "), static_cast<int>(std::size(figures)));
+        EXPECT_TRUE(watch.Saw(c.warning));
+        field.DestroyLevel();
+        field.StartLevel(dir.File("Level.xml"), false);
+        EXPECT_TRUE(watch.Saw("describes the level otherwise than its file"));
+        const CLevelStats& restored = field.GetStatistics().stats;
+        EXPECT_EQ(restored.info.n_puzzles, 2) << "the level file's puzzles";
+        EXPECT_EQ(restored.n_puzzles_broke, 0) << "the grid still shows both puzzles";
+        EXPECT_EQ(restored.score, c.read_as);
+        EXPECT_FALSE(field.IsGoalReached());
+    }
 }
 
 TEST_F(GameFieldPlay, ABonusLevelCountsResolvedChainsOnly)

@@ -275,6 +275,34 @@ void CTilesField::SaveState(CSavedLevel& saved) const
     }
 }
 
+namespace
+{
+
+// The layer a saved cell shows, or -1 when the cell has none to show.
+int SavedLayer(const CTileCell& cell, const SavedTile& tile)
+{
+    const int top = cell.GetLayerCount() - 1;
+    if (tile.puzzle >= 0 && tile.puzzle <= top)
+        return tile.puzzle;
+    const int x = WholeNumber(tile.x);
+    const int y = WholeNumber(tile.y);
+    if (top < 0)
+    {
+        // A saved layer for a cell the level file gives no layers has nothing to show.
+        GetLog().Warning("Warning: saved level Cell (%d , %d): puzzle=\"%d\" on a cell the level gives no "
+                         "puzzle; it stays empty",
+                         x, y, tile.puzzle);
+        return -1;
+    }
+    // Layers only ever break: a layer the save cannot name shows the cell as the level starts it.
+    GetLog().Warning(
+        "Warning: saved level Cell (%d , %d): puzzle=\"%d\" is %s; the level's top layer %d is kept", x, y,
+        tile.puzzle, tile.puzzle < 0 ? "below 0" : "above the level's layers", top);
+    return top;
+}
+
+} // namespace
+
 void CTilesField::LoadState(const CSavedLevel& saved)
 {
     InitViews();
@@ -286,7 +314,9 @@ void CTilesField::LoadState(const CSavedLevel& saved)
             WarnOutside(WholeNumber(tile.x), WholeNumber(tile.y));
             continue;
         }
-        cell->SetLayer(tile.puzzle, gosDefault);
+        const int puzzle = SavedLayer(*cell, tile);
+        if (puzzle >= 0)
+            cell->SetLayer(puzzle, gosDefault);
     }
     _layers_total = SumLayersLeft();
 }

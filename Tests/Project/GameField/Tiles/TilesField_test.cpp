@@ -555,17 +555,19 @@ TEST_F(TilesField, ARestoreSkipsSavedLayersItCannotPlace)
     Load(Level(3, 2, Cell(0, 0, {5, 12, 14}) + Cell(1, 0, {5, 12})));
     ASSERT_TRUE(field.HitTile(At(1, 0)));
     CSavedLevel saved;
-    saved.tiles = {{3, 0, 1}, {1, -1, 0}, {2, 1, 1}, {0, 0, 9}, {1, 0, -1}};
+    saved.tiles = {{3, 0, 1}, {1, -1, 0}, {2, 1, 1}, {0, 0, 9}, {1, 0, -5}};
     LogWatch watch;
     field.LoadState(saved);
-    const std::string bad_layer = "Verify {tile_index < _tiles.size()} failed";
-    Texts problems = watch.Problems();
-    ASSERT_EQ(problems.size(), 5u);
-    EXPECT_EQ(problems[0], "CTilesField: Cell outside a file - 3 , 0");
-    EXPECT_EQ(problems[1], "CTilesField: Cell outside a file - 1 , -1");
-    // A cell the level gives no layers keeps showing nothing; a layer past the list shows the top one.
-    for (int i = 2; i < 5; ++i)
-        EXPECT_NE(problems[static_cast<std::size_t>(i)].find(bad_layer), std::string::npos) << problems[i];
+    // A cell the level gives no layers keeps showing nothing; a layer the cell lacks shows its top one.
+    EXPECT_EQ(
+        watch.Problems(),
+        (Texts{"CTilesField: Cell outside a file - 3 , 0", "CTilesField: Cell outside a file - 1 , -1",
+               "Warning: saved level Cell (2 , 1): puzzle=\"1\" on a cell the level gives no puzzle; it "
+               "stays empty",
+               "Warning: saved level Cell (0 , 0): puzzle=\"9\" is above the level's layers; the level's "
+               "top layer 2 is kept",
+               "Warning: saved level Cell (1 , 0): puzzle=\"-5\" is below 0; the level's top layer 1 is "
+               "kept"}));
     EXPECT_FALSE(field.HasView(At(2, 1)));
     EXPECT_EQ(field.GetTopTileType(At(0, 0)), 14);
     EXPECT_EQ(field.GetTopTileType(At(1, 0)), 12);
