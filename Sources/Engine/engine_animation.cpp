@@ -302,3 +302,13 @@ const CAnimation& CAniCacher::GetAnimation(const std::string& file)
     CAnimation animation(file); // throws before anything is cached when the file cannot be read
     return _animations.emplace(file, std::move(animation)).first->second;
 }
+
+void PreloadAnimation(const std::string& file)
+{
+    if (file.empty())
+        return;
+    if (g_AniCacher)
+        g_AniCacher->GetAnimation(file);
+    else
+        CAnimation check(file);
+}

@@ -114,3 +114,8 @@ private:
 };
 
 extern CAniCacher* g_AniCacher;
+
+// Reads an animation file now, into the cache when there is one, so that the sprites made of it later copy
+// what was read instead of reading the disk in the middle of play; throws as the cache does. An empty name
+// reads nothing.
+void PreloadAnimation(const std::string& file);

@@ -237,7 +237,7 @@ bool CGameScene::InitLevel()
     const std::string level_file = g_GameVariables->Get<std::string>("cur_level_file");
     // Every file the level reads as it starts is read here, before its first frame, and one the game cannot
     // use refuses the level as a whole, as a damaged level file does, rather than stopping the game.
-    const auto read = [&level_file](const char* what, const auto& step)
+    const auto read = [&level_file](const std::string& what, const auto& step)
     {
         try
         {
@@ -245,8 +245,8 @@ bool CGameScene::InitLevel()
         }
         catch (const std::exception& e)
         {
-            GetLog().Error("Error: level \"%s\": %s: %s; the level is refused", level_file.c_str(), what,
-                           e.what());
+            GetLog().Error("Error: level \"%s\": %s: %s; the level is refused", level_file.c_str(),
+                           what.c_str(), e.what());
             throw CLevelRefused(e.what());
         }
     };
@@ -261,6 +261,14 @@ bool CGameScene::InitLevel()
         ResetMouse();
         read("its background in \"Settings\\Background.xml\" and \"Settings\\TileBase.xml\"",
              [&] { LoadBackground(); });
+        // A bonus may be spent at any moment of play, whatever credit the player starts with: every bonus's
+        // settings and pictures are read now and kept for the level.
+        read("its bonuses in \"" + g_BonusSettingsFile + "\"",
+             [&]
+             {
+                 GetLog().Info("Reading bonus settings...");
+                 _field.GetBonusHolder().LoadSettings();
+             });
         GetLog().Info("Initializing game field...");
         _field.StartLevel(level_file, _bonus_level);
     }
@@ -271,6 +279,7 @@ bool CGameScene::InitLevel()
         _explosions = nullptr;
         if (_background)
             _background->DestroyLayers();
+        _field.GetBonusHolder().ReleaseSettings();
         return false;
     }
     ChooseLevelMusic();
@@ -293,6 +302,7 @@ void CGameScene::DestroyLevel()
     _explosions = nullptr;
     GetLog().Info("Game field ...");
     _field.DestroyLevel();
+    _field.GetBonusHolder().ReleaseSettings();
     GetLog().InfoBold("Level destroyed.");
     _level_loaded = false;
     _level_held = false;

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_animation.h"
 #include "Engine/engine_core.h"
 #include "Engine/engine_except.h"
 #include "Engine/engine_helpers.h"
@@ -149,8 +150,17 @@ protected:
         ASSERT_TRUE(progress.CountEpisodes());
         EpisodeInfo episode;
         ASSERT_TRUE(progress.LoadEpisode(0, episode));
-        files = {episode.levels[1].file, "Settings\\Explosions.xml", "Settings\\Background.xml",
-                 "Settings\\TileBase.xml"};
+        // The bonuses are read too: any level may have one spent in it, whatever credit it starts with.
+        files = {episode.levels[1].file,
+                 "Settings\\Explosions.xml",
+                 "Settings\\Background.xml",
+                 "Settings\\TileBase.xml",
+                 "Settings\\bonuses.xml",
+                 "Settings\\Animations\\WandChange.xml",
+                 "Settings\\Animations\\LightningBolt.xml",
+                 "Settings\\Animations\\LightningJoint.xml",
+                 "Settings\\Animations\\CloverChange.xml",
+                 "Settings\\Animations\\BurnerFlameRight.xml"};
         for (const std::string& file : files)
             ASSERT_TRUE(g_FileSystem->ReadFile(file, originals[file])) << file;
 
@@ -740,6 +750,13 @@ TEST_F(LevelStartTest, ADamagedFileTheLevelReadsAsItStartsRefusesTheLevelAndKeep
                 SCOPED_TRACE(file + (empty ? " empty" : " with flipped bits") +
                              (from_city ? ", the city's next level" : ", Continue"));
                 Restore();
+                // Each case is a run of its own: nothing read by an earlier one is remembered.
+                CAniCacher fresh;
+                ScopedGlobal<CAniCacher> useFresh(g_AniCacher, &fresh);
+                // A level that starts after all is played on the test's clock until it is stopped as a
+                // failure.
+                FakePump pump{clock, 10000};
+                ScopedPump usePump{pump};
                 std::string damaged(originals[file].begin(), originals[file].end());
                 if (empty)
                     damaged.clear();
@@ -782,4 +799,28 @@ TEST_F(LevelStartTest, ADamagedFileTheLevelReadsAsItStartsRefusesTheLevelAndKeep
     user.GetSlot().play_state = upsLevelReady;
     ASSERT_TRUE(app.GetProgress().InitGameData());
     ASSERT_TRUE(Play());
+
+    // What the level read as it started serves its bonuses: spent in play, they read nothing again.
+    for (const std::string& file : files)
+        WriteFileText(LoosePath(file), "");
+    CGameField& field = scene.GetField();
+    LogWatch log;
+    for (const int type : {btMagicWand, btLightning, btDynamite})
+    {
+        SCOPED_TRACE(type);
+        const int resource = BonusResourceType(type);
+        credits.SetEnabled(resource, true);
+        for (int i = 0; i < 16 && credits.GetGrade(resource) < 4; ++i)
+            credits.Add(resource, 200);
+        ASSERT_EQ(credits.GetGrade(resource), 4);
+        ASSERT_TRUE(field.UseBonus(type));
+        if (type == btDynamite)
+        {
+            EXPECT_EQ(field.GetBonusHolder().GetCursorName(), "dynamite_4");
+            EXPECT_TRUE(field.CancelBonus());
+        }
+        else
+            EXPECT_TRUE(RunUntil([&] { return !field.GetBonusHolder().HasActive(); }));
+    }
+    EXPECT_FALSE(log.Saw("Error"));
 }

@@ -1,5 +1,6 @@
 #include "Project/GameField/MoveHint.h"
 
+#include "Engine/engine_animation.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_render.h"
 #include "Engine/engine_sprite.h"
@@ -37,6 +38,9 @@ void CMoveHint::LoadMarkerDesc(const CXMLNode& marker)
         _marker_desc.width = static_cast<int>(CBallsField::CellWidth());
     if (_marker_desc.height == 0)
         _marker_desc.height = static_cast<int>(CBallsField::CellHeight());
+    // The markers are made only when the hint shows, in the middle of play: their animation is read with
+    // the file that names it.
+    PreloadAnimation(_marker_desc.animation_file);
     _state = E_HIDDEN;
 }
 
@@ -49,6 +53,7 @@ void CMoveHint::Load(const CXMLNode& arrow, const CXMLNode& marker)
     LoadGraphicsDesc(arrow, _arrow_desc);
     _arrow_desc.width = static_cast<int>(2.0f * CBallsField::CellWidth());
     _arrow_desc.height = static_cast<int>(CBallsField::CellHeight());
+    PreloadAnimation(_arrow_desc.animation_file);
     _arrows_off = false;
 }
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "Engine/engine_animation.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_render.h"
 #include "Engine/engine_sound.h"
@@ -78,6 +79,9 @@ CGraphObjBase::CGraphObjBase(const std::string& file, const std::string& root_na
             {
                 GraphicsDesc desc;
                 LoadGraphicsDesc(layers[l], desc);
+                // A state's pictures are made when a ball or a tile changes state in play; its animation is
+                // read with the base.
+                PreloadAnimation(desc.animation_file);
                 state.layers.push_back(desc);
             }
             CXMLNodeList sounds = node.SelectNodes("sound");

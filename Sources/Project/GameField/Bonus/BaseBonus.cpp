@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include <stdexcept>
+
+#include "Engine/engine_animation.h"
 #include "Engine/engine_core.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_sound.h"
@@ -88,13 +91,48 @@ bool CBaseBonusImpl::Activate(int grade, int cell_index)
     return true;
 }
 
+CXMLNode CBaseBonusImpl::ReadElement() const
+{
+    const CXMLFile file = _settings ? *_settings : CXMLFile(g_BonusSettingsFile);
+    return file.SelectNode("//Bonuses/" + _name);
+}
+
 void CBaseBonusImpl::LoadSettings()
 {
     if (_settings_loaded)
         return;
-    CXMLFile file(g_BonusSettingsFile);
-    LoadGrades(file.SelectNode("//Bonuses/" + _name));
+    LoadGrades(ReadElement());
     _settings_loaded = true;
+}
+
+void CBaseBonusImpl::Preload()
+{
+    const CXMLNode node = ReadElement();
+    if (!node.IsValid())
+        throw std::runtime_error("no \"" + _name + "\" element");
+    if (!_settings_loaded)
+    {
+        LoadGrades(node);
+        _settings_loaded = true;
+    }
+    // The animation cache keeps every file it has read, so the sprites the bonus makes in play copy what
+    // is read here.
+    const CXMLNodeList animations = node.SelectNodes(".//graphics/animation");
+    for (int i = 0; i < animations.GetCount(); ++i)
+    {
+        const std::string file = animations[i].GetAttribute("file", "");
+        try
+        {
+            PreloadAnimation(file);
+        }
+        catch (const std::exception& e)
+        {
+            throw std::runtime_error("the animation \"" + file + "\" of \"" + _name + "\": " + e.what());
+        }
+    }
+    // A sample that cannot be loaded is logged and the bonus plays silent, as any other sound.
+    if (ISoundKeeper* keeper = g_Engine ? g_Engine->GetSoundKeeper() : g_SoundKeeper)
+        keeper->LoadSample(_sample);
 }
 
 void CBaseBonusImpl::LoadGrades(const CXMLNode& node)

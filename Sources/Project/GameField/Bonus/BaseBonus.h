@@ -1,10 +1,12 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
-class CXMLNode;
+#include "Engine/engine_xml.h"
+
 class IBonusDataSource;
 
 // The eight bonuses, by the numbers the bonus panel and the level statistics use.
@@ -41,6 +43,11 @@ public:
     // Prepares the bonus as the selected, not yet applied, bonus of that grade.
     virtual bool Select(int grade) = 0;
     virtual void SetDataSource(IBonusDataSource* source) = 0;
+    // The bonus settings the level read as it started: the bonus reads its element there, not in the file.
+    virtual void UseSettings(const CXMLFile& settings) = 0;
+    // Reads the bonus's element now, with every animation and the sample it names, so that spending the
+    // bonus in play reads nothing from the disk; throws what the element or an animation fails on.
+    virtual void Preload() = 0;
     // The mouse cursor of the current grade.
     virtual std::string GetCursor() const = 0;
     // Whether the bonus can act with that grade at that cell (-1: no cell).
@@ -58,8 +65,9 @@ public:
 };
 
 // What every bonus shares: its name (its element in the settings file), the field it acts on, its grade,
-// whether it runs, its sample and the cursor of each grade. A bonus reads its element once, when it is first
-// selected or activated; each bonus reads its own per-grade values in its LoadGrades.
+// whether it runs, its sample and the cursor of each grade. A bonus reads its element once, when it is
+// preloaded or first selected or activated, out of the settings the level keeps (the file itself for a
+// bonus made outside a level); each bonus reads its own per-grade values in its LoadGrades.
 class CBaseBonusImpl : public IBaseBonus
 {
 public:
@@ -67,6 +75,8 @@ public:
 
     bool Select(int grade) override;
     void SetDataSource(IBonusDataSource* source) override { _source = source; }
+    void UseSettings(const CXMLFile& settings) override { _settings = settings; }
+    void Preload() override;
     std::string GetCursor() const override;
     bool CanApply(int grade, int cell_index) override;
     bool Activate(int grade, int cell_index) override;
@@ -106,7 +116,11 @@ protected:
     }
 
 private:
+    // The bonus's element, in the kept settings or else in the file; throws when neither can be read.
+    CXMLNode ReadElement() const;
+
     std::string _name;
+    std::optional<CXMLFile> _settings;
     IBonusDataSource* _source = nullptr;
     int _grade = 0;
     bool _active = false;

@@ -4,8 +4,25 @@ std::shared_ptr<IBaseBonus> CBonusHolder::Make(int type) const
 {
     std::shared_ptr<IBaseBonus> bonus(_factory ? _factory(type) : nullptr);
     if (bonus)
+    {
         bonus->SetDataSource(_source);
+        if (_settings)
+            bonus->UseSettings(*_settings);
+    }
     return bonus;
+}
+
+void CBonusHolder::LoadSettings()
+{
+    _settings.reset();
+    const CXMLFile settings(g_BonusSettingsFile);
+    for (int type = btDynamite; type <= btMixer; ++type)
+        if (const std::shared_ptr<IBaseBonus> bonus = Make(type))
+        {
+            bonus->UseSettings(settings);
+            bonus->Preload();
+        }
+    _settings = settings;
 }
 
 bool CBonusHolder::Select(int type, int grade)

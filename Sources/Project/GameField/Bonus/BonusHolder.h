@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,13 @@ public:
     void SetDataSource(IBonusDataSource* source) { _source = source; }
     // Where new bonuses come from (CreateBonus unless a test gives its own).
     void SetFactory(Factory factory) { _factory = std::move(factory); }
+
+    // Reads the bonus settings file for the level about to start, with every bonus's element and what it
+    // names, and keeps it for the bonuses made while the level plays; throws what fails, keeping nothing.
+    void LoadSettings();
+    // The level is over: what the holder kept goes.
+    void ReleaseSettings() { _settings.reset(); }
+    bool HasSettings() const { return _settings.has_value(); }
 
     // A new bonus of the type becomes the selected one at that grade; false when the type makes none.
     bool Select(int type, int grade);
@@ -46,6 +54,7 @@ private:
     std::shared_ptr<IBaseBonus> Make(int type) const;
 
     IBonusDataSource* _source = nullptr;
+    std::optional<CXMLFile> _settings;
     std::shared_ptr<IBaseBonus> _selected;
     std::vector<std::shared_ptr<IBaseBonus>> _active;
     Factory _factory = CreateBonus;
