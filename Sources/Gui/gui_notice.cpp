@@ -1,12 +1,11 @@
 #include "Gui/gui_notice.h"
 
-#include <cstdlib>
-
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_input.h"
 #include "Engine/engine_log.h"
 #include "Gui/gui_label.h"
 #include "Platform/plat_input.h"
+#include "Platform/plat_system.h"
 
 CNoticeBoard* g_NoticeBoard = nullptr;
 
@@ -54,14 +53,8 @@ void CMessageDialog::OnClick(CBaseControl* control)
 
 std::string FolderForNotice(const std::string& folder)
 {
-    std::string shown = folder;
-    const char* home = std::getenv("HOME");
-    const std::string homeFolder = home && *home ? std::string(home) : std::string();
-    if (homeFolder.size() > 1 && shown.rfind(homeFolder, 0) == 0 &&
-        (shown.size() == homeFolder.size() || shown[homeFolder.size()] == '/'))
-        shown = "~" + shown.substr(homeFolder.size());
     // The fonts hold the game's code page; a name outside it loses those letters, never the line.
-    shown = plat::Utf8ToCp1252(shown);
+    std::string shown = plat::Utf8ToCp1252(plat::HomeAsTilde(folder));
     if (shown.size() > kFolderShown)
         shown = "..." + shown.substr(shown.size() - (kFolderShown - 3));
     return shown;

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
+#include <poll.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +23,9 @@
 #include "Main/main_win_main.h"
 #include "Project/Statistics/Hiscores.h"
 #include "Project/Statistics/Profiles.h"
+#include "Platform/plat_report.h"
 #include "Platform/plat_system.h"
+#include "Platform/plat_window.h"
 
 namespace
 {
@@ -67,6 +71,46 @@ const char* const kSaverName = "Saver";
     _exit(2);
 }
 
+// The scenes' message queue with a fault on request: a line "fault" on standard input makes the scene that
+// takes its next message throw, as the reader of a damaged data file does.
+class FaultOnRequestPump : public plat::MessagePump
+{
+public:
+    bool Peek(plat::Message& msg) override
+    {
+        ThrowIfAsked();
+        return plat::GetSdlMessagePump().Peek(msg);
+    }
+    plat::Message Wait() override
+    {
+        ThrowIfAsked();
+        return plat::GetSdlMessagePump().Wait();
+    }
+    void WaitForMessage(std::uint32_t timeoutMs) override
+    {
+        ThrowIfAsked();
+        plat::GetSdlMessagePump().WaitForMessage(timeoutMs);
+    }
+    void Post(const plat::Message& msg) override { plat::GetSdlMessagePump().Post(msg); }
+
+private:
+    void ThrowIfAsked()
+    {
+        pollfd input{0, POLLIN, 0};
+        char chunk[64];
+        ssize_t n = 0;
+        while (poll(&input, 1, 0) > 0 && (n = read(0, chunk, sizeof(chunk))) > 0)
+            _asked.append(chunk, static_cast<std::size_t>(n));
+        if (_asked.find("fault\n") != std::string::npos)
+        {
+            _asked.clear();
+            throw std::runtime_error("XML parse error!");
+        }
+    }
+
+    std::string _asked;
+};
+
 // A stage's number from a hook's text; 0 (no stage) for anything but 1 to 7.
 int StageNumber(const std::string& text)
 {
@@ -92,6 +136,10 @@ TestHooks ParseTestHooks(const std::string& text)
         const std::string hook = text.substr(start, end - start);
         if (hook == "save-loop")
             hooks.saveLoop = true;
+        else if (hook == "scene-fault")
+            hooks.sceneFault = true;
+        else if (hook == "stop-box")
+            hooks.stopBox = true;
         else if (hook.rfind(textureList, 0) == 0)
             hooks.textureList = hook.substr(textureList.size());
         else if (hook.rfind(faultStage, 0) == 0)
@@ -119,9 +167,9 @@ void RaiseTestFault()
 StageHooks MakeStageHooks(const TestHooks& hooks)
 {
     StageHooks steps;
-    if (hooks.faultStage != 0 || hooks.endStage != 0 || hooks.memoryStage != 0)
-        steps.atStageStart =
-            [fault = hooks.faultStage, end = hooks.endStage, memory = hooks.memoryStage](int current)
+    if (hooks.faultStage != 0 || hooks.endStage != 0 || hooks.memoryStage != 0 || hooks.sceneFault)
+        steps.atStageStart = [fault = hooks.faultStage, end = hooks.endStage, memory = hooks.memoryStage,
+                              sceneFault = hooks.sceneFault](int current)
         {
             if (current == end)
                 std::raise(SIGTERM);
@@ -129,7 +177,13 @@ StageHooks MakeStageHooks(const TestHooks& hooks)
                 RaiseTestFault();
             if (current == memory)
                 throw std::bad_alloc();
+            // The scenes take their queue when they start to run, in stage 4.
+            static FaultOnRequestPump faultPump;
+            if (sceneFault && current == 4)
+                plat::SetMessagePump(&faultPump);
         };
+    if (hooks.stopBox)
+        plat::SetStopBoxStandIn([](const std::string&, const std::string&) { RunStopBoxStandIn(); });
     // The kill test drives the savers; the game itself does not start.
     if (hooks.saveLoop)
         steps.insteadOfGame = &RunSaveService;
@@ -171,4 +225,19 @@ void RunSaveService()
         std::printf("ended %d\n", status);
         std::fflush(stdout);
     }
+}
+
+void RunStopBoxStandIn()
+{
+    const pid_t drawer = fork();
+    if (drawer == 0)
+    {
+        for (;;)
+            pause();
+    }
+    std::printf("box %d %d\n", static_cast<int>(getpid()), static_cast<int>(drawer));
+    std::fflush(stdout);
+    int status = 0;
+    while (drawer > 0 && waitpid(drawer, &status, 0) < 0 && errno == EINTR)
+        continue;
 }

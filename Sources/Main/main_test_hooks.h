@@ -12,13 +12,18 @@
 //   "memory-stage=N" stage N (1 to 7) runs out of memory at its start;
 //   "save-loop"      stages 3 and 4 load the player's files and then serve the kill test (RunSaveService);
 //   "texture-list=P" when the game's loop ends, the picture files it loaded are written to the file P, one a
-//                    line (the start-up benchmark loads the same pictures in a bare program).
+//                    line (the start-up benchmark loads the same pictures in a bare program);
+//   "scene-fault"    once the scenes run, a line "fault" on standard input makes the running scene throw the
+//                    exception a damaged data file read in play throws;
+//   "stop-box"       the stop message's box is a stand-in, display or not (RunStopBoxStandIn).
 struct TestHooks
 {
     int faultStage = 0;
     int endStage = 0;
     int memoryStage = 0;
     bool saveLoop = false;
+    bool sceneFault = false;
+    bool stopBox = false;
     std::string textureList;
 };
 
@@ -41,3 +46,8 @@ void RaiseTestFault();
 // that order, so after any kill each file holds the previous round or the next; a saver begins by finishing
 // the round a kill cut short.
 void RunSaveService();
+
+// The stop box's stand-in, run in the box's process: it starts a drawer process that waits for ever, as the
+// desktop's box draws in a process of its own, writes "box <its pid> <the drawer's pid>" to standard output
+// and waits for the drawer as the desktop's box does, through every signal it is not ended by.
+void RunStopBoxStandIn();

@@ -35,6 +35,9 @@ const char* const kParticleFile = "Settings\\Particles.xml";
 
 const char* const kLockFile = "Kelmirane.lock";
 
+// The stage that runs the game's scenes.
+constexpr int kGameStage = 4;
+
 // The process tests' steps; none in the game.
 StageHooks g_stageHooks;
 
@@ -121,6 +124,26 @@ EStopCause CurrentStopCause(int stage)
     return EStopCause::kData;
 }
 
+// The player's message for a game that stopped: made now, shown once everything is released.
+void NoteStop(EStopCause cause)
+{
+    g_stop.stopped = true;
+    try
+    {
+        g_stop.title = StopLabel("sStartFailTitle", kStopTitle);
+        g_stop.text = DescribeStop(cause);
+    }
+    catch (...)
+    {
+        // Too little memory even for the message: the plain English one once everything is released.
+        g_stop.title.clear();
+        g_stop.text.clear();
+    }
+}
+
+// What the last exception the scene loop caught said of the failure.
+EStopCause g_loopCrash = EStopCause::kData;
+
 // Runs one stage of the program; an exception ends the program with the stage's number.
 template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
 {
@@ -140,18 +163,7 @@ template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
     catch (...)
     {
         exitCode = ReportCrash("WinMain", stage);
-        g_stop.stopped = true;
-        try
-        {
-            g_stop.title = StopLabel("sStartFailTitle", kStopTitle);
-            g_stop.text = DescribeStop(CurrentStopCause(stage));
-        }
-        catch (...)
-        {
-            // Too little memory even for the message: the plain English one once everything is released.
-            g_stop.title.clear();
-            g_stop.text.clear();
-        }
+        NoteStop(CurrentStopCause(stage));
     }
     return false;
 }
@@ -232,6 +244,8 @@ int ReportCrash(const char* where, int stage)
     }
     if (stage > 0)
         GetLog().ErrorBold("Application crushed on stage %d.", stage);
+    else
+        g_loopCrash = CurrentStopCause(stage);
     return stage;
 }
 
@@ -345,12 +359,19 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
     if (g_stageHooks.insteadOfGame)
     {
         ok = ok && RunStage(3, exitCode, [] {});
-        ok = ok && RunStage(4, exitCode, [] { g_stageHooks.insteadOfGame(); });
+        ok = ok && RunStage(kGameStage, exitCode, [] { g_stageHooks.insteadOfGame(); });
     }
     else
     {
         ok = ok && RunStage(3, exitCode, [&] { app->Init(); });
-        ok = ok && RunStage(4, exitCode, [&] { app->Run(); });
+        ok = ok && RunStage(kGameStage, exitCode, [&] { app->Run(); });
+    }
+    // A scene loop that failed or crashed stopped the game as a failed stage does, though the shut-down still
+    // runs: the player is told once everything is released, and the exit is the game stage's.
+    if (ok && app && (app->GetExitCode() == aecFailed || app->GetExitCode() == aecCrashed))
+    {
+        exitCode = kGameStage;
+        NoteStop(app->GetExitCode() == aecCrashed ? g_loopCrash : EStopCause::kData);
     }
     if (g_stageHooks.afterGame)
         g_stageHooks.afterGame();
@@ -372,6 +393,7 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
                             GetLog().InfoBold("Application finished.");
                         });
     globals.reset();
+    const bool stopped = g_stop.stopped;
     ShowStopMessage();
-    return ok ? 0 : exitCode;
+    return stopped ? exitCode : 0;
 }

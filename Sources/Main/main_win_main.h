@@ -14,11 +14,13 @@ struct StageHooks
 };
 
 // The program: the single-instance guard, the seven stages and the crash report. Returns the process exit
-// code: 0 after a run in which no stage failed, otherwise the number of the stage that failed.
+// code: 0 after a run in which no stage failed, otherwise the number of the stage that failed; a scene loop
+// that failed or crashed fails stage 4. A stopped game tells the player why once it has let go of everything.
 int KelMain(int argc, char** argv, const StageHooks& hooks = StageHooks());
 
 // Called inside a catch-all handler: logs the exception being handled by its kind with the place it was
-// caught (and, for a stage above 0, that the stage crashed) and returns the stage.
+// caught (and, for a stage above 0, that the stage crashed) and returns the stage. Stage 0 is the scene
+// loop's: what failed is kept for the player's message.
 int ReportCrash(const char* where, int stage);
 
 // With the developer switch on, a non-empty command line enters test mode: up to two numbers, the episode

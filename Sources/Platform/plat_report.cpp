@@ -1,12 +1,21 @@
 #include "Platform/plat_report.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
 
 #include <SDL.h>
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Platform/plat_system.h"
 
 namespace plat
 {
@@ -18,6 +27,124 @@ FailureHandler& Handler()
 {
     static FailureHandler handler;
     return handler;
+}
+
+// About as many characters as fit a line of the desktop's box on the smallest screen the game runs on
+// (1024 pixels wide).
+constexpr std::size_t kStopBoxColumns = 72;
+
+StopBox& BoxStandIn()
+{
+    static StopBox standIn;
+    return standIn;
+}
+
+// A request to end the game that reached another thread while the box was up.
+volatile std::sig_atomic_t g_boxEndRequested = 0;
+
+void NoteBoxEndRequest(int)
+{
+    g_boxEndRequested = 1;
+}
+
+// In the box's process: a request to end it ends its whole process group, the box's process and whatever it
+// started to draw the box (SDL draws it in a process of its own), and nothing else.
+void EndBoxGroup(int)
+{
+    // Never the game's group, should the box have stayed in it.
+    kill(getpgrp() == getpid() ? 0 : getpid(), SIGKILL);
+}
+
+// The box's process, in a process group of its own that the game ends as a whole. A game that ends before
+// its box (a kill) sends it SIGTERM.
+[[noreturn]] void RunStopBox(pid_t game, const sigset_t& mask, const std::string& title,
+                             const std::string& text)
+{
+    setpgid(0, 0);
+    struct sigaction end
+    {
+    };
+    end.sa_handler = &EndBoxGroup;
+    sigemptyset(&end.sa_mask);
+    for (int signal : {SIGTERM, SIGINT})
+        sigaction(signal, &end, nullptr);
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != game)
+        EndBoxGroup(0); // the game ended before the box could hear of it
+    sigset_t open = mask;
+    sigdelset(&open, SIGTERM);
+    sigdelset(&open, SIGINT);
+    sigprocmask(SIG_SETMASK, &open, nullptr);
+    if (BoxStandIn())
+        BoxStandIn()(title, text);
+    else if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) != 0)
+        std::fprintf(stderr, "SDL_ShowSimpleMessageBox failed: %s\n", SDL_GetError());
+    _exit(0);
+}
+
+// Shows the box in a process of its own and waits for the player's OK, or for a request to end the game:
+// then the box goes at once, its whole process group killed and its process reaped.
+void ShowStopBox(const std::string& title, const std::string& text)
+{
+    sigset_t ends;
+    sigemptyset(&ends);
+    sigaddset(&ends, SIGTERM);
+    sigaddset(&ends, SIGINT);
+    // The box's end wakes the wait too.
+    sigset_t wakes = ends;
+    sigaddset(&wakes, SIGCHLD);
+    // A request that reaches another thread is noted; one to this thread waits, blocked, to be taken below.
+    g_boxEndRequested = 0;
+    struct sigaction note
+    {
+    };
+    note.sa_handler = &NoteBoxEndRequest;
+    sigemptyset(&note.sa_mask);
+    struct sigaction before[2]{};
+    sigaction(SIGTERM, &note, &before[0]);
+    sigaction(SIGINT, &note, &before[1]);
+    sigset_t mask;
+    pthread_sigmask(SIG_BLOCK, &wakes, &mask);
+
+    std::fflush(nullptr);
+    const pid_t game = getpid();
+    const pid_t box = fork();
+    if (box == 0)
+        RunStopBox(game, mask, title, text);
+    if (box < 0)
+        std::fprintf(stderr, "The message box cannot be shown: %s\n", std::strerror(errno));
+    else
+    {
+        setpgid(box, box);
+        bool closed = false;
+        while (!closed && !g_boxEndRequested)
+        {
+            int status = 0;
+            const pid_t done = waitpid(box, &status, WNOHANG);
+            closed = done == box || (done < 0 && errno != EINTR);
+            // A short wait, so that a request noted by another thread is not left waiting.
+            const timespec wait{0, 250 * 1000 * 1000};
+            siginfo_t info;
+            const int woken = closed ? 0 : sigtimedwait(&wakes, &info, &wait);
+            if (woken == SIGTERM || woken == SIGINT)
+                g_boxEndRequested = 1;
+        }
+        if (!closed)
+        {
+            kill(-box, SIGKILL);
+            kill(box, SIGKILL);
+            while (waitpid(box, nullptr, 0) < 0 && errno == EINTR)
+                continue;
+        }
+    }
+    // Further requests are answered already: the game is ending.
+    const timespec now{0, 0};
+    siginfo_t info;
+    while (sigtimedwait(&ends, &info, &now) > 0)
+        continue;
+    sigaction(SIGTERM, &before[0], nullptr);
+    sigaction(SIGINT, &before[1], nullptr);
+    pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 
 } // namespace
@@ -55,18 +182,62 @@ bool FailureLatch::Failed(const char* call, const char* reason)
     return false;
 }
 
+bool DrawsNowhere(const std::string& videoDriver)
+{
+    return videoDriver == "dummy" || videoDriver == "offscreen" || videoDriver == "evdev";
+}
+
 bool HasDisplayForMessages()
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    return !(driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0));
+    if (driver && DrawsNowhere(driver))
+        return false;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+std::string FitStopBoxText(const std::string& text, std::size_t columns)
+{
+    const std::string shown = HomeAsTilde(text);
+    std::string fitted;
+    std::size_t start = 0;
+    while (start < shown.size())
+    {
+        std::size_t end = shown.find('\n', start);
+        const bool lastLine = end == std::string::npos;
+        if (lastLine)
+            end = shown.size();
+        while (columns > 0 && end - start > columns)
+        {
+            // The last space or slash that keeps the piece within the line, else a break inside the word.
+            std::size_t cut = shown.find_last_of(" /", start + columns - 1);
+            cut = cut == std::string::npos || cut < start ? start + columns : cut + 1;
+            std::size_t piece = cut - start;
+            while (piece > 0 && shown[start + piece - 1] == ' ')
+                --piece;
+            fitted += shown.substr(start, piece) + "\n";
+            start = cut;
+        }
+        fitted += shown.substr(start, end - start);
+        if (!lastLine)
+            fitted += "\n";
+        start = end + 1;
+    }
+    return fitted;
+}
+
+void SetStopBoxStandIn(StopBox standIn)
+{
+    BoxStandIn() = std::move(standIn);
 }
 
 void ShowStopMessage(const std::string& title, const std::string& text)
 {
     std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     std::fflush(stderr);
-    if (HasDisplayForMessages())
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr);
+    if (BoxStandIn() || HasDisplayForMessages())
+        ShowStopBox(title, FitStopBoxText(text, kStopBoxColumns));
 }
 
 } // namespace plat

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,10 +36,25 @@ private:
 
 // Tells the player why the game stopped when it cannot tell them in its own window (a start that failed):
 // the title and the text (UTF-8) go to standard error, and into a message box of the desktop where there
-// is a display to show one on. The box waits for the player's OK.
+// is a display to show one on. The box waits for the player's OK in a process of its own: a request to end
+// the game (SIGTERM, SIGINT) closes the box and returns at once, and a game that ends any other way takes
+// its box with it.
 void ShowStopMessage(const std::string& title, const std::string& text);
 
-// Whether a message box could be shown: false on the drivers that draw nowhere ("dummy", "offscreen").
+// Whether a message box could be shown: a display is named (DISPLAY or WAYLAND_DISPLAY) and the video driver
+// asked for is not one that draws nowhere.
 bool HasDisplayForMessages();
+
+// The video drivers that show the player nothing ("dummy", "offscreen" and the like).
+bool DrawsNowhere(const std::string& videoDriver);
+
+// The box's text as it fits a small screen: paths under the home folder written from "~", and every line
+// longer than `columns` broken after a space or a slash (inside a word only where it has neither).
+std::string FitStopBoxText(const std::string& text, std::size_t columns);
+
+// What the tests' build shows in the box's process in place of the desktop's box, display or not; an empty
+// one gives the desktop's box back.
+using StopBox = std::function<void(const std::string& title, const std::string& text)>;
+void SetStopBoxStandIn(StopBox standIn);
 
 } // namespace plat

@@ -62,6 +62,31 @@ std::string GetDataHome()
     return std::string();
 }
 
+std::string HomeAsTilde(const std::string& text)
+{
+    const char* home = std::getenv("HOME");
+    std::string folder = home ? home : "";
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    // The root as home would make every path a "~" one.
+    if (folder.empty())
+        return text;
+    std::string shown;
+    std::size_t from = 0;
+    for (std::size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at + 1))
+    {
+        const std::size_t end = at + folder.size();
+        const bool starts = at == 0 || std::isspace(static_cast<unsigned char>(text[at - 1]));
+        const bool whole =
+            end == text.size() || text[end] == '/' || std::isspace(static_cast<unsigned char>(text[end]));
+        if (at < from || !starts || !whole)
+            continue;
+        shown += text.substr(from, at - from) + "~";
+        from = end;
+    }
+    return shown + text.substr(from);
+}
+
 bool MakeDirectory(const std::string& path)
 {
     if (path.empty())

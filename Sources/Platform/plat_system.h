@@ -27,6 +27,11 @@ LocalTime GetLocalTime();
 // empty when neither can be had. Never ends with a slash.
 std::string GetDataHome();
 
+// The text with every path in it that lies under the player's home folder written from "~", as the player
+// knows such a path and shorter ("~/.local/share/..."); a path is where the text or one of its words starts.
+// Without a home folder the text is unchanged.
+std::string HomeAsTilde(const std::string& text);
+
 // Creates the folder and its missing parents; true when it exists afterwards.
 bool MakeDirectory(const std::string& path);
 

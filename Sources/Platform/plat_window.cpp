@@ -1,6 +1,7 @@
 #include "Platform/plat_window.h"
 
 #include <csignal>
+#include <cstdlib>
 
 #include <SDL.h>
 
@@ -278,6 +279,15 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
         return nullptr;
     }
     std::unique_ptr<Window> window(new Window());
+    // Without a display SDL falls back on a driver that draws nowhere, and the game would run unseen: that
+    // is a start without a display, unless the player asked for such a driver.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!(asked && *asked) && driver && DrawsNowhere(driver))
+    {
+        error = std::string("no display was found; the \"") + driver + "\" driver shows nothing";
+        return nullptr; // the destructor gives the video system back
+    }
     Uint32 flags = SDL_WINDOW_SHOWN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_Window* w =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);

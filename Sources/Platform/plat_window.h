@@ -95,7 +95,8 @@ public:
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // Starts SDL's video and opens the window; nullptr with the reason on failure.
+    // Starts SDL's video and opens the window; nullptr with the reason on failure, a start on a driver that
+    // draws nowhere among them unless SDL_VIDEODRIVER asked for it.
     static std::unique_ptr<Window> Create(const std::string& title, int width, int height, bool fullscreen,
                                           std::string& error);
 

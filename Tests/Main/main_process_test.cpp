@@ -29,10 +29,12 @@
 #include "Project/Config/Settings.h"
 #include "Project/Statistics/Hiscores.h"
 #include "Project/Statistics/Profiles.h"
+#include "Engine/engine_filesys.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
 #include "Support/log_watch.h"
 #include "Support/temp_dir.h"
+#include "pak/pak_writer.h"
 
 namespace
 {
@@ -150,6 +152,23 @@ public:
         _reaped = true;
         code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return true;
+    }
+    // The exit code as Wait gives it, or -1 (the game killed) when it has not ended within the time.
+    int WaitAtMost(std::chrono::steady_clock::duration limit)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int code = -1;
+        while (!Ended(code))
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                kill(_pid, SIGKILL);
+                Wait();
+                return -1;
+            }
+            Output(20);
+        }
+        return code;
     }
     // The exit code, or 128 + the signal that ended it.
     int Wait()
@@ -557,6 +576,16 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
          },
          KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2,
          "The game cannot open its window: no display was found."},
+        // SDL would fall back on a driver that draws nowhere, and the game would run unseen.
+        {"no display and no driver asked for", "",
+         []
+         {
+             unsetenv("SDL_VIDEODRIVER");
+             unsetenv("DISPLAY");
+             unsetenv("WAYLAND_DISPLAY");
+         },
+         KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2,
+         "The game cannot open its window: no display was found."},
     };
     for (const Case& c : cases)
     {
@@ -574,7 +603,7 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
             c.program, c.folder);
         ASSERT_GT(game.Pid(), 0);
         game.CloseInput();
-        EXPECT_EQ(game.Wait(), c.stage);
+        EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(1)), c.stage);
         const std::string told = game.Output(1000);
         EXPECT_NE(told.find(std::string("Kelmirane stopped: ") + c.told +
                             "\nThe details are in the log: " + folder + "log.html\n"),
@@ -583,6 +612,103 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
         EXPECT_NE(
             ReadFileText(folder + "log.html").find("Application crushed on stage " + std::to_string(c.stage)),
             std::string::npos);
+    }
+}
+
+namespace
+{
+
+// Whether the process runs (a zombie left for its parent to reap runs no more).
+bool Runs(pid_t pid)
+{
+    const std::string stat = ReadFileText("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t name = stat.rfind(')');
+    return name != std::string::npos && name + 2 < stat.size() && stat[name + 2] != 'Z' &&
+           stat[name + 2] != 'X';
+}
+
+// A game folder like the build's whose package holds the given text in the file's place.
+void DamagedGameFolder(const std::string& folder, const std::string& file, const std::string& text)
+{
+    namespace fs = std::filesystem;
+    for (const fs::directory_entry& entry : fs::directory_iterator(KEL_GAME_DIR))
+        if (entry.path().filename() != "Data.pak")
+            fs::create_symlink(entry.path(), fs::path(folder) / entry.path().filename());
+    CFileSystem package(KEL_GAME_DIR "/Data.pak");
+    std::string damaged = file;
+    NormalizePath(damaged);
+    std::vector<PakEntry> entries;
+    for (const std::string& name : package.GetPackedNames())
+    {
+        PakEntry entry{name, {}};
+        if (name == damaged)
+            entry.data.assign(text.begin(), text.end());
+        else
+            ASSERT_TRUE(package.ReadFile(name, entry.data)) << name;
+        entries.push_back(std::move(entry));
+    }
+    std::vector<char> bytes;
+    std::string error;
+    ASSERT_TRUE(BuildPackage(entries, bytes, error)) << error;
+    WriteFileText(folder + "/Data.pak", std::string(bytes.begin(), bytes.end()));
+}
+
+} // namespace
+
+// A request to end the game (a log-out's SIGTERM, Ctrl+C's SIGINT) while the stop message waits for the
+// player's OK ends the game and its box together, at once, whether the start stopped before SDL ran (a
+// damaged package) or after (a damaged settings file); a game killed outright takes its box with it. The box
+// is the tests' stand-in, which draws in a process of its own as the desktop's box does.
+TEST(SceneProcess, ARequestToEndTheGameClosesItsStopMessageAtOnce)
+{
+    TempDir package;
+    WriteFileText(package.File("Data.pak"), "not a package");
+    TempDir settings;
+    DamagedGameFolder(settings.Path(), "Settings\\GameCFG.xml", "<<GameCFG>");
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case
+    {
+        const char* what;
+        std::string folder;
+        int stage;
+        int signal;
+        int code;
+    };
+    const Case cases[] = {
+        {"a damaged package, SIGTERM", package.Path(), 1, SIGTERM, 1},
+        {"a damaged package, SIGINT", package.Path(), 1, SIGINT, 1},
+        {"a damaged settings file, SIGTERM", settings.Path(), 3, SIGTERM, 3},
+        {"a damaged settings file, SIGKILL", settings.Path(), 3, SIGKILL, 128 + SIGKILL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        GameProcess game(home.Path(), "stop-box", nullptr, "", c.folder);
+        ASSERT_GT(game.Pid(), 0);
+        int box = 0;
+        int drawer = 0;
+        const std::string shown = game.ReadLine("box");
+        ASSERT_EQ(std::sscanf(shown.c_str(), "%d %d", &box, &drawer), 2) << "no stop box: " << shown;
+        EXPECT_NE(ReadFileText(UserFolder(home) + "log.html")
+                      .find("Application crushed on stage " + std::to_string(c.stage)),
+                  std::string::npos);
+        // The box waits for the player as long as it takes.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(game.IsRunning() && Runs(box) && Runs(drawer));
+
+        const auto asked = std::chrono::steady_clock::now();
+        kill(game.Pid(), c.signal);
+        EXPECT_EQ(game.WaitAtMost(std::chrono::seconds(20)), c.code);
+        while ((Runs(box) || Runs(drawer)) &&
+               std::chrono::steady_clock::now() - asked < std::chrono::seconds(5))
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
+        EXPECT_FALSE(Runs(box)) << "the box's process is left running";
+        EXPECT_FALSE(Runs(drawer)) << "the box's drawing is left running";
+        for (int left : {box, drawer})
+            if (Runs(left))
+                kill(left, SIGKILL);
     }
 }
 
@@ -617,42 +743,62 @@ TEST(SceneProcess, ALogOutInEachStageOfTheStartEndsTheGameCleanly)
     }
 }
 
-// A fault while the scenes run (the player in the main menu) ends the game with stage 4's number after the
-// scene loop's crash rows; the files the start-up read and wrote stay whole.
-TEST(SceneProcess, AFaultInTheSceneLoopIsLoggedAndEndsWithStageFour)
+// A fault while the scenes run (the player in the main menu), a memory fault or an exception out of the
+// running scene as a damaged data file read in play throws, ends the game with stage 4's number after the
+// scene loop's crash rows, and the player is told what stopped it and where the log is; the files the
+// start-up read and wrote stay whole.
+TEST(SceneProcess, AFaultInTheSceneLoopIsToldAndEndsWithStageFour)
 {
-    TempDir home;
-    const std::string folder = UserFolder(home);
-    std::filesystem::create_directories(folder);
+    struct Case
     {
-        CHiscores hiscores(folder + "Hiscores.xml");
-        hiscores.AddChampion(hkScore, HiscoreResult{"Ann", 1234});
-        ASSERT_TRUE(hiscores.Save());
-    }
-    const std::string hiscores = ReadFileText(folder + "Hiscores.xml");
-    GameProcess game(home.Path(), "");
-    ASSERT_GT(game.Pid(), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (ReadFileText(folder + "log.html").find("Entering MENU loop...") == std::string::npos)
+        const char* what;
+        const char* hook;
+        std::function<void(GameProcess&)> fault;
+        const char* logged;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a memory fault", "", [](GameProcess& game) { kill(game.Pid(), SIGSEGV); },
+         "Crush with exception raised: Access violation at 0: Bad read on 0 (CAppGame::RunGame, SIGSEGV)",
+         "Kelmirane stopped: A fault in the program stopped the game. The details are in the log: "},
+        {"a damaged data file read in play", "scene-fault", [](GameProcess& game) { game.Send("fault"); },
+         "Crush with exception raised: XML parse error! (CAppGame::RunGame)",
+         "Kelmirane stopped: The game's data is damaged or missing.\nThe details are in the log: "},
+    };
+    for (const Case& c : cases)
     {
-        ASSERT_TRUE(game.IsRunning()) << "the game ended before its menu";
-        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no menu within two minutes";
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(game.Pid(), SIGSEGV);
-    EXPECT_EQ(game.Wait(), 4);
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        const std::string folder = UserFolder(home);
+        std::filesystem::create_directories(folder);
+        {
+            CHiscores hiscores(folder + "Hiscores.xml");
+            hiscores.AddChampion(hkScore, HiscoreResult{"Ann", 1234});
+            ASSERT_TRUE(hiscores.Save());
+        }
+        const std::string hiscores = ReadFileText(folder + "Hiscores.xml");
+        GameProcess game(home.Path(), c.hook, [] { dup2(1, 2); }); // the test reads standard error too
+        ASSERT_GT(game.Pid(), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (ReadFileText(folder + "log.html").find("Entering MENU loop...") == std::string::npos)
+        {
+            ASSERT_TRUE(game.IsRunning()) << "the game ended before its menu";
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no menu within two minutes";
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        c.fault(game);
+        EXPECT_EQ(game.Wait(), 4);
 
-    const std::string log = ReadFileText(folder + "log.html");
-    EXPECT_NE(
-        log.find("Crush with exception raised: Access violation at 0: Bad read on 0 (CAppGame::RunGame, "
-                 "SIGSEGV)"),
-        std::string::npos);
-    EXPECT_NE(log.find("Exit game: application crushed by program bug."), std::string::npos);
-    EXPECT_EQ(ReadFileText(folder + "Hiscores.xml"), hiscores);
-    CSettings settings(folder + "Config.xml");
-    settings.Load();
-    EXPECT_TRUE(settings.IsLoaded());
-    EXPECT_EQ(MovedAside(folder), std::vector<std::string>{});
+        const std::string log = ReadFileText(folder + "log.html");
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_NE(log.find("Exit game: application crushed by program bug."), std::string::npos);
+        EXPECT_NE(game.Output(0).find(c.told + folder + "log.html\n"), std::string::npos) << game.Output(0);
+        EXPECT_EQ(ReadFileText(folder + "Hiscores.xml"), hiscores);
+        CSettings settings(folder + "Config.xml");
+        settings.Load();
+        EXPECT_TRUE(settings.IsLoaded());
+        EXPECT_EQ(MovedAside(folder), std::vector<std::string>{});
+    }
 }
 
 namespace
@@ -1126,6 +1272,29 @@ bool HasDebugSections(const std::vector<std::string>& sections)
 }
 
 } // namespace
+
+// A scene loop that fails (the developer's start at an episode the game does not have) is no success: the
+// player is told and the exit is stage 4's.
+TEST(SceneProcess, ASceneLoopThatFailsIsToldAndEndsWithStageFour)
+{
+    TempDir home;
+    const std::string folder = UserFolder(home);
+    std::filesystem::create_directories(folder);
+    // The developer switch, which only the player's own settings file turns on.
+    WriteFileText(folder + "Config.xml", "<?xml version=\"1.0\"?><Config><Options keys=\"1\"/></Config>");
+    std::string output;
+    // A game that went on to its menu instead is ended.
+    const int code = RunProgram(
+        {"timeout", "60", KEL_GAME_DIR "/kelmirane", "99"},
+        {{"XDG_DATA_HOME", home.Path()}, {"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}}, output);
+    EXPECT_EQ(code, 4) << output;
+    EXPECT_NE(output.find("Kelmirane stopped: The game's data is damaged or missing.\nThe details are in the "
+                          "log: " +
+                          folder + "log.html\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(ReadFileText(folder + "log.html").find("Exit game: application failed."), std::string::npos);
+}
 
 // The game installed as a player installs it, staged through DESTDIR as a package build does: the program,
 // its data, the icons, the desktop entry and the metadata land under the prefix; the installed program,

@@ -1,6 +1,7 @@
 #include "Platform/plat_system.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/plat_report.h"
 #include "Support/temp_dir.h"
 
 TEST(System, ListsFilesBySuffixWithoutLetterCase)
@@ -157,5 +159,38 @@ TEST(System, AFileWriteGoesAroundWhatIsLeftAtTheTemporarysName)
             EXPECT_TRUE(name == "Config.xml" || (name == "Config.xml.tmp" && fs::is_directory(entry.path())))
                 << name;
         }
+    }
+}
+
+// The stop message's box on a 1024-pixel screen: a log deep in the home folder is named from "~", and a line
+// still too long is broken after a slash or a space, so no line passes the box's width and nothing is lost.
+TEST(System, TheStopBoxTextFitsASmallScreen)
+{
+    struct Home
+    {
+        std::string before = std::getenv("HOME") ? std::getenv("HOME") : "";
+        ~Home() { setenv("HOME", before.c_str(), 1); }
+    } home;
+    setenv("HOME", "/home/ann", 1);
+    struct Case
+    {
+        const char* text;
+        const char* fitted;
+    };
+    const Case cases[] = {
+        {"Short.\nLines.", "Short.\nLines."},
+        {"The details are in the log: /home/ann/.local/share/Vornel/Kelmirane/log.html",
+         "The details are in the log: ~/.local/\nshare/Vornel/Kelmirane/log.html"},
+        {"Stopped.\nThe details are in the log: /home/annabel/log.html",
+         "Stopped.\nThe details are in the log: /home/\nannabel/log.html"},
+        {"one two three four five six seven eight nine ten",
+         "one two three four five six seven\neight nine ten"},
+        {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
+         "abcdefghijklmnopqrstuvwxyzabcdefghijkl\nmnopqrstuvwxyz"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(plat::FitStopBoxText(c.text, 38), c.fitted);
     }
 }
