@@ -185,7 +185,7 @@ TEST(FileSystem, NoFileIsWrittenLargerThanTheGameReadsBack)
     errno = 0;
     EXPECT_FALSE(WriteDiskFile(path, bytes.data(), bytes.size()));
     EXPECT_EQ(errno, EOVERFLOW);
-    EXPECT_EQ(ReadFileText(path), "old");
+    EXPECT_TRUE(ReadFileText(path) == "old");
     SaveNotice notice;
     ASSERT_TRUE(TakeSaveNotice(notice));
     EXPECT_EQ(notice.cause, sfTooLarge);

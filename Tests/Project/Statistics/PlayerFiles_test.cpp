@@ -93,7 +93,7 @@ TEST(PlayerFiles, ASaveLargerThanTheGameReadsKeepsTheOldFileAndTellsThePlayer)
         const std::string good = ReadFileText(path);
 
         EXPECT_FALSE(c.save(path, huge));
-        EXPECT_EQ(ReadFileText(path), good) << "the last good save stays";
+        EXPECT_TRUE(ReadFileText(path) == good) << "the last good save stays";
         EXPECT_EQ(c.load(path), "Ann");
         SaveNotice notice;
         ASSERT_TRUE(TakeSaveNotice(notice));

@@ -703,7 +703,7 @@ TEST(ProfilesFile, AFileHoldingMoreThanTheGameKeepsLoadsWhatFitsAndGoesAsideWhol
         ASSERT_EQ(moved.size(), c.aside ? 1u : 0u);
         if (c.aside)
         {
-            EXPECT_EQ(ReadFileText(moved.front()), c.text) << "the file as it was is kept whole";
+            EXPECT_TRUE(ReadFileText(moved.front()) == c.text) << "the file as it was is kept whole";
         }
 
         ASSERT_TRUE(profiles.Save());
