@@ -603,7 +603,7 @@ std::string ProfilesText(const std::string& active, const std::string& profiles)
 std::string ShortProfiles(std::size_t count)
 {
     std::string text;
-    char name[32];
+    char name[64];
     for (std::size_t i = 0; i < count; ++i)
     {
         std::snprintf(name, sizeof(name), "<Profile name=\"p%05zu\"/>", i);
