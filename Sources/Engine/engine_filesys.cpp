@@ -204,7 +204,12 @@ bool WriteDiskFile(const std::string& path, const char* data, std::size_t size)
     if (path.empty())
         return false;
     const std::string target = plat::ResolveDataPath(path);
-    const bool saved = plat::WriteFileAtomic(target, data, size);
+    // A file the next start would refuse as too large is no save at all: it would cost the player the
+    // whole file then, so the one on the disk is kept and the player is told now.
+    const bool fits = size <= plat::kMaxWholeFileBytes;
+    if (!fits)
+        errno = EOVERFLOW;
+    const bool saved = fits && plat::WriteFileAtomic(target, data, size);
     const int error = errno;
     NoteSaveResult(target, saved, error);
     errno = error;
@@ -223,6 +228,8 @@ ESaveFailure SaveFailureFromError(int error)
     case EDQUOT:
     case EFBIG:
         return sfFull;
+    case EOVERFLOW:
+        return sfTooLarge;
     default:
         return sfOther;
     }

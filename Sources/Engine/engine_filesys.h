@@ -67,7 +67,8 @@ bool PathExists(const std::string& path);
 // or read.
 bool ReadDiskFile(const std::string& path, std::vector<char>& data, plat::FileFault* fault = nullptr);
 // Writes a player's own file to the disk only, never the package, whole or not at all, and tells the save
-// watch (below) how it went. On failure errno holds the cause.
+// watch (below) how it went. On failure errno holds the cause. A file larger than the game reads back
+// (plat::kMaxWholeFileBytes) is never written: the old file stays and errno is EOVERFLOW.
 bool WriteDiskFile(const std::string& path, const char* data, std::size_t size);
 
 // Why a player's file could not be written, in the terms the player is told.
@@ -77,6 +78,7 @@ enum ESaveFailure
     sfReadOnly = 1, // the folder or the file may not be written
     sfFull = 2,     // no room left on the disk or in the player's share of it
     sfOther = 3,    // anything else the disk answered
+    sfTooLarge = 4, // the file would be larger than the game reads back (EOVERFLOW)
 };
 ESaveFailure SaveFailureFromError(int error);
 

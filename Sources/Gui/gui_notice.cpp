@@ -24,6 +24,8 @@ const char* SaveFailureLabel(ESaveFailure cause)
         return "sSaveFailReadOnly";
     case sfFull:
         return "sSaveFailFull";
+    case sfTooLarge:
+        return "sSaveFailTooLarge";
     default:
         return "sSaveFailOther";
     }

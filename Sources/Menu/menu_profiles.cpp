@@ -1,8 +1,11 @@
 #include "Menu/menu_profiles.h"
 
+#include <string>
+
 #include "Engine/engine_xml.h"
 #include "Gui/gui_edit.h"
 #include "Gui/gui_listbox.h"
+#include "Gui/gui_notice.h"
 #include "Project/Statistics/Profiles.h"
 
 namespace
@@ -201,7 +204,18 @@ void CProfilesDialog::OnClick(CBaseControl* control)
         SetResult(1);
     }
     else if (id == "ID_ADD")
-        OpenNested(_create_dialog, nsNameEntry);
+    {
+        // A full list takes no new name: the player is told so before typing one.
+        if (g_Profiles && g_Profiles->IsFull())
+        {
+            if (g_NoticeBoard)
+                g_NoticeBoard->Post(Notice{"sProfilesFullTitle", "sProfilesFullText1",
+                                           std::to_string(CProfiles::kMaxProfiles), "sProfilesFullText2",
+                                           ""});
+        }
+        else
+            OpenNested(_create_dialog, nsNameEntry);
+    }
     else if (id == "ID_DELETE" && SelectedProfile() >= 0)
         OpenNested(_confirmation, nsDeleteConfirmation);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Engine/engine_log.h"
+#include "Platform/plat_system.h"
 #include "Support/read_only_folder.h"
 #include "Support/temp_dir.h"
 #include "pak/pak_writer.h"
@@ -170,6 +171,30 @@ TEST(FileSystem, WritesReplaceWholeFilesAndReportFailures)
     EXPECT_EQ(ReadFileText(dir.File("empty.xml")), "");
     EXPECT_FALSE(fs.WriteFile(dir.File("no/such/folder.xml"), Bytes("x")));
     EXPECT_FALSE(fs.WriteFile("", Bytes("x")));
+}
+
+// A file is written only when the next start reads it back: at the read bound it is, one byte past it the
+// old file stays and the cause is the file's size, not the disk's.
+TEST(FileSystem, NoFileIsWrittenLargerThanTheGameReadsBack)
+{
+    TempDir dir;
+    const std::string path = dir.File("Profiles.xml");
+    WriteFileText(path, "old");
+    ResetSaveWatch();
+    std::vector<char> bytes(plat::kMaxWholeFileBytes + 1, 'x');
+    errno = 0;
+    EXPECT_FALSE(WriteDiskFile(path, bytes.data(), bytes.size()));
+    EXPECT_EQ(errno, EOVERFLOW);
+    EXPECT_TRUE(ReadFileText(path) == "old");
+    SaveNotice notice;
+    ASSERT_TRUE(TakeSaveNotice(notice));
+    EXPECT_EQ(notice.cause, sfTooLarge);
+
+    ASSERT_TRUE(WriteDiskFile(path, bytes.data(), plat::kMaxWholeFileBytes));
+    std::vector<char> back;
+    EXPECT_TRUE(ReadDiskFile(path, back));
+    EXPECT_EQ(back.size(), plat::kMaxWholeFileBytes);
+    ResetSaveWatch();
 }
 
 // A player whose saves fail is told once, naming the folder and the cause, and again only when a save has

@@ -11,6 +11,7 @@
 #include "Gui/gui_edit.h"
 #include "Gui/gui_label.h"
 #include "Gui/gui_listbox.h"
+#include "Gui/gui_notice.h"
 #include "Menu/menu_panels.h"
 #include "Menu/menu_relax.h"
 #include "Project/Basis/Promotions.h"
@@ -200,6 +201,29 @@ TEST_F(ProfilesDialogTest, RefusedNameIsAskedAgainEmpty)
     EXPECT_EQ(profilesDialog.GetResult(), 1);
     EXPECT_EQ(profiles.GetActive(), "Ben");
     EXPECT_EQ(profilesDialog.GetNames(), (Strings{"Ann", "Ben"}));
+}
+
+// A full list takes no one new: "New" tells the player so on a notice and asks no name; the list takes its
+// input still.
+TEST_F(ProfilesDialogTest, AFullListTellsThePlayerInsteadOfAskingAName)
+{
+    for (std::size_t i = 0; i < CProfiles::kMaxProfiles; ++i)
+        ASSERT_TRUE(profiles.AddProfile("p" + std::to_string(i)));
+    CNoticeBoard board;
+    ScopedGlobal<CNoticeBoard> boardGuard{g_NoticeBoard, &board};
+    CXMLFile file(kDialogsMenuFile);
+    ASSERT_TRUE(board.GetDialog().Load(file.SelectNode("//Dialogs/NoticeDialog")));
+    Open();
+    Click(profilesDialog, "ID_ADD");
+    Frame();
+    EXPECT_EQ(profilesDialog.GetNestedState(), CProfilesDialog::nsNone);
+    EXPECT_FALSE(profilesDialog.GetCreateDialog().IsVisible());
+    EXPECT_TRUE(profilesDialog.HasFlags(dfInput));
+    ASSERT_TRUE(board.BeginFrame());
+    EXPECT_EQ(board.GetShown().title, "sProfilesFullTitle");
+    EXPECT_EQ(board.GetShown().line1, "sProfilesFullText1");
+    EXPECT_EQ(board.GetShown().param1, std::to_string(CProfiles::kMaxProfiles));
+    board.Clear();
 }
 
 // Enter on an empty field keeps the entry going; "ID_OK" on it answers nothing; Enter after a name

@@ -257,7 +257,10 @@ bool WritePlayerFiles(const PlayerFilesRequest& request, std::string& error)
     profiles.Load();
     if (!profiles.HasProfile(request.name) && !profiles.AddProfile(request.name))
     {
-        error = "cannot add the player " + request.name;
+        error =
+            "cannot add the player " + request.name +
+            (profiles.IsFull() ? ": the list holds " + std::to_string(CProfiles::kMaxProfiles) + " players"
+                               : std::string());
         return false;
     }
     profiles.SetActive(request.name);

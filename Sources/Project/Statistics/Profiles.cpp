@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <cmath>
 #include <string>
@@ -35,6 +36,15 @@ void CProfile::SetGame(const CGameSlot& slot, const std::string& alias)
 
 namespace
 {
+
+// The slots the game itself stores: the game in progress, the best one and the epochs' save points.
+constexpr std::size_t kOwnSlots = 2 + kEpochStartSlots.size();
+
+bool IsOwnSlot(const std::string& alias)
+{
+    return alias == kCurrentGameSlot || alias == kBestGameSlot ||
+           std::find(kEpochStartSlots.begin(), kEpochStartSlots.end(), alias) != kEpochStartSlots.end();
+}
 
 CXMLNode AddChild(CXMLFile& doc, CXMLNode& parent, const char* name)
 {
@@ -391,7 +401,7 @@ CProfile& CProfiles::GetProfile(const std::string& name)
 
 bool CProfiles::AddProfile(const std::string& name)
 {
-    if (name.empty() || HasProfile(name))
+    if (name.empty() || HasProfile(name) || IsFull())
         return false;
     _profiles.emplace(name, CProfile(name));
     if (_active.empty())
@@ -469,7 +479,7 @@ void CProfiles::WriteProfile(CXMLFile& doc, CXMLNode& node, const CProfile& prof
     }
 }
 
-CProfile CProfiles::ReadProfile(const CXMLNode& node) const
+CProfile CProfiles::ReadProfile(const CXMLNode& node, std::size_t& dropped) const
 {
     CProfile profile(node.GetAttribute("name", ""));
     ProfileData& data = profile.GetData();
@@ -481,14 +491,78 @@ CProfile CProfiles::ReadProfile(const CXMLNode& node) const
     CXMLNodeList hints = node.SelectNodes("Shown_hints");
     for (int i = 0; i < hints.GetCount(); ++i)
         ReadHints(hints[i], data);
+    // The game's own slots always have room; a slot under any other alias only while the profile has some.
     CXMLNodeList games = node.SelectNodes("Game");
+    std::size_t others = 0;
     for (int i = 0; i < games.GetCount(); ++i)
     {
         const std::string alias = games[i].GetAttribute("alias", "");
-        if (!alias.empty())
-            profile.SetGame(ReadGame(games[i]), alias);
+        if (alias.empty())
+            continue;
+        if (!IsOwnSlot(alias) && !profile.HasGame(alias))
+        {
+            if (others == kMaxGames - kOwnSlots)
+            {
+                ++dropped;
+                continue;
+            }
+            ++others;
+        }
+        profile.SetGame(ReadGame(games[i]), alias);
     }
     return profile;
+}
+
+bool CProfiles::ReadProfiles(const CXMLNode& root)
+{
+    // Which players fit is settled on their names alone, so a file of a million players costs a look at
+    // each name and not a million profiles: the active player first, then the others in the file's order.
+    CXMLNodeList nodes = root.SelectNodes("Profile");
+    std::set<std::string> kept;
+    for (int i = 0; i < nodes.GetCount() && !_active.empty(); ++i)
+    {
+        if (nodes[i].GetAttribute("name", "") == _active)
+        {
+            kept.insert(_active);
+            break;
+        }
+    }
+    std::size_t playersLeft = 0;
+    for (int i = 0; i < nodes.GetCount(); ++i)
+    {
+        std::string name = nodes[i].GetAttribute("name", "");
+        if (name.empty() || kept.count(name) != 0)
+            continue;
+        if (kept.size() < kMaxProfiles)
+            kept.insert(std::move(name));
+        else
+            ++playersLeft;
+    }
+    std::size_t gamesLeft = 0;
+    for (int i = 0; i < nodes.GetCount(); ++i)
+    {
+        if (kept.count(nodes[i].GetAttribute("name", "")) == 0)
+            continue;
+        CProfile profile = ReadProfile(nodes[i], gamesLeft);
+        _profiles[profile.GetName()] = std::move(profile);
+    }
+    if (playersLeft == 0 && gamesLeft == 0)
+        return false;
+    // The next save writes only what is kept, so the file as it was goes aside whole.
+    const std::string moved = MoveFileAside(_path);
+    if (!moved.empty())
+    {
+        GetLog().Warning(
+            "Warning: the profiles file holds more than the game keeps: %zu players and %zu saved "
+            "games are left out, the file moved aside whole to %s",
+            playersLeft, gamesLeft, moved.c_str());
+        return true;
+    }
+    _write_blocked = true;
+    GetLog().Error("Error: profiles are not saved during this run, the file holds more than the game keeps "
+                   "and cannot be moved aside: %s",
+                   _path.c_str());
+    return true;
 }
 
 bool CProfiles::Save()
@@ -572,13 +646,7 @@ bool CProfiles::Load()
     }
 
     _active = root.GetAttribute("active_user", "");
-    CXMLNodeList nodes = root.SelectNodes("Profile");
-    for (int i = 0; i < nodes.GetCount(); ++i)
-    {
-        CProfile profile = ReadProfile(nodes[i]);
-        if (!profile.GetName().empty())
-            _profiles[profile.GetName()] = std::move(profile);
-    }
+    ReadProfiles(root);
     if (!_active.empty() && !HasProfile(_active))
     {
         GetLog().Error("Active user profile not found.");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <utility>
@@ -44,6 +45,13 @@ private:
 class CProfiles
 {
 public:
+    // The most players the list holds, and the most saved games one player keeps (the game's own nine
+    // always among them). Far more than a household plays, and small enough that the whole list loads and
+    // saves inside a blink: a file that holds more keeps the first ones in it (the active player always)
+    // and is moved aside whole, so nothing in it is lost.
+    static constexpr std::size_t kMaxProfiles = 100;
+    static constexpr std::size_t kMaxGames = 16;
+
     // The file in the per-user data folder.
     CProfiles();
     // The file at a path of the caller's choosing.
@@ -52,7 +60,8 @@ public:
     // Replaces everything in memory with the file's profiles. False when there is no file, no "Profiles"
     // root, or the file cannot be read or parsed; such a file is moved aside so the game goes on empty.
     bool Load();
-    // Writes every profile to the file in one atomic step; true when the file was written.
+    // Writes every profile to the file in one atomic step; true when the file was written. A file larger
+    // than the game reads back is not written (the save watch is told) and the old one stays.
     bool Save();
 
     bool HasActive() const { return !_active.empty(); }
@@ -60,8 +69,10 @@ public:
     bool HasProfile(const std::string& name) const { return _profiles.count(name) != 0; }
     // A missing name fails its check.
     CProfile& GetProfile(const std::string& name);
-    // False for an empty or a taken name; the first profile becomes the active one.
+    // False for an empty or a taken name, or when the list is full; the first profile becomes the active
+    // one.
     bool AddProfile(const std::string& name);
+    bool IsFull() const { return _profiles.size() >= kMaxProfiles; }
     // False for an empty or an unknown name. Removing the active profile hands the turn to the last one in
     // name order.
     bool RemoveProfile(const std::string& name);
@@ -78,7 +89,10 @@ public:
 
 private:
     void WriteProfile(CXMLFile& doc, CXMLNode& node, const CProfile& profile) const;
-    CProfile ReadProfile(const CXMLNode& node) const;
+    // Counts the saved games left out for want of room into `dropped`.
+    CProfile ReadProfile(const CXMLNode& node, std::size_t& dropped) const;
+    // Reads the Profile elements that fit the list; true when some were left out.
+    bool ReadProfiles(const CXMLNode& root);
     void WriteHints(CXMLFile& doc, CXMLNode& hints, const ProfileData& data) const;
     void ReadHints(const CXMLNode& hints, ProfileData& data) const;
     // Moves an unusable file aside; when that fails the file is kept from being written over.

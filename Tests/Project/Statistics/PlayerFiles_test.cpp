@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "Engine/engine_filesys.h"
+#include "Platform/plat_system.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
 #include "Support/temp_dir.h"
 
 namespace
@@ -31,6 +36,75 @@ TEST(PlayerFiles, SeedsAndFoundInputsLoadTheSameAfterASave)
                   "");
     }
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path())) << "the check leaves nothing behind";
+}
+
+// Neither player file is ever written larger than the game reads back at its next start: a save that
+// would be is refused, the file on the disk stays as the last good save left it, and the player is told
+// why. Here a name longer than the whole bound makes each file too large.
+TEST(PlayerFiles, ASaveLargerThanTheGameReadsKeepsTheOldFileAndTellsThePlayer)
+{
+    const std::string huge(plat::kMaxWholeFileBytes, 'n');
+    struct Case
+    {
+        const char* what;
+        std::function<bool(const std::string& path, const std::string& name)> save; // a player of the name
+        std::function<std::string(const std::string& path)> load;                   // the players read back
+    };
+    const Case cases[] = {
+        {"profiles",
+         [](const std::string& path, const std::string& name)
+         {
+             CProfiles profiles(path);
+             profiles.Load();
+             return profiles.AddProfile(name) && profiles.Save();
+         },
+         [](const std::string& path)
+         {
+             CProfiles profiles(path);
+             profiles.Load();
+             std::vector<std::string> names;
+             profiles.GetProfileNames(names);
+             return names.size() == 1 ? names.front() : std::to_string(names.size()) + " players";
+         }},
+        {"hiscores",
+         [](const std::string& path, const std::string& name)
+         {
+             CHiscores hiscores(path);
+             hiscores.Load();
+             hiscores.AddChampion(hkScore, {name, static_cast<int>(name.size())});
+             return hiscores.Save();
+         },
+         [](const std::string& path)
+         {
+             CHiscores hiscores(path);
+             hiscores.Load();
+             const auto& champions = hiscores.GetChampions()._results;
+             return champions.size() == 1 ? champions.front().name
+                                          : std::to_string(champions.size()) + " champions";
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.File("Player.xml");
+        ResetSaveWatch();
+        ASSERT_TRUE(c.save(path, "Ann"));
+        const std::string good = ReadFileText(path);
+
+        EXPECT_FALSE(c.save(path, huge));
+        EXPECT_TRUE(ReadFileText(path) == good) << "the last good save stays";
+        EXPECT_EQ(c.load(path), "Ann");
+        SaveNotice notice;
+        ASSERT_TRUE(TakeSaveNotice(notice));
+        EXPECT_EQ(notice.cause, sfTooLarge);
+        EXPECT_EQ(notice.folder, dir.Path() + "/");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
+                                std::filesystem::directory_iterator()),
+                  1)
+            << "nothing left beside the file";
+    }
+    ResetSaveWatch();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "Project/Statistics/Profiles.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <stdexcept>
@@ -10,6 +12,7 @@
 
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_xml.h"
+#include "Platform/plat_system.h"
 #include "Support/expect_throw.h"
 #include "Support/log_watch.h"
 #include "Support/temp_dir.h"
@@ -585,4 +588,134 @@ TEST(ProfilesFile, ABrokenFileThatCannotBeMovedIsNeverWrittenOver)
     ASSERT_TRUE(profiles.AddProfile("Bob"));
     EXPECT_FALSE(profiles.Save());
     EXPECT_EQ(ReadFileText(path), "<Profiles><Profile name=\"Ann\"");
+}
+
+namespace
+{
+
+// A plain profiles file of the given Profile elements, with the active player named.
+std::string ProfilesText(const std::string& active, const std::string& profiles)
+{
+    return "<Profiles active_user=\"" + active + "\">" + profiles + "</Profiles>";
+}
+
+// The short profiles "p00000", "p00001", ... of a file filled by a script.
+std::string ShortProfiles(std::size_t count)
+{
+    std::string text;
+    char name[64];
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        std::snprintf(name, sizeof(name), "<Profile name=\"p%05zu\"/>", i);
+        text += name;
+    }
+    return text;
+}
+
+// A Profile element holding games under aliases of its own (x00, x01, ...) before the game's own slots.
+std::string ManyGames(const std::string& name, std::size_t others)
+{
+    std::string text = "<Profile name=\"" + name + "\">";
+    for (std::size_t i = 0; i < others; ++i)
+        text += "<Game alias=\"x" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "\" level=\"" +
+                std::to_string(i) + "\"/>";
+    text += "<Game alias=\"current_game\" level=\"7\"/><Game alias=\"best_game\"/>";
+    for (const char* alias : kEpochStartSlots)
+        text += "<Game alias=\"" + std::string(alias) + "\"/>";
+    return text + "</Profile>";
+}
+
+std::vector<std::string> MovedAside(const TempDir& dir)
+{
+    std::vector<std::string> moved;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        if (entry.path().filename().string().rfind("Profiles.xml.bad-", 0) == 0)
+            moved.push_back(entry.path().string());
+    return moved;
+}
+
+} // namespace
+
+// A file holding more than the game keeps (made by hand, or by a script with thousands of players) loads
+// what fits, the active player always among it, and goes aside whole so nothing in it is lost; what the
+// game writes back is under the read bound and loads again to the same list. A file within the bounds
+// loads whole and stays where it is.
+TEST(ProfilesFile, AFileHoldingMoreThanTheGameKeepsLoadsWhatFitsAndGoesAsideWhole)
+{
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::size_t players;           // the players kept
+        std::vector<std::string> kept; // players (or, for "Ann", her games) that must be kept
+        std::vector<std::string> left; // and ones that must be left out
+        bool aside;                    // the file is moved aside
+    };
+    const std::size_t most = CProfiles::kMaxProfiles;
+    const std::size_t ownSlots = 2 + kEpochStartSlots.size();
+    const Case cases[] = {
+        {"50000 short players, the active one last",
+         ProfilesText("p49999", ShortProfiles(50000)),
+         most,
+         {"p49999", "p00000", "p00098"},
+         {"p00099", "p49998"},
+         true},
+        {"a player with 60 games of her own aliases before the game's slots",
+         ProfilesText("Ann", ManyGames("Ann", 60)),
+         1,
+         {"current_game", "best_game", "epoch_start_7", "x00", "x06"},
+         {"x07", "x59"},
+         true},
+        {"as many players and games as the game keeps",
+         ProfilesText("Ann", ManyGames("Ann", CProfiles::kMaxGames - ownSlots) + ShortProfiles(most - 1)),
+         most,
+         {"current_game", "x00", "x06"},
+         {},
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.File("Profiles.xml");
+        WriteFileText(path, c.text);
+        CProfiles profiles(path);
+        LogWatch watch;
+        ASSERT_TRUE(profiles.Load());
+        EXPECT_EQ(watch.Saw("Warning: the profiles file holds more than the game keeps"), c.aside);
+        EXPECT_EQ(Names(profiles).size(), c.players);
+        const bool games = profiles.HasProfile("Ann");
+        for (const std::string& name : c.kept)
+            EXPECT_TRUE(games ? profiles.GetProfile("Ann").HasGame(name) : profiles.HasProfile(name)) << name;
+        for (const std::string& name : c.left)
+            EXPECT_FALSE(games ? profiles.GetProfile("Ann").HasGame(name) : profiles.HasProfile(name))
+                << name;
+        if (games)
+        {
+            EXPECT_EQ(profiles.GetProfile("Ann").GetGame("current_game").level, 7);
+        }
+        EXPECT_EQ(profiles.HasActive(), true);
+        EXPECT_TRUE(c.kept.empty() || games || profiles.GetActive() == c.kept.front());
+        EXPECT_EQ(profiles.IsFull(), c.players == most);
+        EXPECT_EQ(profiles.AddProfile("Newcomer"), c.players < most) << "a full list takes no one new";
+
+        const std::vector<std::string> moved = MovedAside(dir);
+        ASSERT_EQ(moved.size(), c.aside ? 1u : 0u);
+        if (c.aside)
+        {
+            EXPECT_TRUE(ReadFileText(moved.front()) == c.text) << "the file as it was is kept whole";
+        }
+
+        ASSERT_TRUE(profiles.Save());
+        EXPECT_LE(std::filesystem::file_size(path), plat::kMaxWholeFileBytes);
+        CProfiles again(path);
+        LogWatch quiet;
+        ASSERT_TRUE(again.Load());
+        EXPECT_FALSE(quiet.Saw("Warning: "));
+        EXPECT_EQ(Names(again), Names(profiles));
+        if (games)
+        {
+            EXPECT_EQ(again.GetProfile("Ann").GetGames(), profiles.GetProfile("Ann").GetGames());
+        }
+    }
 }
