@@ -675,7 +675,6 @@ TEST_F(SceneNotices, ANoticeOverPlayStopsTheLevelsClock)
 {
     const std::string userFolder = GetUserDataDir().path;
     std::optional<ReadOnlyFolder> readOnly;
-    LogWatch log;
     Goal goal;
     goal.levels = 1;
     enum
@@ -706,7 +705,7 @@ TEST_F(SceneNotices, ANoticeOverPlayStopsTheLevelsClock)
         switch (phase)
         {
         case kToPlay:
-            // After a first move, with the clock well under way.
+            // After a first move, with the clock running.
             if (goal.drags > 0 && game.GetMode() == gmPlay && !game.GetField().IsBusy() && !noticeUp &&
                 !(g_HintsManager && g_HintsManager->IsShown()))
             {
