@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <deque>
 #include <stdexcept>
 
 #include "Engine/engine_log.h"
@@ -240,9 +241,13 @@ namespace
 
 struct SaveWatch
 {
-    bool failing = false;
-    bool waiting = false;
-    SaveNotice notice;
+    // The files whose last save failed, by the cause: a file is told of once per cause, and again only
+    // after it has saved.
+    std::map<std::string, ESaveFailure> failing;
+    // The notices left since the last save that worked: files that start failing together in one folder for
+    // one cause (a read-only folder fails every save) share the one notice.
+    std::vector<SaveNotice> told;
+    std::deque<SaveNotice> waiting;
 };
 
 SaveWatch& Watch()
@@ -256,26 +261,42 @@ SaveWatch& Watch()
 void NoteSaveResult(const std::string& path, bool saved, int error)
 {
     SaveWatch& watch = Watch();
-    if (saved || watch.failing)
+    if (saved)
     {
-        watch.failing = !saved;
+        watch.failing.erase(path);
+        watch.told.clear();
         return;
     }
-    watch.failing = true;
-    watch.waiting = true;
+    const ESaveFailure cause = SaveFailureFromError(error);
+    const auto known = watch.failing.find(path);
+    if (known != watch.failing.end() && known->second == cause)
+        return;
+    watch.failing[path] = cause;
     const std::size_t slash = path.find_last_of('/');
-    watch.notice.folder =
-        slash == std::string::npos ? plat::GetWorkingDir() + "/" : path.substr(0, slash + 1);
-    watch.notice.cause = SaveFailureFromError(error);
+    SaveNotice notice;
+    notice.folder = slash == std::string::npos ? plat::GetWorkingDir() + "/" : path.substr(0, slash + 1);
+    notice.cause = cause;
+    const auto same = [&notice](const SaveNotice& other)
+    { return other.folder == notice.folder && other.cause == notice.cause; };
+    if (std::find_if(watch.told.begin(), watch.told.end(), same) != watch.told.end())
+        return;
+    watch.told.push_back(notice);
+    watch.waiting.push_back(notice);
+}
+
+void NoteSaveBlocked(const std::string& path, int error)
+{
+    if (!path.empty())
+        NoteSaveResult(plat::ResolveDataPath(path), false, error);
 }
 
 bool TakeSaveNotice(SaveNotice& notice)
 {
     SaveWatch& watch = Watch();
-    if (!watch.waiting)
+    if (watch.waiting.empty())
         return false;
-    watch.waiting = false;
-    notice = watch.notice;
+    notice = watch.waiting.front();
+    watch.waiting.pop_front();
     return true;
 }
 
@@ -287,7 +308,10 @@ void ResetSaveWatch()
 std::string MoveFileAside(const std::string& path)
 {
     if (path.empty())
+    {
+        errno = EINVAL;
         return std::string();
+    }
     const std::string from = plat::ResolveDataPath(path);
     std::time_t now = std::time(nullptr);
     std::tm local{};

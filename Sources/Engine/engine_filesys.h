@@ -89,18 +89,24 @@ struct SaveNotice
     ESaveFailure cause = sfNone;
 };
 
-// The save watch: every write of a player's file reports here. The first failure leaves a notice for the
-// screen; while the saves keep failing no further one is left, so a player on a read-only folder is told
-// once rather than at every save, and after a save that worked the next failure is news again. Main thread
-// only.
+// The save watch: every write of a player's file reports here. A file that fails leaves a notice for the
+// screen, naming its folder and the cause; while that file keeps failing for that cause no further one is
+// left, and after it has saved the next failure is news again. Files that start failing together in one
+// folder for one cause, with no save working in between (a read-only folder fails them all), share the one
+// notice, so a player on a read-only folder is told once rather than at every save, and one file that always
+// fails is told once however often the others save. Main thread only.
 void NoteSaveResult(const std::string& path, bool saved, int error);
-// The notice waiting for the screen, handed out once; false when there is none.
+// A player's file the game leaves alone for this run (damaged and it could not be moved aside, so writing it
+// would lose it): told as a save that failed, `error` the cause.
+void NoteSaveBlocked(const std::string& path, int error);
+// The next notice waiting for the screen, each handed out once; false when there is none.
 bool TakeSaveNotice(SaveNotice& notice);
 // Forgets the saves seen so far and any notice waiting.
 void ResetSaveWatch();
 
 // Renames a file the game cannot use to "<path>.bad-YYYYMMDD-HHMMSS" (local time), adding "-2", "-3", ...
-// when that name is taken, so an earlier one is never replaced. Returns the new name, empty on failure.
+// when that name is taken, so an earlier one is never replaced. Returns the new name, empty on failure with
+// errno holding the cause.
 std::string MoveFileAside(const std::string& path);
 // The package's form of a path: upper case, doubled backslashes collapsed.
 void NormalizePath(std::string& path);

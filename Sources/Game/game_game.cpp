@@ -404,9 +404,13 @@ void CGameScene::OnFrame()
         }
         return;
     }
-    if (_mode != gmPause && _mode != gmHint && _mode != gmHelp)
+    const bool underNotice = IsUnderNotice();
+    if (underNotice)
+        _field.SetPaused(true);
+    if (_mode != gmPause && _mode != gmHint && _mode != gmHelp && !underNotice)
         UpdateCounters();
-    UpdateHints();
+    if (!underNotice)
+        UpdateHints();
     CheckTimeOut();
     UpdateMusic();
     if (_background)
@@ -443,12 +447,19 @@ void CGameScene::OnFrame()
         g_SoundManager->Update();
 }
 
+// The player reads a notice (a save that failed, often just as the pause closes) on the game's time, not the
+// level's: the clock and the field wait beneath it, as under the pause, and no hint comes up under it.
+bool CGameScene::IsUnderNotice() const
+{
+    return _mode == gmPlay && _level_loaded && g_NoticeBoard && g_NoticeBoard->IsUp();
+}
+
 void CGameScene::CheckTimeOut()
 {
     if (_bonus_level || !_level_loaded || !g_GameTimer)
         return;
     g_GameTimer->Update();
-    if (_mode != gmPlay || g_GameTimer->GetCurrent() > g_GameTimer->GetMin())
+    if (_mode != gmPlay || IsUnderNotice() || g_GameTimer->GetCurrent() > g_GameTimer->GetMin())
         return;
     if (!_field.IsBusy())
         StartCrossState(crsDie);
@@ -460,12 +471,15 @@ void CGameScene::UpdateField()
 {
     if (!_level_loaded)
         return;
+    const bool underNotice = IsUnderNotice();
     if (!_field_appearing)
     {
         _field_view.Draw(_mode, _cross_state);
-        _field.Update();
+        // Under a notice nothing falls or counts down; the field's next update lets the clock run again.
+        if (!underNotice)
+            _field.Update();
     }
-    if (_mode != gmPlay)
+    if (_mode != gmPlay || underNotice)
         return;
     ApplyCounterIncrements(false);
     const int granted = g_User->GetLivesGranted();
@@ -593,7 +607,7 @@ void CGameScene::OnActivate(bool active)
 
 void CGameScene::AfterFrame()
 {
-    if (!_level_loaded)
+    if (!_level_loaded || IsUnderNotice())
         return;
     _field.HandleInput();
 }

@@ -112,6 +112,8 @@ private:
     void DestroyLevel();
 
     void RunCrossState(int id, bool start);
+    // Whether a notice is up over live play: the level waits under it as under the pause.
+    bool IsUnderNotice() const;
     void UpdateField();
     void CheckTimeOut();
     void TickTopPanel();

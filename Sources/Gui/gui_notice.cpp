@@ -77,10 +77,9 @@ void CNoticeBoard::Post(const Notice& notice)
 void CNoticeBoard::PostSaveNotice()
 {
     SaveNotice failed;
-    if (!TakeSaveNotice(failed))
-        return;
-    Post(Notice{"sSaveFailTitle", SaveFailureLabel(failed.cause), "", "sSaveFailFolder",
-                FolderForNotice(failed.folder)});
+    while (TakeSaveNotice(failed))
+        Post(Notice{"sSaveFailTitle", SaveFailureLabel(failed.cause), "", "sSaveFailFolder",
+                    FolderForNotice(failed.folder)});
 }
 
 void CNoticeBoard::ShowNext()

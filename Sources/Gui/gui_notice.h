@@ -40,7 +40,7 @@ public:
 
     // Queues a notice; it comes up at the next frame of a scene that shows notices.
     void Post(const Notice& notice);
-    // Posts the notice of a failed save when the save watch holds one.
+    // Posts the notices of failed saves the save watch holds.
     void PostSaveNotice();
     // Whether a notice is up or waiting.
     bool IsBusy() const { return _dialog.IsVisible() || !_waiting.empty(); }

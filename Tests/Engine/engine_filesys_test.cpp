@@ -240,6 +240,48 @@ TEST(SaveWatch, AFailedSaveIsToldOnceAndAgainOnlyAfterASaveWorked)
     ResetSaveWatch();
 }
 
+// Each file is watched on its own: one that always fails is told once however often the others save beside
+// it, and again only after it has saved itself; a new cause is news.
+TEST(SaveWatch, AFileThatAlwaysFailsIsToldOnceWhileTheOthersSave)
+{
+    ResetSaveWatch();
+    TempDir dir;
+    SaveNotice notice;
+    // A folder in the profiles' place, with something in it: a file the game cannot replace.
+    const std::string profiles = dir.File("Profiles.xml");
+    ASSERT_EQ(system(("mkdir -p " + profiles + "/kept").c_str()), 0);
+    for (int round = 0; round < 3; ++round)
+    {
+        SCOPED_TRACE(round);
+        EXPECT_FALSE(WriteDiskFile(profiles, "x", 1));
+        EXPECT_EQ(TakeSaveNotice(notice), round == 0) << "told once, not after every good save beside it";
+        EXPECT_TRUE(WriteDiskFile(dir.File("Config.xml"), "x", 1));
+        EXPECT_FALSE(TakeSaveNotice(notice));
+    }
+    ASSERT_EQ(system(("rm -r " + profiles).c_str()), 0);
+    EXPECT_TRUE(WriteDiskFile(profiles, "x", 1));
+    ASSERT_EQ(system(("rm " + profiles + " && mkdir -p " + profiles + "/kept").c_str()), 0);
+    EXPECT_FALSE(WriteDiskFile(profiles, "x", 1));
+    EXPECT_TRUE(TakeSaveNotice(notice)) << "failing again after it saved is news";
+
+    // Two causes at once are two notices, waiting in turn; a file failing for a new cause is news.
+    ResetSaveWatch();
+    const std::string folder = "/home/ann/.local/share/Vornel/Kelmirane/";
+    NoteSaveResult(folder + "Profiles.xml", false, EACCES);
+    NoteSaveResult(folder + "Hiscores.xml", false, ENOSPC);
+    NoteSaveResult(folder + "Profiles.xml", false, EACCES);
+    ASSERT_TRUE(TakeSaveNotice(notice));
+    EXPECT_EQ(notice.cause, sfReadOnly);
+    ASSERT_TRUE(TakeSaveNotice(notice));
+    EXPECT_EQ(notice.cause, sfFull);
+    EXPECT_FALSE(TakeSaveNotice(notice));
+    NoteSaveResult(folder + "Config.xml", true, 0);
+    NoteSaveResult(folder + "Profiles.xml", false, ENOSPC);
+    ASSERT_TRUE(TakeSaveNotice(notice));
+    EXPECT_EQ(notice.cause, sfFull);
+    ResetSaveWatch();
+}
+
 TEST(FileSystem, ScrambleTwiceGivesTheOriginal)
 {
     std::string text = "<Profiles><Profile name=\"Ann\"/></Profiles>";

@@ -1,14 +1,22 @@
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_helpers.h"
@@ -27,6 +35,7 @@
 #include "Menu/menu_menu.h"
 #include "Menu/menu_selector.h"
 #include "Project/Config/LevelCfg.h"
+#include "Project/GameField/GameTimer.h"
 #include "Project/Graph/Effect.h"
 #include "Project/Statistics/Profiles.h"
 #include "Project/Statistics/User.h"
@@ -631,6 +640,200 @@ TEST_F(SceneNotices, AReadOnlyUserFolderIsToldOnceAndAgainOnlyAfterASaveWorked)
     EXPECT_EQ(goal.notices, (std::vector<std::string>{expected, expected}));
     EXPECT_TRUE(SeenInOrder(log, {"Entering MENU loop...", "Notice shown: sSaveFailReadOnly"}))
         << "the first failure (the settings at the start) is told in the menu, not over the opening";
+}
+
+// A damaged profiles file and settings file in a read-only folder cannot be moved aside, so the game leaves
+// them alone and saves neither during the run: no save is ever tried, and yet the player is told, once, as of
+// a save that failed, and both files are kept as they were.
+TEST_F(SceneNotices, DamagedFilesTheGameMustLeaveAloneAreToldAsASaveThatFailed)
+{
+    const std::string userFolder = GetUserDataDir().path;
+    const std::string damaged = "<Profiles><Profile name=\"Ann\"<<";
+    for (const char* file : {"Profiles.xml", "Config.xml"})
+        WriteFileText(userFolder + file, damaged);
+    ReadOnlyFolder readOnly(userFolder);
+    LogWatch log;
+    Goal goal;
+    goal.quit_after_notice = true;
+    EXPECT_EQ(Play(goal, 3000), 0);
+    readOnly.Restore();
+    const std::string told =
+        "Progress not saved|The game cannot save: this folder is read-only:|" + FolderForNotice(userFolder);
+    EXPECT_EQ(goal.notices, std::vector<std::string>{told});
+    EXPECT_EQ(goal.back_in, "menu");
+    EXPECT_TRUE(
+        SeenInOrder(log, {"settings are not saved during this run", "profiles are not saved during this run",
+                          "Entering MENU loop...", "Notice shown: sSaveFailReadOnly"}));
+    for (const char* file : {"Profiles.xml", "Config.xml"})
+        EXPECT_EQ(ReadFileText(userFolder + file), damaged) << file;
+}
+
+// A save that fails as play resumes (closing the pause saves the settings) brings its notice over the level
+// in play: the level's clock and its stopwatch stand still while the player reads it, as under the pause,
+// and run again once it is closed.
+TEST_F(SceneNotices, ANoticeOverPlayStopsTheLevelsClock)
+{
+    const std::string userFolder = GetUserDataDir().path;
+    std::optional<ReadOnlyFolder> readOnly;
+    Goal goal;
+    goal.levels = 1;
+    enum
+    {
+        kToPlay,
+        kPausing,
+        kResuming,
+        kReading,
+        kPlayingOn,
+    } phase = kToPlay;
+    // The level's countdown and its stopwatch when the notice came over play, and after.
+    const auto clockNow = []
+    {
+        CSavedLevel saved;
+        GetGameScene()->GetField().SaveState(saved);
+        return std::make_pair(g_GameTimer->GetCurrent(), saved.elapsed_time);
+    };
+    std::pair<float, int> atNotice;
+    std::uint32_t since = 0;
+    // Game time since the mark, on the game's own clock.
+    const auto waited = [&] { return clock.Now() - since; };
+    const auto think = [&](RoutePlayer& player)
+    {
+        if (goal.quitting)
+            return;
+        CGameScene& game = *GetGameScene();
+        const bool noticeUp = g_NoticeBoard && g_NoticeBoard->IsUp();
+        switch (phase)
+        {
+        case kToPlay:
+            // After a first move, with the clock running.
+            if (goal.drags > 0 && game.GetMode() == gmPlay && !game.GetField().IsBusy() && !noticeUp &&
+                !(g_HintsManager && g_HintsManager->IsShown()))
+            {
+                readOnly.emplace(userFolder);
+                player.Tap(SDL_SCANCODE_ESCAPE);
+                phase = kPausing;
+                return;
+            }
+            break;
+        case kPausing:
+            if (game.GetMode() == gmPause)
+            {
+                player.Idle(10);
+                player.Tap(SDL_SCANCODE_ESCAPE);
+                phase = kResuming;
+            }
+            return;
+        case kResuming:
+            if (noticeUp && game.GetMode() == gmPlay)
+            {
+                atNotice = clockNow();
+                since = clock.Now();
+                phase = kReading;
+            }
+            return;
+        case kReading:
+            // Ten seconds over play.
+            if (waited() < 10000)
+            {
+                player.Idle(30);
+                return;
+            }
+            EXPECT_EQ(game.GetMode(), gmPlay);
+            EXPECT_EQ(clockNow(), atNotice) << "the clock ran under the notice";
+            ASSERT_TRUE(ReadNotice(player, goal.notices));
+            player.Do([&] { readOnly.reset(); });
+            phase = kPlayingOn;
+            since = clock.Now();
+            return;
+        case kPlayingOn:
+            // Playing on, as the player does: the hint that was due comes, and is closed.
+            if (waited() < 3000)
+                break;
+            EXPECT_LT(clockNow().first, atNotice.first) << "the clock runs again once the notice is closed";
+            EXPECT_GT(clockNow().second, atNotice.second + 1000);
+            Quit(player, goal);
+            return;
+        }
+        Think(player, goal);
+    };
+    EXPECT_EQ(Play(goal, 20000, think), 0);
+    readOnly.reset();
+    EXPECT_EQ(phase, kPlayingOn);
+    const std::string told =
+        "Progress not saved|The game cannot save: this folder is read-only:|" + FolderForNotice(userFolder);
+    EXPECT_EQ(goal.notices, std::vector<std::string>{told});
+}
+
+// A disk with no room left is named as such to the player, whichever way it runs out: a small disk filled up
+// (a memory disk over the user folder, where the system lets the test mount one) or the player's share of it
+// (a file size limit). Each start runs in a child process of its own, so the disk and the limit, and the log
+// they silence, end with it.
+TEST_F(SceneNotices, ASaveOnAFullDiskIsToldAsAFullDisk)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child plays on this process's game folder
+    const std::string userFolder = GetUserDataDir().path;
+    const std::string expected =
+        "Progress not saved|The game cannot save: the disk is full:|" + FolderForNotice(userFolder);
+    constexpr int kCannotMount = 3;
+    struct Case
+    {
+        const char* what;
+        // Makes the disk full for this process; false when the system does not allow it.
+        std::function<bool()> fill;
+    };
+    const Case cases[] = {
+        {"a file size limit",
+         []
+         {
+             // The kernel refuses a write past the limit, with a signal this process ignores.
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit limit{};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 1;
+             return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+         }},
+        {"a full memory disk",
+         [&]
+         {
+             // In a mount namespace of the child's own, so nothing outside it sees the disk.
+             if (unshare(CLONE_NEWNS) != 0 ||
+                 mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                 mount("tmpfs", userFolder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=4k") != 0)
+             {
+                 std::printf("%s\n", std::strerror(errno));
+                 return false;
+             }
+             // The one page the disk holds, taken.
+             WriteFileText(userFolder + "filler", std::string(4096, 'x'));
+             return true;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        int code = -1;
+        const auto exited = [&code](int status)
+        {
+            code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return code == 0 || code == kCannotMount;
+        };
+        EXPECT_EXIT(
+            {
+                if (!c.fill())
+                    std::_Exit(kCannotMount);
+                // The first save, the settings of a new player, fails at the start; the player reads of it
+                // in the menu.
+                Goal goal;
+                goal.quit_after_notice = true;
+                Play(goal, 3000);
+                for (const std::string& notice : goal.notices)
+                    std::fprintf(stderr, "notice: %s\n", notice.c_str());
+                std::_Exit(goal.notices == std::vector<std::string>{expected} ? 0 : 1);
+            },
+            exited, "");
+        if (code == kCannotMount)
+            std::printf("skipped: %s: the system does not let this test mount a memory disk\n", c.what);
+    }
 }
 
 // The whole game from a new player to the gold medal: every level and bonus level the episode lists, every

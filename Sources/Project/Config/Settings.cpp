@@ -1,6 +1,7 @@
 #include "Project/Config/Settings.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <utility>
 
@@ -156,6 +157,7 @@ void CSettings::PutAside(const std::string& file, const std::string& why)
 {
     // A log row holds 255 characters: what happens comes first, the (possibly long) paths last.
     const std::string moved = MoveFileAside(file);
+    const int error = errno;
     if (!moved.empty())
     {
         GetLog().Warning("Warning: the settings file %s and is kept aside: %s moved to %s", why.c_str(),
@@ -172,6 +174,8 @@ void CSettings::PutAside(const std::string& file, const std::string& why)
     _write_blocked = true;
     GetLog().Error("Error: settings are not saved during this run, the file %s and cannot be moved aside: %s",
                    why.c_str(), file.c_str());
+    // No save is tried after this, so the player hears of it now, as of a save that failed.
+    NoteSaveBlocked(file, error);
 }
 
 bool CSettings::Save(const CXMLFile& doc) const

@@ -1,6 +1,7 @@
 #include "Project/Statistics/Hiscores.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <utility>
 
 #include "Engine/engine_filesys.h"
@@ -140,6 +141,7 @@ void CHiscores::WriteTable(CXMLFile& doc, CXMLNode& node, const HiscoreTable& ta
 void CHiscores::MoveAside(const std::string& path, const std::string& reason)
 {
     const std::string aside = MoveFileAside(path);
+    const int error = errno;
     if (!aside.empty())
     {
         GetLog().Warning(
@@ -152,6 +154,9 @@ void CHiscores::MoveAside(const std::string& path, const std::string& reason)
     _write_blocked = _write_blocked || own;
     GetLog().Error("Error: hiscores file '%s' (%s) could not be moved aside; the hiscores start empty%s.",
                    path.c_str(), reason.c_str(), own ? " and are not saved in this run" : "");
+    // No save is tried after this, so the player hears of it now, as of a save that failed.
+    if (own)
+        NoteSaveBlocked(_path, error);
 }
 
 bool CHiscores::Load()

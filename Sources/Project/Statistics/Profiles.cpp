@@ -1,6 +1,7 @@
 #include "Project/Statistics/Profiles.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <iterator>
 #include <set>
@@ -598,6 +599,7 @@ void CProfiles::PutAside(const char* why)
 {
     // A log row holds 255 characters: what happens comes first, the (possibly long) paths last.
     const std::string moved = MoveFileAside(_path);
+    const int error = errno;
     if (!moved.empty())
     {
         GetLog().Warning("Warning: starting without profiles, the file %s: %s moved aside to %s", why,
@@ -607,6 +609,8 @@ void CProfiles::PutAside(const char* why)
     _write_blocked = true;
     GetLog().Error("Error: profiles are not saved during this run, the file %s and cannot be moved aside: %s",
                    why, _path.c_str());
+    // No save is tried after this, so the player hears of it now, as of a save that failed.
+    NoteSaveBlocked(_path, error);
 }
 
 bool CProfiles::Load()
