@@ -65,6 +65,7 @@ public:
     float GetCounterValue(int counter) const override;
     bool GetTopPanelBlink(int type) const override { return _top_panel.GetBlink(type); }
     const CGameField& GetField() const override { return _field; }
+    void AskForPauseAtEntry() override { _pause_at_entry = true; }
 
     void SetMode(EGameMode mode);
     void OnProfileChanged(CUser& user) override;
@@ -113,6 +114,8 @@ private:
 
     void RunCrossState(int id, bool start);
     void UpdateField();
+    // The level's time has run out (a regular level's; a bonus level has no clock).
+    bool IsTimeOut() const;
     void CheckTimeOut();
     void TickTopPanel();
     void TickPauseDialog();
@@ -200,6 +203,8 @@ private:
     // The player asked for the pause while the level could not take it yet; it opens at the first frame
     // the level is at rest in play.
     bool _pause_waiting = false;
+    // The player asked for the pause before the level was entered; it waits from the level's fade-in.
+    bool _pause_at_entry = false;
     // Each cross-state's sub-step: 0 while it does not run.
     int _step[16] = {};
 };
