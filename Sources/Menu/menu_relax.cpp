@@ -51,8 +51,8 @@ void CRelaxDialog::SetLabelAlpha(CMenuLabel* label, int alpha)
     CStaticLabel& text = label->GetLabel();
     LabelDesc style = text.GetDesc();
     style.color = (a << 24) | (style.color & 0x00FFFFFFu);
-    style.shadow_color = ((label == _owner ? _owner_shadow : _message_shadow) >> 24) * a / 255 << 24 |
-                         (style.shadow_color & 0x00FFFFFFu);
+    const std::uint32_t shadow = label == _owner ? _owner_shadow : _message_shadow;
+    style.shadow_color = (((shadow >> 24) * a / 255) << 24) | (shadow & 0x00FFFFFFu);
     text.SetStyle(style);
     label->SetVisible(a > 0);
 }
