@@ -189,6 +189,7 @@ void CGameScene::OnEnter()
     {
         // The player's game stays as it was; the application takes them back to where the level was chosen,
         // once they have read why.
+        _pause_at_entry = false;
         _next_scene_alias = kMenuAlias;
         _exit_state = gesLevelRefused;
         if (g_NoticeBoard && g_NoticeBoard->IsLoaded())
@@ -212,6 +213,9 @@ void CGameScene::OnEnter()
     _exit_state = 0;
     SetMode(gmEnter);
     StartCrossState(crsStartLevel);
+    // A press for the pause while the city faded out toward this level waits, as one during its fade-in.
+    _pause_waiting = _pause_at_entry;
+    _pause_at_entry = false;
 }
 
 void CGameScene::OnLeave()
@@ -454,12 +458,18 @@ bool CGameScene::IsUnderNotice() const
     return _mode == gmPlay && _level_loaded && g_NoticeBoard && g_NoticeBoard->IsUp();
 }
 
+bool CGameScene::IsTimeOut() const
+{
+    return !_bonus_level && _level_loaded && g_GameTimer &&
+           g_GameTimer->GetCurrent() <= g_GameTimer->GetMin();
+}
+
 void CGameScene::CheckTimeOut()
 {
     if (_bonus_level || !_level_loaded || !g_GameTimer)
         return;
     g_GameTimer->Update();
-    if (_mode != gmPlay || IsUnderNotice() || g_GameTimer->GetCurrent() > g_GameTimer->GetMin())
+    if (_mode != gmPlay || IsUnderNotice() || !IsTimeOut())
         return;
     if (!_field.IsBusy())
         StartCrossState(crsDie);
@@ -490,8 +500,9 @@ void CGameScene::UpdateField()
         CBaseDialog& panel = _bonus_level ? static_cast<CBaseDialog&>(_bonus_top_panel) : _top_panel;
         panel.EnableInput(!_field.IsBonusWaiting());
         // The chain has fallen into place this frame: the pause asked for meanwhile opens before the
-        // clock runs on, and before a hint can pop up over the field.
-        if (_pause_waiting && !_field.IsBusy())
+        // clock runs on, and before a hint can pop up over the field. A level whose time ran out during the
+        // fall is lost instead: the next frame takes the life, and that drops the press.
+        if (_pause_waiting && !_field.IsBusy() && !IsTimeOut())
             AskForPause();
     }
 }

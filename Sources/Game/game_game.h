@@ -65,6 +65,7 @@ public:
     float GetCounterValue(int counter) const override;
     bool GetTopPanelBlink(int type) const override { return _top_panel.GetBlink(type); }
     const CGameField& GetField() const override { return _field; }
+    void AskForPauseAtEntry() override { _pause_at_entry = true; }
 
     void SetMode(EGameMode mode);
     void OnProfileChanged(CUser& user) override;
@@ -115,6 +116,8 @@ private:
     // Whether a notice is up over live play: the level waits under it as under the pause.
     bool IsUnderNotice() const;
     void UpdateField();
+    // The level's time has run out (a regular level's; a bonus level has no clock).
+    bool IsTimeOut() const;
     void CheckTimeOut();
     void TickTopPanel();
     void TickPauseDialog();
@@ -202,6 +205,8 @@ private:
     // The player asked for the pause while the level could not take it yet; it opens at the first frame
     // the level is at rest in play.
     bool _pause_waiting = false;
+    // The player asked for the pause before the level was entered; it waits from the level's fade-in.
+    bool _pause_at_entry = false;
     // Each cross-state's sub-step: 0 while it does not run.
     int _step[16] = {};
 };

@@ -33,6 +33,9 @@ void CGameScene::UpdateHints()
 {
     if (_mode != gmPlay || !_level_loaded || !g_HintsManager)
         return;
+    // A pause the player asked for comes first: the hints wait behind it, and it opens once the field rests.
+    if (_pause_waiting)
+        return;
     if (!_bonus_level && !(g_GameTimer && g_GameTimer->GetMode() == 1))
         return;
     if (IsFieldBusyForHints())

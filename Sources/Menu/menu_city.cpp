@@ -371,7 +371,13 @@ void CCityScene::OnKeyDown(int virtualKey)
         _relax_dialog.OnKeyDown(key);
     if (key != vkEscape)
         return;
-    if (_mode == cmShop)
+    if (IsFadingToLevel())
+    {
+        // The level is what the player sees next: it takes the press and pauses as it comes into play.
+        if (g_GameScene)
+            g_GameScene->AskForPauseAtEntry();
+    }
+    else if (_mode == cmShop)
         StartCrossState(crsShopToPause);
     else if (_mode == cmPause)
     {
@@ -380,6 +386,14 @@ void CCityScene::OnKeyDown(int virtualKey)
     }
     else if (_mode == cmHelp)
         StartCrossState(crsHelpToShop);
+}
+
+bool CCityScene::IsFadingToLevel() const
+{
+    if (_cross_state == crsShopToNextLevel)
+        return _step[crsShopToNextLevel] == 1;
+    return _cross_state == crsRelaxToNextScene && _step[crsRelaxToNextScene] == 1 && g_GameVariables &&
+           g_GameVariables->Get<std::string>("city_caller_scene") == kGameSceneAlias;
 }
 
 void CCityScene::OnFrame()

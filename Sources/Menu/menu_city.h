@@ -191,6 +191,9 @@ private:
     void PlayCityMusic();
     // Ends the scene toward another one.
     void EndScene(const std::string& alias, int exit_state);
+    // The screen fades out toward a level: the next one after the shop, or the level the player left to
+    // look at the city.
+    bool IsFadingToLevel() const;
     // A cross-state whose precondition fails goes back to the mode before it.
     void Abandon();
     void ShowShop();

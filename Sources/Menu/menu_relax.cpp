@@ -1,5 +1,8 @@
 #include "Menu/menu_relax.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "Engine/engine_input.h"
 #include "Gui/gui_label.h"
 #include "Project/Statistics/User.h"
@@ -22,6 +25,11 @@ bool CRelaxDialog::Load(const CXMLNode& node)
     _owner = FindControl<CMenuLabel>("ID_OWNER");
     _message = FindControl<CMenuLabel>("ID_MESSAGE");
     _current = nullptr;
+    // The shadows as the texts' file gives them, which the fade scales.
+    _owner_shadow = _owner ? _owner->GetLabel().GetDesc().shadow_color : 0;
+    _message_shadow = _message ? _message->GetLabel().GetDesc().shadow_color : 0;
+    SetLabelAlpha(_owner, 0);
+    SetLabelAlpha(_message, 0);
     return true;
 }
 
@@ -35,8 +43,18 @@ void CRelaxDialog::ClearControls()
 
 void CRelaxDialog::SetLabelAlpha(CMenuLabel* label, int alpha)
 {
-    if (label)
-        label->GetLabel().SetAlpha(static_cast<std::uint32_t>(alpha));
+    if (!label)
+        return;
+    // Both texts stand in one place. The shadow fades with its text, and a text faded out is not drawn at
+    // all, so that no grey copy of the one lies over the other: the player reads one text at a time.
+    const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(alpha, 0, 255));
+    CStaticLabel& text = label->GetLabel();
+    LabelDesc style = text.GetDesc();
+    style.color = (a << 24) | (style.color & 0x00FFFFFFu);
+    const std::uint32_t shadow = label == _owner ? _owner_shadow : _message_shadow;
+    style.shadow_color = (((shadow >> 24) * a / 255) << 24) | (shadow & 0x00FFFFFFu);
+    text.SetStyle(style);
+    label->SetVisible(a > 0);
 }
 
 void CRelaxDialog::OnShow(bool immediate)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Gui/gui_dialog.h"
 
 class CMenuLabel;
@@ -51,6 +53,8 @@ private:
     CMenuLabel* _owner = nullptr;
     CMenuLabel* _message = nullptr;
     CMenuLabel* _current = nullptr;
+    std::uint32_t _owner_shadow = 0;
+    std::uint32_t _message_shadow = 0;
     int _direction = kRising;
     float _alpha = 0.0f;
     float _step = 1.0f;

@@ -25,6 +25,7 @@
 #include "Gui/gui_trackbar.h"
 #include "Hud/hud_panels.h"
 #include "Menu/menu_city_dialogs.h"
+#include "Menu/menu_relax.h"
 #include "Project/Graph/Background.h"
 #include "Support/dialog_fixture.h"
 #include "Support/log_watch.h"
@@ -556,6 +557,106 @@ TEST_F(DataTextContrast, TheMoveCountReadsOverEveryBackgroundAtEveryCount)
         ReadOverScene(mover);
     }
     mover.ClearControls();
+    backdrops.clear();
+    ShutdownParticleLibrary();
+    EXPECT_EQ(watch.Problems(), std::vector<std::string>());
+}
+
+// The relax view's caption: the player's name and the message take turns in one place. Through a whole
+// round of the swap drawn over the city, nothing of a text that is out is drawn (no grey copy of the message
+// around the name), and at its hold each text, with whatever else the caption draws then, reads over the
+// city's street.
+TEST_F(DataTextContrast, TheRelaxCaptionShowsOneTextAtATimeAndReadsOverTheCity)
+{
+    LogWatch watch;
+    ASSERT_TRUE(InitParticleLibrary(engine.GetDevice(), "Settings\\Particles.xml"));
+    CityBackdrops();
+    ASSERT_FALSE(backdrops.empty());
+    // Frames between two looks, and the most a shadow reaches past its text's box.
+    constexpr int kLookEvery = 5;
+    constexpr float kShadowReach = 3.0f;
+    // A full round: a wait, the name's rise, hold and fall, a wait, the message's.
+    constexpr int kRound = 2 * (2 * CRelaxDialog::kHoldFrames + 2 * 255) + 20;
+    const auto grown = [&](const FloatRect& box)
+    { return FloatRect(box.left - 1, box.top - 1, box.right + kShadowReach, box.bottom + kShadowReach); };
+
+    for (unsigned lang = 0; lang < text.GetLanguageCount(); ++lang)
+    {
+        text.SelectLanguage(lang);
+        SCOPED_TRACE(text.GetLanguage(lang).name);
+        CRelaxDialog relax;
+        ASSERT_TRUE(relax.Load(CXMLFile(kDialogsMenuFile).SelectNode("//Dialogs/RelaxDialog")));
+        CMenuLabel* owner = relax.GetControl<CMenuLabel>("ID_OWNER");
+        CMenuLabel* message = relax.GetControl<CMenuLabel>("ID_MESSAGE");
+        ASSERT_NE(owner, nullptr);
+        ASSERT_NE(message, nullptr);
+        owner->SetParam(ParamValue("Ulla"));
+        owner->GetLabel().Refresh();
+        message->GetLabel().Refresh();
+        const FloatRect owner_box = grown(owner->GetLabel().GetBox());
+        const FloatRect message_box = grown(message->GetLabel().GetBox());
+        ASSERT_TRUE(owner_box.Intersects(message_box)) << "the two texts share their place";
+        const FloatRect caption(
+            std::min(owner_box.left, message_box.left), std::min(owner_box.top, message_box.top),
+            std::max(owner_box.right, message_box.right), std::max(owner_box.bottom, message_box.bottom));
+        const int width = static_cast<int>(engine.GetScreenWidth());
+
+        // The view without its texts: the street and the plate they stand on.
+        std::vector<std::uint32_t> plate;
+        owner->SetVisible(false);
+        message->SetVisible(false);
+        relax.ShowNow();
+        DrawOn(relax, 0xFF000000, plate, &backdrops.front());
+        relax.HideNow();
+        owner->SetVisible(true);
+        message->SetVisible(true);
+        relax.OpenNow();
+        int strays = 0;
+        std::string first_stray;
+        int holds_read = 0;
+        for (int frame = 0; frame < kRound; ++frame)
+        {
+            relax.UpdateFade();
+            const bool held = relax.GetAlpha() == 255.0f;
+            if (frame % kLookEvery != 0 && !held)
+                continue;
+            CMenuLabel* current = relax.GetCurrentLabel();
+            const bool shows = relax.GetAlpha() > 0.0f;
+            const FloatRect allowed = current == owner ? owner_box : message_box;
+            std::vector<std::uint32_t> pixels;
+            DrawOn(relax, 0xFF000000, pixels, &backdrops.front());
+            for (int y = static_cast<int>(caption.top); y < static_cast<int>(caption.bottom); ++y)
+                for (int x = static_cast<int>(caption.left); x < static_cast<int>(caption.right); ++x)
+                {
+                    const std::size_t at = static_cast<std::size_t>(y) * width + x;
+                    const bool inside = shows && x >= allowed.left && x < allowed.right && y >= allowed.top &&
+                                        y < allowed.bottom;
+                    if (pixels[at] != plate[at] && !inside)
+                    {
+                        if (strays++ == 0)
+                            first_stray = "frame " + std::to_string(frame) + " (" + std::to_string(x) + ", " +
+                                          std::to_string(y) + "), " +
+                                          (current == owner ? "the name" : "the message") + " at alpha " +
+                                          std::to_string(static_cast<int>(relax.GetAlpha()));
+                    }
+                }
+            if (!held || (holds_read & (current == owner ? 1 : 2)))
+                continue;
+            // The text at its hold against everything else on screen, the other text as it stands.
+            holds_read |= current == owner ? 1 : 2;
+            CStaticLabel& label = current->GetLabel();
+            current->SetVisible(false);
+            overScene.push_back(
+                {std::string("the relax caption's ") + (current == owner ? "name" : "message"),
+                 label.GetBox(),
+                 {{label.GetDesc().color, "held"}}});
+            ReadOverScene(relax);
+            current->SetVisible(true);
+        }
+        EXPECT_EQ(strays, 0) << "pixels of the text that is out, the first at " << first_stray;
+        EXPECT_EQ(holds_read, 3) << "both texts were held";
+        relax.ClearControls();
+    }
     backdrops.clear();
     ShutdownParticleLibrary();
     EXPECT_EQ(watch.Problems(), std::vector<std::string>());

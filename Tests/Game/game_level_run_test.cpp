@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/plat_keys.h"
+#include "Engine/engine_langtext.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_xml.h"
 #include "Project/Statistics/EpisodeProgress.h"
@@ -19,6 +20,22 @@
 
 namespace
 {
+
+// A level of six by six cells in three colours, where long chains are plenty, with a puzzle layer under two
+// opposite corners, so that a chain beside them does not win it. Its clock takes one step a minute from its
+// last step: a test runs it out at the moment it chooses by moving the clock on.
+std::string ThreeColourLevel()
+{
+    std::string cells;
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            cells += "<Cell x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) +
+                     "\" active=\"1\"><Group tile=\"1\"/>" +
+                     ((x == 0 && y == 0) || (x == 5 && y == 5) ? "<Group tile=\"3\"/>" : "") + "</Cell>";
+    return "<Level><Config allow_ball_types=\"3\"/><Field field_width=\"6\" field_height=\"6\" "
+           "field_pos_x=\"300\" field_pos_y=\"160\">" +
+           cells + "</Field><State min=\"0\" max=\"1\" pos=\"1\" delta=\"-1\" delay=\"60000\"/></Level>";
+}
 
 // The first level of the game's episode, chosen as the application chooses it in test mode, played from its
 // fade-in to the city with the mouse alone.
@@ -43,6 +60,44 @@ protected:
     }
 
     bool Resting() const { return IsFieldResting(scene.GetField(), level); }
+
+    void UseThreeColourLevel()
+    {
+        WriteFileText(dir.File("ThreeColours.xml"), ThreeColourLevel());
+        variables.SetString("cur_level_file", dir.File("ThreeColours.xml"));
+    }
+
+    // The longest chain that leaves a puzzle layer on the grid, so that it does not win the level.
+    std::vector<int> LongChainThatDoesNotWin() const
+    {
+        const CTilesField& tiles = scene.GetField().GetTiles();
+        int layers = 0;
+        for (int c = 0; c < level.GetCellCount(); ++c)
+            layers += tiles.GetLayersLeft(c);
+        return FindBestChain(
+            scene.GetField().GetBalls(), level,
+            [&](const std::vector<int>& path)
+            {
+                int taken = 0;
+                for (int c : path)
+                    taken += tiles.GetLayersLeft(c);
+                return taken >= layers ? 0 : static_cast<int>(path.size());
+            },
+            20000, false);
+    }
+
+    // Frames until the mode is one of two, closing every hint on the way with Enter.
+    bool PlayUntilResting()
+    {
+        return RunUntil(
+            [&]
+            {
+                if (scene.GetMode() == gmHint)
+                    scene.OnKeyDown(vkReturn);
+                return scene.GetMode() == gmPlay && Resting();
+            },
+            2000);
+    }
 
     // The chain that takes the most puzzle layers, then the most balls.
     std::vector<int> BestChain() const
@@ -337,4 +392,171 @@ TEST_F(LevelRunTest, OneEscPausesAtEveryMomentOfTheStartAndOfAMove)
         EXPECT_TRUE(paused) << "one press did not pause";
         EXPECT_EQ(frames_at_rest, 0) << "frames of play at rest before the pause";
     }
+}
+
+// A new player waits on the grid of a level until the idle move hint comes, reads where it stands, closes
+// it and waits for the next, on grids dealt from several clocks: German level 5 and English level 9, whose
+// grids have moves along the top row. The hint stands off the top panel (the player's figures and its City
+// button) and off the bonus panel: every grid dealt here has a move whose hint leaves them readable.
+TEST_F(LevelRunTest, TheIdleMoveHintLeavesThePanelsAndTheCityButtonReadable)
+{
+    CTextKeeper text;
+    ScopedGlobal<CTextKeeper> useText{g_TextKeeper, &text};
+    CHintsManager hints;
+    ScopedGlobal<CHintsManager> useHints{g_HintsManager, &hints};
+    constexpr int kMoveHint = 100;
+    constexpr int kDeals = 6;
+    constexpr int kHintsPerDeal = 4;
+
+    struct Case
+    {
+        unsigned language;
+        const char* level_file;
+    };
+    for (const Case& c : {Case{1, "Settings\\Levels\\Level05.xml"}, Case{0, "Settings\\Levels\\Level09.xml"}})
+    {
+        text.SelectLanguage(c.language);
+        SCOPED_TRACE(text.GetLanguage(c.language).name + " " + c.level_file);
+        // The hints' boxes are read with the language's texts in them.
+        hints.Load();
+        variables.SetString("cur_level_file", c.level_file);
+        std::vector<std::string> over;
+        int placements = 0;
+        for (int deal = 0; deal < kDeals; ++deal)
+        {
+            clock.Advance(7919);
+            user.GetSlot().saved_level.Clear();
+            user.GetSlot().play_state = upsLevelReady;
+            hints.RebuildPending(user);
+            scene.OnEnter();
+            ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmPlay; })) << "deal " << deal;
+            const CBaseControl* city = scene.GetTopPanel().GetControl("ID_RELAX");
+            ASSERT_NE(city, nullptr);
+            const FloatRect city_box(city->GetX(), city->GetY(), city->GetX() + city->GetWidth(),
+                                     city->GetY() + city->GetHeight());
+            const std::vector<FloatRect> panels = scene.GetPanelRects();
+            ASSERT_EQ(panels.size(), 2u);
+            for (int shown = 0; shown < kHintsPerDeal;)
+            {
+                ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmHint; }, 1000))
+                    << "no hint on deal " << deal << " after " << shown << " move hints";
+                if (hints.GetActiveId() == kMoveHint)
+                {
+                    FloatPoint left_top;
+                    FloatPoint right_bottom;
+                    const HintRecord& record =
+                        hints.GetHints()[static_cast<std::size_t>(hints.FindHint(kMoveHint))];
+                    ASSERT_TRUE(record.dialog->GetControlsBounds(left_top, right_bottom));
+                    const FloatRect box(left_top.x, left_top.y, right_bottom.x, right_bottom.y);
+                    const std::string at = "deal " + std::to_string(deal) + " at (" +
+                                           std::to_string(static_cast<int>(box.left)) + ", " +
+                                           std::to_string(static_cast<int>(box.top)) + ")";
+                    if (box.Intersects(city_box))
+                        over.push_back(at + " over the City button");
+                    else if (box.Intersects(panels[0]))
+                        over.push_back(at + " over the top panel");
+                    else if (box.Intersects(panels[1]))
+                        over.push_back(at + " over the bonus panel");
+                    ++placements;
+                    ++shown;
+                }
+                scene.OnKeyDown(vkReturn);
+                ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmPlay; }, 300));
+            }
+            scene.OnLeave();
+        }
+        EXPECT_EQ(placements, kDeals * kHintsPerDeal);
+        EXPECT_EQ(over, std::vector<std::string>());
+    }
+}
+
+// Esc moments after the player let go of a chain long enough to leave a multiball behind: the field still
+// breaks and fills the chain, and the multiball's hint waits to explain the new ball. The press came first,
+// so the pause opens first, as soon as the field rests; the hint comes once play goes on.
+TEST_F(LevelRunTest, AnEscWaitingAfterAMultiballChainOpensThePauseBeforeItsHint)
+{
+    CHintsManager hints;
+    ScopedGlobal<CHintsManager> useHints{g_HintsManager, &hints};
+    hints.Load();
+    UseThreeColourLevel();
+    // Frames between the release and the press: at once, 0.15 s, a third of a second.
+    for (int after : {1, 9, 20})
+    {
+        SCOPED_TRACE(std::to_string(after) + " frames after the release");
+        user.GetProfileData().shown_hints.clear();
+        user.GetSlot().saved_level.Clear();
+        user.GetSlot().play_state = upsLevelReady;
+        hints.RebuildPending(user);
+        scene.OnEnter();
+        ASSERT_TRUE(PlayUntilResting());
+        const std::vector<int> chain = LongChainThatDoesNotWin();
+        ASSERT_GE(static_cast<int>(chain.size()), 5) << "no chain long enough for a multiball";
+        Drag(chain);
+        for (int frame = 1; frame < after; ++frame)
+            Tick();
+        ASSERT_TRUE(scene.GetField().IsBusy()) << "the chain is over before the press";
+        scene.OnKeyDown(vkEscape);
+        ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmPause || scene.GetMode() == gmHint; }, 600));
+        EXPECT_EQ(scene.GetMode(), gmPause) << "the hint " << hints.GetActiveId() << " came before the pause";
+        // Back to play: the multiball's hint was only held back, and comes among the hints that follow.
+        scene.OnKeyDown(vkEscape);
+        std::vector<int> seen;
+        ASSERT_TRUE(RunUntil(
+            [&]
+            {
+                if (scene.GetMode() != gmHint)
+                    return false;
+                seen.push_back(hints.GetActiveId());
+                if (seen.back() > 1000)
+                    return true;
+                scene.OnKeyDown(vkEscape);
+                return false;
+            },
+            2000));
+        scene.OnKeyDown(vkEscape);
+        scene.OnLeave();
+    }
+}
+
+// Esc while the chain falls, and the level's time runs out before the field rests: the level is lost, and
+// the press is not kept for the pause over it. The life goes, and the press goes with that change: the
+// level starts again and comes into play without a pause.
+TEST_F(LevelRunTest, AnEscWaitingWhenTheTimeRunsOutDuringTheFallIsDroppedWithTheLife)
+{
+    UseThreeColourLevel();
+    user.GetSlot().lives = 3;
+    ASSERT_TRUE(Play());
+    ASSERT_TRUE(Resting());
+    const std::vector<int> chain = LongChainThatDoesNotWin();
+    ASSERT_FALSE(chain.empty());
+    Drag(chain);
+    ASSERT_TRUE(scene.GetField().IsBusy());
+    scene.OnKeyDown(vkEscape);
+    clock.Advance(60000);
+    Tick();
+    ASSERT_LE(timer.GetCurrent(), timer.GetMin()) << "the time has run out";
+    ASSERT_TRUE(scene.GetField().IsBusy()) << "while the chain still falls";
+
+    bool paused = false;
+    bool died = false;
+    RunUntil(
+        [&]
+        {
+            paused = paused || scene.GetMode() == gmPause || scene.GetCrossState() == ssPaused;
+            died = died || scene.GetCrossState() == crsDie;
+            return paused || (died && scene.GetMode() == gmPlay);
+        });
+    EXPECT_FALSE(paused) << (died ? "the pause opened as the level started again"
+                                  : "the pause opened over the lost level");
+    ASSERT_TRUE(died && scene.GetMode() == gmPlay) << "the level did not start again";
+    EXPECT_EQ(user.GetSlot().lives, 2);
+    // The level plays on after its new start: no pause comes of the old press.
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        Tick();
+        EXPECT_NE(scene.GetMode(), gmPause) << "frame " << frame << " of the new start";
+        if (scene.GetMode() == gmPause)
+            break;
+    }
+    scene.OnLeave();
 }

@@ -479,6 +479,41 @@ TEST_F(SceneRoute, ANewPlayerWinsTheFirstLevelsBuysAndContinuesWhereTheGameWasSa
     Report();
 }
 
+// Esc as the city fades out toward the second level: the level takes the press, and as it comes into play
+// the pause opens before any of the hints its start brings.
+TEST_F(SceneRoute, AnEscAsTheCityFadesOutTowardTheNextLevelPausesItBeforeItsHints)
+{
+    Goal goal;
+    goal.levels = 2;
+    bool pressed = false;
+    int first = gmNone;
+    const auto think = [&](RoutePlayer& player)
+    {
+        if (goal.quitting)
+            return;
+        const CGameScene& game = *GetGameScene();
+        if (!pressed && g_CityScene->GetCrossState() == CCityScene::crsShopToNextLevel)
+        {
+            pressed = true;
+            player.Tap(SDL_SCANCODE_ESCAPE);
+            return;
+        }
+        if (!pressed)
+        {
+            Think(player, goal);
+            return;
+        }
+        if (game.GetMode() == gmPause || game.GetMode() == gmHint)
+        {
+            first = game.GetMode();
+            Quit(player, goal);
+        }
+    };
+    EXPECT_EQ(Play(goal, 20000, think), 0);
+    ASSERT_TRUE(pressed) << "the city never faded out toward a level";
+    EXPECT_EQ(first, gmPause) << "mode " << first << " came first";
+}
+
 namespace
 {
 

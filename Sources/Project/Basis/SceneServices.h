@@ -136,6 +136,9 @@ public:
     virtual bool GetTopPanelBlink(int type) const = 0;
     // The game field the scene embeds.
     virtual const CGameField& GetField() const = 0;
+    // The player asked for the pause while the city faded out toward the level: the pause opens as soon as
+    // the level it enters next comes into play, before any hint.
+    virtual void AskForPauseAtEntry() {}
     // A bonus resources reel (0, 1 or 2) wrapped: draws its new resource type among the enabled city
     // resource types, keeps it in the level result and returns it.
     virtual int RerollBonusResource(int reel) = 0;

@@ -264,10 +264,15 @@ private:
     void ShowMoveHint();
     bool IsBusyForHints() const;
     bool HintFits(float x, float y, const HintRect& hint_rect) const;
-    // A move of that colour (0: any) whose hint fits; the any-colour one is marked and held.
+    // Of count spots, each given by spot (false: none there), the first from a random one where the hint
+    // fits the screen and leaves the level's panels readable, else the first where it fits: its index, with
+    // its point in (x, y); -1 when the hint fits at none.
+    int PickHintSpot(int count, const std::function<bool(int, float&, float&)>& spot, float& x, float& y,
+                     const HintRect& hint_rect) const;
+    // A move of that colour (0: any) whose hint fits, picked as PickHintSpot picks; the any-colour one is
+    // marked and held.
     bool MoveHintTarget(int colour, float& x, float& y, const HintRect& hint_rect);
-    // The first cell from a random one on whose centre the hint fits and which has the feature, preferring
-    // one whose hint leaves the level's panels readable; any fitting cell when none does.
+    // A cell with the feature on whose centre the hint fits, picked as PickHintSpot picks.
     bool FindFeatureCell(const std::function<bool(int)>& feature, float& x, float& y,
                          const HintRect& hint_rect) const;
     bool BonusButtonTarget(int bonus_res_type, int grade, float& x, float& y,

@@ -400,18 +400,49 @@ bool CGameField::HintFits(float x, float y, const HintRect& hint_rect) const
            box.bottom <= static_cast<float>(g_Engine->GetScreenHeight()) - kHintMargin;
 }
 
+int CGameField::PickHintSpot(int count, const std::function<bool(int, float&, float&)>& spot, float& x,
+                             float& y, const HintRect& hint_rect) const
+{
+    if (count <= 0)
+        return -1;
+    // A hint over the top panel hides the player's figures, the level's title and the City button, one over
+    // the bonus panel its bonuses: a spot whose hint leaves them readable wins over the first that merely
+    // fits the screen.
+    const std::vector<FloatRect> panels =
+        g_GameScene ? g_GameScene->GetPanelRects() : std::vector<FloatRect>();
+    int picked = -1;
+    const int start = RandomInt(0, count - 1);
+    for (int k = 0; k < count; ++k)
+    {
+        const int index = (start + k) % count;
+        float sx = 0.0f;
+        float sy = 0.0f;
+        if (!spot(index, sx, sy) || !HintFits(sx, sy, hint_rect))
+            continue;
+        const bool clear = HintClearOfPanels(sx, sy, hint_rect, panels);
+        if (picked < 0 || clear)
+        {
+            x = sx;
+            y = sy;
+            picked = index;
+        }
+        if (clear)
+            break;
+    }
+    return picked;
+}
+
 bool CGameField::MoveHintTarget(int colour, float& x, float& y, const HintRect& hint_rect)
 {
     const int count = static_cast<int>(_move_groups.size());
     if (count == 0 || !g_LevelCfg || !g_Engine)
         return false;
     const float half_cell = CBallsField::CellWidth() / 2;
-    const int start = RandomInt(0, count - 1);
-    for (int k = 0; k < count; ++k)
+    const auto spot = [&](int index, float& sx, float& sy)
     {
-        MoveGroup& group = _move_groups[static_cast<std::size_t>((start + k) % count)];
+        const MoveGroup& group = _move_groups[static_cast<std::size_t>(index)];
         if (!group.is_move || (colour != 0 && group.colour != colour))
-            continue;
+            return false;
         // The hint points at the top of the group's rightmost cells.
         FloatPoint anchor(0.0f, static_cast<float>(g_Engine->GetScreenHeight()));
         for (const HitCell& cell : group.cells)
@@ -423,21 +454,23 @@ bool CGameField::MoveHintTarget(int colour, float& x, float& y, const HintRect& 
             if (cx > anchor.x || cy < anchor.y)
                 anchor = FloatPoint(cx, cy);
         }
-        if (!HintFits(anchor.x, anchor.y, hint_rect))
-            continue;
-        if (!group.path_built)
-            FindLongestPath(group);
-        // The finishing move is already marked by its own hint.
-        if (colour == 0)
-        {
-            _move_hint.Show(group.longest_path);
-            _move_hint.SetHold(true);
-        }
-        x = anchor.x;
-        y = anchor.y;
+        sx = anchor.x;
+        sy = anchor.y;
         return true;
+    };
+    const int picked = PickHintSpot(count, spot, x, y, hint_rect);
+    if (picked < 0)
+        return false;
+    MoveGroup& group = _move_groups[static_cast<std::size_t>(picked)];
+    if (!group.path_built)
+        FindLongestPath(group);
+    // The finishing move is already marked by its own hint.
+    if (colour == 0)
+    {
+        _move_hint.Show(group.longest_path);
+        _move_hint.SetHold(true);
     }
-    return false;
+    return true;
 }
 
 bool CGameField::FindFeatureCell(const std::function<bool(int)>& feature, float& x, float& y,
@@ -445,33 +478,9 @@ bool CGameField::FindFeatureCell(const std::function<bool(int)>& feature, float&
 {
     if (!g_LevelCfg)
         return false;
-    const int count = g_LevelCfg->GetCellCount();
-    if (count <= 0)
-        return false;
-    // A hint over the top panel hides the player's figures and the level's title, one over the bonus panel
-    // its bonuses: a cell whose hint leaves them readable wins over the first that merely fits the screen.
-    const std::vector<FloatRect> panels =
-        g_GameScene ? g_GameScene->GetPanelRects() : std::vector<FloatRect>();
-    bool fits = false;
-    const int start = RandomInt(0, count - 1);
-    for (int k = 0; k < count; ++k)
-    {
-        const int cell = (start + k) % count;
-        float cx = 0.0f;
-        float cy = 0.0f;
-        if (!feature(cell) || !g_LevelCfg->CellCenter(cell, cx, cy) || !HintFits(cx, cy, hint_rect))
-            continue;
-        const bool clear = HintClearOfPanels(cx, cy, hint_rect, panels);
-        if (!fits || clear)
-        {
-            x = cx;
-            y = cy;
-            fits = true;
-        }
-        if (clear)
-            return true;
-    }
-    return fits;
+    const auto spot = [&](int cell, float& sx, float& sy)
+    { return feature(cell) && g_LevelCfg->CellCenter(cell, sx, sy); };
+    return PickHintSpot(g_LevelCfg->GetCellCount(), spot, x, y, hint_rect) >= 0;
 }
 
 bool CGameField::BonusButtonTarget(int bonus_res_type, int grade, float& x, float& y,
