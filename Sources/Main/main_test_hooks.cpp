@@ -10,10 +10,12 @@
 #include <string>
 #include <utility>
 
+#include <poll.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Engine/engine_core.h"
 #include "Engine/engine_except.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_texture.h"
@@ -67,6 +69,35 @@ const char* const kSaverName = "Saver";
     _exit(2);
 }
 
+// The engine's own screenshot key, and what the test has sent on standard input and not yet used.
+bool (*g_screenshotKey)() = nullptr;
+std::string g_pendingInput;
+
+// The screenshot key as the engine asks for it each drawn frame: the player's key, or a line "print" that
+// has come on standard input. Never waits: only what is already there is read.
+bool ScreenshotKeyOrInput()
+{
+    if (g_screenshotKey && g_screenshotKey())
+        return true;
+    pollfd input{0, POLLIN, 0};
+    char chunk[256];
+    while (poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0)
+    {
+        const ssize_t n = read(0, chunk, sizeof(chunk));
+        if (n <= 0)
+            break;
+        g_pendingInput.append(chunk, static_cast<std::size_t>(n));
+    }
+    for (std::size_t end; (end = g_pendingInput.find('\n')) != std::string::npos;)
+    {
+        const bool print = g_pendingInput.compare(0, end, "print") == 0;
+        g_pendingInput.erase(0, end + 1);
+        if (print)
+            return true;
+    }
+    return false;
+}
+
 // A stage's number from a hook's text; 0 (no stage) for anything but 1 to 7.
 int StageNumber(const std::string& text)
 {
@@ -92,6 +123,8 @@ TestHooks ParseTestHooks(const std::string& text)
         const std::string hook = text.substr(start, end - start);
         if (hook == "save-loop")
             hooks.saveLoop = true;
+        else if (hook == "print-on-input")
+            hooks.printOnInput = true;
         else if (hook.rfind(textureList, 0) == 0)
             hooks.textureList = hook.substr(textureList.size());
         else if (hook.rfind(faultStage, 0) == 0)
@@ -130,6 +163,13 @@ StageHooks MakeStageHooks(const TestHooks& hooks)
             if (current == memory)
                 throw std::bad_alloc();
         };
+    if (hooks.printOnInput)
+    {
+        TickInput input = GetTickInput();
+        g_screenshotKey = input.screenshotPressed;
+        input.screenshotPressed = &ScreenshotKeyOrInput;
+        SetTickInput(input);
+    }
     // The kill test drives the savers; the game itself does not start.
     if (hooks.saveLoop)
         steps.insteadOfGame = &RunSaveService;

@@ -12,13 +12,16 @@
 //   "memory-stage=N" stage N (1 to 7) runs out of memory at its start;
 //   "save-loop"      stages 3 and 4 load the player's files and then serve the kill test (RunSaveService);
 //   "texture-list=P" when the game's loop ends, the picture files it loaded are written to the file P, one a
-//                    line (the start-up benchmark loads the same pictures in a bare program).
+//                    line (the start-up benchmark loads the same pictures in a bare program);
+//   "print-on-input" each line "print" on standard input presses the screenshot key for one drawn frame,
+//                    as the player's key would (the dummy video driver has no keyboard).
 struct TestHooks
 {
     int faultStage = 0;
     int endStage = 0;
     int memoryStage = 0;
     bool saveLoop = false;
+    bool printOnInput = false;
     std::string textureList;
 };
 
