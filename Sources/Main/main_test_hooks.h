@@ -27,7 +27,7 @@ struct TestHooks
 
 TestHooks ReadTestHooks();
 // The steps KelMain runs for them: the fault or the end request at the start of its stage, the save service
-// instead of the game.
+// instead of the game. The screenshot key that listens to standard input is installed at once.
 StageHooks MakeStageHooks(const TestHooks& hooks);
 // The same from the variable's text; anything not understood is no hook at all.
 TestHooks ParseTestHooks(const std::string& text);
