@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 #include "Engine/engine_log.h"
@@ -424,13 +426,33 @@ std::string CEngineCore::TakeScreenshot()
         return std::string();
     for (std::uint32_t& p : pixels)
         p |= 0xFF000000; // the screen is opaque, whatever alpha the drawing left behind
+    // A screenshot never replaces anything: a name taken since the count, or by something that is not a
+    // picture (a link, a pipe, a folder), passes to the next number. The open never waits on what it meets.
     const std::string& folder = GetUserDataDir().path;
-    char name[32];
-    std::snprintf(name, sizeof(name), "%08d.tga", NextScreenshotNumber(folder));
-    std::string path = folder + name;
-    if (!WriteTga32(path, _gfx->Width(), _gfx->Height(), pixels))
-        return std::string();
-    return path;
+    int number = NextScreenshotNumber(folder);
+    for (int tries = 0; tries < kScreenshotTries; ++tries, ++number)
+    {
+        char name[32];
+        std::snprintf(name, sizeof(name), "%08d.tga", number);
+        const std::string path = folder + name;
+        std::FILE* f = plat::OpenFileToWrite(path, plat::WriteOpen::kNew);
+        if (!f && errno == EEXIST)
+            continue;
+        if (!f || !WriteTga32(f, _gfx->Width(), _gfx->Height(), pixels))
+        {
+            const int error = errno;
+            if (f)
+                std::remove(path.c_str());
+            GetLog().Warning("Warning: the screenshot %s cannot be written: %s.", path.c_str(),
+                             std::strerror(error));
+            return std::string();
+        }
+        GetLog().Info("Screenshot saved as %s.", path.c_str());
+        return path;
+    }
+    GetLog().Warning("Warning: the screenshot is skipped: the next %d names in %s are taken.",
+                     kScreenshotTries, folder.empty() ? "the working folder" : folder.c_str());
+    return std::string();
 }
 
 int NextScreenshotNumber(const std::string& folder)
@@ -457,9 +479,17 @@ bool WriteTga32(const std::string& path, int width, int height, const std::vecto
 {
     if (width <= 0 || height <= 0 || argb.size() < static_cast<size_t>(width) * height)
         return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    std::FILE* f = plat::OpenFileToWrite(path, plat::WriteOpen::kReplace);
+    return f && WriteTga32(f, width, height, argb);
+}
+
+bool WriteTga32(std::FILE* f, int width, int height, const std::vector<std::uint32_t>& argb)
+{
+    if (width <= 0 || height <= 0 || argb.size() < static_cast<size_t>(width) * height)
+    {
+        std::fclose(f);
         return false;
+    }
     std::uint8_t header[18] = {};
     header[2] = 2; // uncompressed true colour
     header[12] = static_cast<std::uint8_t>(width & 0xFF);
@@ -496,4 +526,9 @@ void SetDeviceObjectHandlers(EngineCallback release, EngineCallback restore)
 void SetTickInput(const TickInput& input)
 {
     g_tickInput = input;
+}
+
+const TickInput& GetTickInput()
+{
+    return g_tickInput;
 }

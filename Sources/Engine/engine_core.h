@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -269,10 +270,15 @@ struct TickInput
     bool (*fullscreenPressed)() = nullptr;
 };
 void SetTickInput(const TickInput& input);
+const TickInput& GetTickInput();
 
 // Writes an uncompressed 32-bit TGA of an ARGB picture, bottom row first; false when the file cannot be
-// written.
+// written. The path is opened as every file the game writes (plat::OpenToWrite): never through a link.
 bool WriteTga32(const std::string& path, int width, int height, const std::vector<std::uint32_t>& argb);
+// The same into a stream opened to write, which it closes.
+bool WriteTga32(std::FILE* f, int width, int height, const std::vector<std::uint32_t>& argb);
+// How many names after the count a screenshot tries before it is skipped.
+constexpr int kScreenshotTries = 100;
 // The number the next screenshot in a folder gets: one more than the largest leading number of its
 // "*.tga" files, 0 when there is none.
 int NextScreenshotNumber(const std::string& folder);

@@ -100,8 +100,11 @@ CLog::CLog(const std::string& path, bool append) : _path(path), _append(append)
     }
     if (append)
         return;
-    // Never a wait: a pipe in the log's place must not hold the start.
-    FILE* f = plat::OpenFileToWrite(_path, false);
+    // Never a wait: a pipe in the log's place must not hold the start, and a link there is replaced by the
+    // log itself, never followed.
+    plat::FileFault fault = plat::FileFault::kNone;
+    FILE* f = plat::OpenFileToWrite(_path, plat::WriteOpen::kReplace, &fault);
+    _not_a_file = fault == plat::FileFault::kNotAFile;
     if (!f || std::fclose(f) != 0)
         ToStderr();
     Append("<Title>Log File</Title>");
@@ -149,6 +152,12 @@ void CLog::ToStderr()
     if (_to_stderr)
         return;
     _to_stderr = true;
+    if (_not_a_file)
+    {
+        std::fprintf(stderr, "Warning: %s %s; the log goes to standard error.\n", _path.c_str(),
+                     plat::DescribeFileFault(plat::FileFault::kNotAFile));
+        return;
+    }
     const std::size_t slash = _path.rfind('/');
     const std::string folder = slash == std::string::npos ? "./" : _path.substr(0, slash + 1);
     std::fprintf(stderr, "Warning: the folder %s cannot be written; the log goes to standard error.\n",
@@ -157,7 +166,9 @@ void CLog::ToStderr()
 
 bool CLog::AppendToFile(const std::string& text)
 {
-    FILE* f = plat::OpenFileToWrite(_path, true);
+    plat::FileFault fault = plat::FileFault::kNone;
+    FILE* f = plat::OpenFileToWrite(_path, plat::WriteOpen::kAppend, &fault);
+    _not_a_file = fault == plat::FileFault::kNotAFile;
     if (!f)
         return false;
     const bool written = std::fputs(text.c_str(), f) >= 0;

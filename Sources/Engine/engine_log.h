@@ -91,6 +91,8 @@ private:
     bool _disabled = false;
     bool _append = false;
     bool _to_stderr = false;
+    // The last failed open met something other than a file at the log's name (a pipe, a device, a folder).
+    bool _not_a_file = false;
 };
 
 // The process-wide log, built on first use from the user data folder.

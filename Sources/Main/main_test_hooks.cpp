@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Engine/engine_core.h"
 #include "Engine/engine_except.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_texture.h"
@@ -71,6 +72,32 @@ const char* const kSaverName = "Saver";
     _exit(2);
 }
 
+// What the test has sent on standard input and not yet used, a request a line.
+std::string g_pendingInput;
+
+// True when a line `request` has come on standard input; it is used up. Never waits: only what is already
+// there is read. Lines no hook asks for are dropped.
+bool TakeInputRequest(const char* request)
+{
+    pollfd input{0, POLLIN, 0};
+    char chunk[256];
+    while (poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0)
+    {
+        const ssize_t n = read(0, chunk, sizeof(chunk));
+        if (n <= 0)
+            break;
+        g_pendingInput.append(chunk, static_cast<std::size_t>(n));
+    }
+    for (std::size_t end; (end = g_pendingInput.find('\n')) != std::string::npos;)
+    {
+        const bool asked = g_pendingInput.compare(0, end, request) == 0;
+        g_pendingInput.erase(0, end + 1);
+        if (asked)
+            return true;
+    }
+    return false;
+}
+
 // The scenes' message queue with a fault on request: a line "fault" on standard input makes the scene that
 // takes its next message throw, as the reader of a damaged data file does.
 class FaultOnRequestPump : public plat::MessagePump
@@ -94,22 +121,22 @@ public:
     void Post(const plat::Message& msg) override { plat::GetSdlMessagePump().Post(msg); }
 
 private:
-    void ThrowIfAsked()
+    static void ThrowIfAsked()
     {
-        pollfd input{0, POLLIN, 0};
-        char chunk[64];
-        ssize_t n = 0;
-        while (poll(&input, 1, 0) > 0 && (n = read(0, chunk, sizeof(chunk))) > 0)
-            _asked.append(chunk, static_cast<std::size_t>(n));
-        if (_asked.find("fault\n") != std::string::npos)
-        {
-            _asked.clear();
+        if (TakeInputRequest("fault"))
             throw std::runtime_error("XML parse error!");
-        }
     }
-
-    std::string _asked;
 };
+
+// The engine's own screenshot key.
+bool (*g_screenshotKey)() = nullptr;
+
+// The screenshot key as the engine asks for it each drawn frame: the player's key, or a line "print" that
+// has come on standard input.
+bool ScreenshotKeyOrInput()
+{
+    return (g_screenshotKey && g_screenshotKey()) || TakeInputRequest("print");
+}
 
 // A stage's number from a hook's text; 0 (no stage) for anything but 1 to 7.
 int StageNumber(const std::string& text)
@@ -140,6 +167,8 @@ TestHooks ParseTestHooks(const std::string& text)
             hooks.sceneFault = true;
         else if (hook == "stop-box")
             hooks.stopBox = true;
+        else if (hook == "print-on-input")
+            hooks.printOnInput = true;
         else if (hook.rfind(textureList, 0) == 0)
             hooks.textureList = hook.substr(textureList.size());
         else if (hook.rfind(faultStage, 0) == 0)
@@ -184,6 +213,13 @@ StageHooks MakeStageHooks(const TestHooks& hooks)
         };
     if (hooks.stopBox)
         plat::SetStopBoxStandIn([](const std::string&, const std::string&) { RunStopBoxStandIn(); });
+    if (hooks.printOnInput)
+    {
+        TickInput input = GetTickInput();
+        g_screenshotKey = input.screenshotPressed;
+        input.screenshotPressed = &ScreenshotKeyOrInput;
+        SetTickInput(input);
+    }
     // The kill test drives the savers; the game itself does not start.
     if (hooks.saveLoop)
         steps.insteadOfGame = &RunSaveService;

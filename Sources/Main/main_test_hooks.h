@@ -15,7 +15,9 @@
 //                    line (the start-up benchmark loads the same pictures in a bare program);
 //   "scene-fault"    once the scenes run, a line "fault" on standard input makes the running scene throw the
 //                    exception a damaged data file read in play throws;
-//   "stop-box"       the stop message's box is a stand-in, display or not (RunStopBoxStandIn).
+//   "stop-box"       the stop message's box is a stand-in, display or not (RunStopBoxStandIn);
+//   "print-on-input" each line "print" on standard input presses the screenshot key for one drawn frame,
+//                    as the player's key would (the dummy video driver has no keyboard).
 struct TestHooks
 {
     int faultStage = 0;
@@ -24,12 +26,13 @@ struct TestHooks
     bool saveLoop = false;
     bool sceneFault = false;
     bool stopBox = false;
+    bool printOnInput = false;
     std::string textureList;
 };
 
 TestHooks ReadTestHooks();
 // The steps KelMain runs for them: the fault or the end request at the start of its stage, the save service
-// instead of the game.
+// instead of the game. The screenshot key that listens to standard input is installed at once.
 StageHooks MakeStageHooks(const TestHooks& hooks);
 // The same from the variable's text; anything not understood is no hook at all.
 TestHooks ParseTestHooks(const std::string& text);

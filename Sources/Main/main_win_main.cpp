@@ -8,6 +8,7 @@
 #include <new>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "Engine/engine_core.h"
 #include "Engine/engine_except.h"
@@ -19,6 +20,7 @@
 #include "Engine/engine_texture.h"
 #include "Main/main_appgame.h"
 #include "Project/Config/Settings.h"
+#include "Project/Statistics/User.h"
 #include "Main/main_startup.h"
 #include "Platform/plat_clock.h"
 #include "Platform/plat_fault.h"
@@ -37,6 +39,9 @@ const char* const kLockFile = "Kelmirane.lock";
 
 // The stage that runs the game's scenes.
 constexpr int kGameStage = 4;
+
+// The player's files in the user folder, each saved through a temporary beside it.
+const char* const kSavedFiles[] = {"Config.xml", kProfilesFileName, "Hiscores.xml"};
 
 // The process tests' steps; none in the game.
 StageHooks g_stageHooks;
@@ -308,6 +313,20 @@ bool StartSingleInstance(plat::InstanceLock& instance, const std::string& dataFo
     return true;
 }
 
+// A save cut short (a kill, a power loss) leaves its temporary beside the player's file, and the next save
+// may not reuse the name (a unique one is made when a folder holds it). Once this copy holds the lock no
+// other copy is saving, so whatever temporaries of the player's files are there now are stale.
+void ClearSaveLeftovers()
+{
+    const std::string& folder = GetUserDataDir().path;
+    if (folder.empty())
+        return;
+    const int removed = plat::ClearStaleTemporaries(
+        folder, std::vector<std::string>(std::begin(kSavedFiles), std::end(kSavedFiles)));
+    if (removed > 0)
+        GetLog().Info("Removed %d temporary files that saves cut short left in %s.", removed, folder.c_str());
+}
+
 } // namespace
 
 int KelMain(int argc, char** argv, const StageHooks& hooks)
@@ -329,6 +348,7 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
     plat::InstanceLock instance;
     if (!StartSingleInstance(instance, dataFolder, enteredData))
         return 0;
+    ClearSaveLeftovers();
 
     int exitCode = 0;
     std::unique_ptr<CGlobalObjects> globals;

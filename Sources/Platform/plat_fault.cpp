@@ -8,6 +8,8 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include "Platform/plat_system.h"
+
 namespace plat
 {
 
@@ -144,7 +146,8 @@ void OnFault(int signal, siginfo_t* info, void* context)
 #endif
     if (g_logPath[0])
     {
-        int fd = open(g_logPath, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0644);
+        // Opened as the log always is: never through a link, never into a pipe or a device.
+        const int fd = OpenToWrite(g_logPath, WriteOpen::kAppend);
         if (fd >= 0)
         {
             // The rows the crash report writes for an exception, with the signal's name added.

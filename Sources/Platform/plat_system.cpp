@@ -1,6 +1,7 @@
 #include "Platform/plat_system.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -222,16 +223,76 @@ bool ReadWholeFile(const std::string& path, std::vector<char>& bytes, FileFault*
     return true;
 }
 
-std::FILE* OpenFileToWrite(const std::string& path, bool append)
+int OpenToWrite(const char* path, WriteOpen how, FileFault* fault)
 {
-    const int fd =
-        open(path.c_str(),
-             O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0666);
+    const auto fail = [fault](FileFault why, int fd, int error)
+    {
+        if (fd >= 0)
+            close(fd);
+        if (fault)
+            *fault = why;
+        errno = error;
+        return -1;
+    };
+    if (!path || !path[0])
+        return fail(FileFault::kCannotOpen, -1, ENOENT);
+    struct stat st
+    {
+    };
+    // A link is never the game's own file: whoever placed it chose where the writes would land. The name
+    // goes, and the open below makes a file of the folder's own in its place. Anything else that is not a
+    // file (a pipe, a device, a folder) is refused without being opened.
+    if (how != WriteOpen::kNew && lstat(path, &st) == 0)
+    {
+        if (S_ISLNK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_nlink > 1))
+            unlink(path);
+        else if (!S_ISREG(st.st_mode))
+            return fail(FileFault::kNotAFile, -1, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    // Never a wait, should the place change between the look and the open: a pipe with no reader fails at
+    // once, any other is refused below before a byte reaches it, and a link fails the open. The umask takes
+    // its rights from 0666.
+    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (how == WriteOpen::kNew)
+        flags |= O_EXCL;
+    else if (how == WriteOpen::kAppend)
+        flags |= O_APPEND;
+    const int fd = open(path, flags, 0666);
+    if (fd < 0)
+    {
+        const int error = errno;
+        const bool taken = how != WriteOpen::kNew && lstat(path, &st) == 0 && !S_ISREG(st.st_mode);
+        return fail(taken ? FileFault::kNotAFile : FileFault::kCannotOpen, -1, error);
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return fail(FileFault::kNotAFile, fd, EINVAL);
+    if (st.st_nlink > 1)
+        return fail(FileFault::kNotAFile, fd, EMLINK);
+    // The file is a file: writes to it may take the disk's time as any write does.
+    const int status = fcntl(fd, F_GETFL);
+    if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0)
+        return fail(FileFault::kCannotOpen, fd, errno);
+    if (how == WriteOpen::kReplace && ftruncate(fd, 0) != 0)
+        return fail(FileFault::kCannotOpen, fd, errno);
+    if (fault)
+        *fault = FileFault::kNone;
+    return fd;
+}
+
+std::FILE* OpenFileToWrite(const std::string& path, WriteOpen how, FileFault* fault)
+{
+    const int fd = OpenToWrite(path.c_str(), how, fault);
     if (fd < 0)
         return nullptr;
-    std::FILE* f = fdopen(fd, append ? "a" : "w");
+    std::FILE* f = fdopen(fd, how == WriteOpen::kAppend ? "a" : "w");
     if (!f)
+    {
+        const int error = errno;
         close(fd);
+        if (fault)
+            *fault = FileFault::kCannotOpen;
+        errno = error;
+    }
     return f;
 }
 
@@ -412,6 +473,44 @@ std::string ResolveDataPath(const std::string& path)
 
 void (*g_BeforeAtomicRename)(const std::string& temp) = nullptr;
 
+// The unique name a save writes to when the usual temporary's name is taken: "<file>.XXXXXX.tmp", the six
+// letters and digits drawn anew for each try.
+static std::string UniqueTemporaryName(const std::string& path)
+{
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    static std::atomic<std::uint64_t> drawn{0};
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::uint64_t seed = static_cast<std::uint64_t>(ts.tv_nsec) ^
+                         (static_cast<std::uint64_t>(ts.tv_sec) << 30) ^
+                         (static_cast<std::uint64_t>(getpid()) << 16) ^ (++drawn * 0x9E3779B97F4A7C15ull);
+    std::string name = path + ".";
+    for (int i = 0; i < 6; ++i)
+    {
+        seed ^= seed >> 33;
+        seed *= 0xFF51AFD7ED558CCDull;
+        seed ^= seed >> 29;
+        name += kLetters[seed % (sizeof(kLetters) - 1)];
+    }
+    return name + ".tmp";
+}
+
+// Whether a name is one of a save's temporaries of the named file: "<file>.tmp" or "<file>.XXXXXX.tmp".
+static bool IsTemporaryOf(const std::string& name, const std::string& file)
+{
+    const std::string tail = ".tmp";
+    if (name.size() < file.size() + tail.size() || name.compare(0, file.size(), file) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    if (name.size() == file.size() + tail.size())
+        return true;
+    if (name.size() != file.size() + 7 + tail.size() || name[file.size()] != '.')
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(file.size()) + 1,
+                       name.end() - static_cast<std::ptrdiff_t>(tail.size()),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 // The temporary a save writes, always a file of its own made new beside the player's file and never anything
 // found there: a leftover of a save killed half way at the usual name is removed first (a link among them
 // goes alone, its target untouched), and when the name stays taken (a folder) a unique one is made.
@@ -423,16 +522,58 @@ static int CreateTemporary(const std::string& path, std::string& temp)
     };
     if (lstat(temp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
         unlink(temp.c_str());
-    const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST)
-        return fd;
-    std::string unique = path + ".XXXXXX.tmp";
-    const int made = mkostemps(unique.data(), 4, O_CLOEXEC);
-    if (made < 0)
-        return -1;
-    fchmod(made, 0644);
-    temp = unique;
-    return made;
+    int fd = OpenToWrite(temp.c_str(), WriteOpen::kNew);
+    for (int tries = 0; fd < 0 && errno == EEXIST && tries < 100; ++tries)
+    {
+        temp = UniqueTemporaryName(path);
+        fd = OpenToWrite(temp.c_str(), WriteOpen::kNew);
+    }
+    return fd;
+}
+
+int ClearStaleTemporaries(const std::string& folder, const std::vector<std::string>& names)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return 0;
+    // Each name is looked at and removed relative to the folder once opened, so no link on the way to it is
+    // ever followed.
+    const int at = dirfd(dir);
+    int removed = 0;
+    while (dirent* entry = readdir(dir))
+    {
+        const std::string name = entry->d_name;
+        if (std::none_of(names.begin(), names.end(),
+                         [&](const std::string& file) { return IsTemporaryOf(name, file); }))
+            continue;
+        struct stat st
+        {
+        };
+        if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !(S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)))
+            continue;
+        if (unlinkat(at, name.c_str(), 0) == 0)
+            ++removed;
+    }
+    closedir(dir);
+    return removed;
+}
+
+// Makes a rename in a folder last: until the folder itself is synced, a power loss can bring back the old
+// name. A file system that cannot sync a folder (EINVAL) has nothing more to give, and a folder the game may
+// write but not read cannot be opened to sync: the save stands on the rename alone.
+static bool SyncFolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    bool synced = fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return synced;
 }
 
 static bool WriteAll(int fd, const char* data, std::size_t size)
@@ -481,8 +622,15 @@ bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size
     {
         unlink(temp.c_str());
         errno = cause;
+        return false;
     }
-    return ok;
+    // The new file holds the name now: a folder that cannot be synced fails the save without a clean-up.
+    if (!step(SyncFolderOf(path)))
+    {
+        errno = cause;
+        return false;
+    }
+    return true;
 }
 
 } // namespace plat
@@ -493,7 +641,9 @@ namespace plat
 InstanceLock::Result InstanceLock::Acquire(const std::string& path)
 {
     Release();
-    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Opened as every file the game writes, though nothing is written to it: a link or a pipe at its name
+    // is no lock.
+    const int fd = OpenToWrite(path.c_str(), WriteOpen::kKeep);
     if (fd < 0)
         return kUnavailable;
     while (flock(fd, LOCK_EX | LOCK_NB) != 0)

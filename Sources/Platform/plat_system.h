@@ -67,9 +67,25 @@ const char* DescribeFileFault(FileFault fault);
 // told, for anything else. Never blocks on what is in the file's place and never throws.
 bool ReadWholeFile(const std::string& path, std::vector<char>& bytes, FileFault* fault = nullptr);
 
-// Opens a file to write as fopen does ("w" or, with `append`, "a"), but never waits on what is at the path:
-// a pipe with no reader fails at once. Null when it cannot be opened.
-std::FILE* OpenFileToWrite(const std::string& path, bool append);
+// How a file the game writes is opened.
+enum class WriteOpen
+{
+    kReplace, // emptied, or made when missing
+    kAppend,  // written at its end, or made when missing
+    kKeep,    // left as it is, or made when missing (a lock)
+    kNew      // always made new: anything at the name, even a link to nowhere, fails the open with EEXIST
+};
+
+// The one way the game opens a file in the user folder to write (its saves, the log, the screenshots, the
+// lock). Whatever is at the name, the open never waits and never writes anything but a file of the folder's
+// own: a link there (a symbolic one, or a second name of a file that lives elsewhere) is removed and a new
+// file made in its place, never its target written; a pipe, a device, a socket or a folder is refused with
+// kNotAFile. A file it makes gets the rights the user's umask leaves of read and write for all. Returns the
+// descriptor, or -1 with errno and the fault set. Only system calls that a signal handler may make.
+int OpenToWrite(const char* path, WriteOpen how, FileFault* fault = nullptr);
+
+// The same as a stream for fputs and fwrite; null when the file cannot be opened.
+std::FILE* OpenFileToWrite(const std::string& path, WriteOpen how, FileFault* fault = nullptr);
 
 // Names (not paths) of the regular files in a folder whose names end with the suffix, compared without
 // letter case, in byte order. An empty folder name lists the working folder.
@@ -109,8 +125,15 @@ namespace plat
 // Writes a whole file so that a crash or a full disk never leaves it half written: the bytes go to a
 // temporary file in the same folder, which then replaces the old file. The temporary is always a new file:
 // nothing left at its name (a link, a folder) is written through or stops the save. True only when the new
-// file is in place; on failure errno holds the cause (EROFS, ENOSPC, ...), so the player can be told why.
+// file is in place and its folder synced, so a power loss after the save keeps it; on failure errno holds the
+// cause (EROFS, ENOSPC, ...), so the player can be told why.
 bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size);
+
+// Removes what saves killed half way left beside the named files of a folder: "<name>.tmp" and the unique
+// "<name>.XXXXXX.tmp" a save makes when the usual name is taken. Only regular files and links with exactly
+// those names go (a link alone, never its target); folders and everything else stay. Run before any save of
+// the run; returns how many went.
+int ClearStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
 
 // Null in the game. A test sets it to stop a writer at the one moment a crash can fall between: the
 // temporary file (its path given) is written and synced, the old file not yet replaced.

@@ -76,7 +76,7 @@ TEST(Log, LevelsHaveTheirColours)
     }
 }
 
-// A log the game cannot write (a folder that is not there or read-only, a full disk) names the folder once
+// A log the game cannot write (a folder that is not there or read-only, a device in its place) says why once
 // on standard error and sends every message there, without the page's mark-up.
 TEST(Log, AFileThatCannotBeWrittenSendsTheMessagesToStandardError)
 {
@@ -84,12 +84,15 @@ TEST(Log, AFileThatCannotBeWrittenSendsTheMessagesToStandardError)
     {
         const char* what;
         std::string path;
-        std::string folder;
+        std::string named; // the first line on standard error
     };
     TempDir dir;
     const Case cases[] = {
-        {"a folder that is not there", dir.File("missing/log.html"), dir.File("missing/")},
-        {"a full disk", "/dev/full", "/dev/"},
+        {"a folder that is not there", dir.File("missing/log.html"),
+         "Warning: the folder " + dir.File("missing/") +
+             " cannot be written; the log goes to standard error.\n"},
+        {"a device in the log's place", "/dev/full",
+         "Warning: /dev/full is not a regular file; the log goes to standard error.\n"},
     };
     for (const Case& c : cases)
     {
@@ -102,9 +105,8 @@ TEST(Log, AFileThatCannotBeWrittenSendsTheMessagesToStandardError)
             EXPECT_TRUE(log.IsOnStderr());
         }
         const std::string err = testing::internal::GetCapturedStderr();
-        const std::string named = "Warning: the folder " + c.folder + " cannot be written";
-        EXPECT_EQ(err.rfind(named, 0), 0u) << err;
-        EXPECT_EQ(err.find(named, 1), std::string::npos) << "the folder is named once:\n" << err;
+        EXPECT_EQ(err.rfind(c.named, 0), 0u) << err;
+        EXPECT_EQ(err.find("Warning", 1), std::string::npos) << "the cause is told once:\n" << err;
         EXPECT_NE(err.find("  Error: failed to write Profiles.xml!\n"), std::string::npos) << err;
         EXPECT_NE(err.find("  Saving <Profiles>...\n"), std::string::npos) << err;
         EXPECT_EQ(err.find("Font"), std::string::npos) << err;

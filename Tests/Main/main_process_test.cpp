@@ -945,13 +945,20 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
         // Changes the user folder (or the data home) after the player's files are written.
         std::function<void(const std::string& home, const std::string& folder)> prepare;
         // Runs in the game's process before the game starts.
-        std::function<void()> inChild;
+        std::function<void()> inChild = nullptr;
         // The data home is a regular file rather than a folder.
         bool homeIsAFile;
         // A text the log (or the output, where the log goes when it cannot be written) must hold.
         const char* seen;
         // The disk takes no writes: a save may fail. Anywhere else every save reaches the disk.
         bool savesFail = false;
+        // The hooks of the tests' build of the game; none: the shipped game.
+        const char* hook = "";
+        // What the player does once the first frame is up, before the log-out.
+        std::function<void(GameProcess& game, const std::string& folder, const std::string& log)> play =
+            nullptr;
+        // What else must hold once the game has ended.
+        std::function<void(const std::string& home, const std::string& folder)> check = nullptr;
     };
     const auto replaceBy =
         [](const std::string& folder, const char* name, const std::function<void(const fs::path&)>& make)
@@ -1040,7 +1047,81 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
          nullptr, false, "Exit game: shutdown by user break."},
         {"a pipe without a reader in the log's place",
          [&](const std::string&, const std::string& folder) { mkfifo((folder + "log.html").c_str(), 0644); },
-         nullptr, false, "cannot be written; the log goes to standard error."},
+         nullptr, false, "log.html is not a regular file; the log goes to standard error."},
+        {.what = "a link in the log's place to a missing file outside the user folder",
+         .prepare = [](const std::string& home, const std::string& folder)
+         { fs::create_symlink(home + "/log.html.outside", folder + "log.html"); },
+         .homeIsAFile = false,
+         .seen = "Exit game: shutdown by user break.",
+         .check =
+             [](const std::string& home, const std::string& folder)
+         {
+             EXPECT_FALSE(fs::exists(fs::symlink_status(home + "/log.html.outside")));
+             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + "log.html")));
+             EXPECT_NE(ReadFileText(folder + "log.html").find("Application finished."), std::string::npos);
+         }},
+        {.what = "a pipe at the next screenshot's name when the player presses Print",
+         .prepare = [](const std::string&, const std::string& folder)
+         { ASSERT_EQ(mkfifo((folder + "00000000.tga").c_str(), 0644), 0); },
+         .homeIsAFile = false,
+         .seen = "Exit game: shutdown by user break.",
+         .hook = "print-on-input",
+         .play =
+             [](GameProcess& game, const std::string& folder, const std::string& log)
+         {
+             // Each press saves the picture under the next name that is free, and the game goes on.
+             for (const char* name : {"00000001.tga", "00000002.tga"})
+             {
+                 game.Send("print");
+                 const auto pressed = std::chrono::steady_clock::now();
+                 while (LogAndOutput(game, log, 20).find(folder + name) == std::string::npos &&
+                        std::chrono::steady_clock::now() - pressed < std::chrono::seconds(10))
+                     continue;
+                 EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + name))) << name;
+                 EXPECT_GT(fs::is_regular_file(folder + name) ? fs::file_size(folder + name) : 0, 18u)
+                     << name;
+             }
+         },
+         .check = [](const std::string&, const std::string& folder)
+         { EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder + "00000000.tga"))); }},
+        {.what = "temporaries that saves cut short left beside the player files",
+         .prepare =
+             [](const std::string& home, const std::string& folder)
+         {
+             WriteFileText(home + "/outside.outside", "not the game's");
+             for (const char* name : kPlayerFiles)
+             {
+                 const std::string file = folder + name;
+                 WriteFileText(file + ".tmp", "half a save");
+                 WriteFileText(file + ".a1B2c3.tmp", "half a save");
+                 WriteFileText(file + ".Zz9Zz9.tmp", "half a save");
+                 fs::create_symlink(home + "/outside.outside", file + ".Lk0Lk0.tmp");
+                 // Not the saves' own names, or not a file: they stay.
+                 WriteFileText(file + ".a1B2c.tmp", "the player's");
+                 WriteFileText(file + ".a1B2c3.tmp.bak", "the player's");
+                 WriteFileText(file + ".a1-2c3.tmp", "the player's");
+                 fs::create_directory(file + ".Fo1der.tmp");
+                 WriteFileText(file + ".Fo1der.tmp/notes.txt", "the player's");
+             }
+             WriteFileText(folder + "notes.txt.a1B2c3.tmp", "the player's");
+         },
+         .homeIsAFile = false,
+         .seen = "temporary files that saves cut short left",
+         .check =
+             [](const std::string& home, const std::string& folder)
+         {
+             EXPECT_EQ(ReadFileText(home + "/outside.outside"), "not the game's");
+             std::vector<std::string> left;
+             for (const auto& entry : fs::recursive_directory_iterator(folder))
+                 if (entry.path().string().find(".tmp") != std::string::npos)
+                 {
+                     EXPECT_TRUE(entry.is_directory() ||
+                                 ReadFileText(entry.path().string()) == "the player's")
+                         << entry.path();
+                     left.push_back(entry.path().lexically_relative(folder).string());
+                 }
+             EXPECT_EQ(left.size(), 5u * std::size(kPlayerFiles) + 1) << ::testing::PrintToString(left);
+         }},
         {"leftover temporaries that are folders",
          [&](const std::string&, const std::string& folder)
          {
@@ -1081,7 +1162,7 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
                 before[name] = Identity(folder + name);
         const std::string homeBefore = c.homeIsAFile ? ReadFileText(home) : "";
 
-        GameProcess game(home, "",
+        GameProcess game(home, c.hook,
                          [&]
                          {
                              dup2(1, 2); // the test reads standard error too
@@ -1092,6 +1173,8 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
         const std::string log = folder + "log.html";
         if (!AwaitFirstFrame(game, log))
             return;
+        if (c.play)
+            c.play(game, folder, log);
         std::chrono::steady_clock::duration took{};
         const int code = Terminate(game, &took);
         const std::string seen = LogAndOutput(game, log, 0);
@@ -1133,6 +1216,8 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
         {
             EXPECT_EQ(ReadFileText(home), homeBefore);
         }
+        if (c.check)
+            c.check(home, folder);
         if (ReadFileText(folder + "Config.xml").find("<a>") != std::string::npos)
         {
             const std::string rewritten = ReadFileText(folder + "Config.xml");

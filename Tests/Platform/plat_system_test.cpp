@@ -1,12 +1,17 @@
 #include "Platform/plat_system.h"
 
 #include <chrono>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -105,9 +110,112 @@ TEST(System, AWholeFileReadFailsWithoutThrowing)
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(10000, 'w'));
 }
 
+// Whatever is at the name of a file the game writes, the open never waits and never writes anything but a
+// file of the folder's own: a link (to a file outside, to nowhere, a second name of a file outside) gives way
+// to a new file and its target stays as it was; a pipe, with a reader or without, a device and a folder are
+// refused at once and stay. A file made new gets the rights the umask leaves.
+TEST(System, AFileOpenedToWriteIsAlwaysAFileOfTheFoldersOwn)
+{
+    namespace fs = std::filesystem;
+    using plat::FileFault;
+    using plat::WriteOpen;
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& path, const std::string& outside)> place;
+        FileFault fault;     // kNone: the open succeeds
+        bool reader = false; // the test holds the name open to read while the game opens it
+    };
+    const Case cases[] = {
+        {"a file", [](const std::string& path, const std::string&) { WriteFileText(path, "old"); },
+         FileFault::kNone},
+        {"nothing", [](const std::string&, const std::string&) {}, FileFault::kNone},
+        {"a link out of the folder",
+         [](const std::string& path, const std::string& outside) { fs::create_symlink(outside, path); },
+         FileFault::kNone},
+        {"a link to nowhere",
+         [](const std::string& path, const std::string& outside)
+         { fs::create_symlink(outside + ".missing", path); },
+         FileFault::kNone},
+        {"a second name of a file outside",
+         [](const std::string& path, const std::string& outside) { fs::create_hard_link(outside, path); },
+         FileFault::kNone},
+        {"a pipe without a reader",
+         [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+         FileFault::kNotAFile},
+        {"a pipe with a reader",
+         [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); },
+         FileFault::kNotAFile, true},
+        {"a folder", [](const std::string& path, const std::string&) { fs::create_directory(path); },
+         FileFault::kNotAFile},
+        // A superuser can make a device node: the null device, which takes every write.
+        {"a device",
+         [](const std::string& path, const std::string&)
+         { mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)); },
+         FileFault::kNotAFile},
+    };
+    struct Umask
+    {
+        mode_t was;
+        ~Umask() { umask(was); }
+    } restore{umask(077)};
+    for (const WriteOpen how : {WriteOpen::kReplace, WriteOpen::kAppend})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(how == WriteOpen::kReplace ? "replace" : "append");
+            TempDir elsewhere;
+            TempDir dir;
+            const std::string outside = elsewhere.File("outside.txt");
+            WriteFileText(outside, "not the game's");
+            const std::string path = dir.File("log.html");
+            c.place(path, outside);
+            if (!fs::exists(fs::symlink_status(path)) && std::string(c.what) == "a device")
+                continue; // no right to make device nodes here
+            const int reader = c.reader ? open(path.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+            FileFault fault = FileFault::kCannotOpen;
+            const auto started = std::chrono::steady_clock::now();
+            std::FILE* f = plat::OpenFileToWrite(path, how, &fault);
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+            EXPECT_EQ(fault, c.fault);
+            if (f)
+            {
+                EXPECT_EQ(std::fputs("new", f), 1);
+                EXPECT_EQ(std::fclose(f), 0);
+            }
+            if (reader >= 0)
+                close(reader);
+            EXPECT_EQ(ReadFileText(outside), "not the game's");
+            EXPECT_FALSE(fs::exists(outside + ".missing"));
+            if (c.fault != FileFault::kNone)
+            {
+                EXPECT_EQ(f, nullptr);
+                EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(path)));
+                continue;
+            }
+            ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+            EXPECT_EQ(fs::hard_link_count(path), 1u);
+            const bool kept = how == WriteOpen::kAppend && std::string(c.what) == "a file";
+            EXPECT_EQ(ReadFileText(path), kept ? "oldnew" : "new");
+            if (std::string(c.what) != "a file")
+            {
+                EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
+                          fs::perms::owner_read | fs::perms::owner_write);
+            }
+        }
+    // A new file never takes the place of anything.
+    TempDir dir;
+    fs::create_symlink(dir.File("nowhere"), dir.File("taken"));
+    FileFault fault = FileFault::kNone;
+    EXPECT_EQ(plat::OpenToWrite(dir.File("taken").c_str(), WriteOpen::kNew, &fault), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_FALSE(fs::exists(dir.File("nowhere")));
+}
+
 // A save never writes through what a killed save or someone else left at the temporary's name: a link's
 // target outside stays as it was and the file becomes a file of its own, and a folder there neither stops
-// the save nor loses what it holds.
+// the save nor loses what it holds. Whichever way the temporary is made, the saved file gets the rights the
+// player's umask leaves.
 TEST(System, AFileWriteGoesAroundWhatIsLeftAtTheTemporarysName)
 {
     namespace fs = std::filesystem;
@@ -129,37 +237,51 @@ TEST(System, AFileWriteGoesAroundWhatIsLeftAtTheTemporarysName)
          }},
         {"a file", [](const std::string& temp, const std::string&) { WriteFileText(temp, "half a save"); }},
     };
-    for (const Case& c : cases)
+    struct Umask
     {
-        SCOPED_TRACE(c.what);
-        TempDir elsewhere;
-        TempDir dir;
-        const std::string outside = elsewhere.File("outside.txt");
-        WriteFileText(outside, "not the game's");
-        const std::string path = dir.File("Config.xml");
-        WriteFileText(path, "old");
-        c.leave(path + ".tmp", outside);
+        mode_t was;
+        ~Umask() { umask(was); }
+    } restore{umask(022)};
+    for (const Case& c : cases)
+        for (const mode_t mask : {mode_t(077), mode_t(022)})
+        {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(mask == 077 ? "umask 077" : "umask 022");
+            umask(mask);
+            TempDir elsewhere;
+            TempDir dir;
+            const std::string outside = elsewhere.File("outside.txt");
+            WriteFileText(outside, "not the game's");
+            const std::string path = dir.File("Config.xml");
+            WriteFileText(path, "old");
+            c.leave(path + ".tmp", outside);
 
-        for (const char* text : {"new", "newer"})
-        {
-            ASSERT_TRUE(plat::WriteFileAtomic(path, text, std::strlen(text)));
-            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
-            EXPECT_EQ(ReadFileText(path), text);
+            for (const char* text : {"new", "newer"})
+            {
+                ASSERT_TRUE(plat::WriteFileAtomic(path, text, std::strlen(text)));
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+                EXPECT_EQ(ReadFileText(path), text);
+                struct stat st
+                {
+                };
+                ASSERT_EQ(lstat(path.c_str(), &st), 0);
+                EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+            }
+            EXPECT_EQ(ReadFileText(outside), "not the game's");
+            EXPECT_FALSE(fs::exists(outside + ".missing"));
+            if (fs::is_directory(fs::symlink_status(path + ".tmp")))
+            {
+                EXPECT_EQ(ReadFileText(path + ".tmp/notes.txt"), "the player's notes");
+            }
+            // Nothing of the saves' own is left beside the file.
+            for (const auto& entry : fs::directory_iterator(dir.Path()))
+            {
+                const std::string name = entry.path().filename().string();
+                EXPECT_TRUE(name == "Config.xml" ||
+                            (name == "Config.xml.tmp" && fs::is_directory(entry.path())))
+                    << name;
+            }
         }
-        EXPECT_EQ(ReadFileText(outside), "not the game's");
-        EXPECT_FALSE(fs::exists(outside + ".missing"));
-        if (fs::is_directory(fs::symlink_status(path + ".tmp")))
-        {
-            EXPECT_EQ(ReadFileText(path + ".tmp/notes.txt"), "the player's notes");
-        }
-        // Nothing of the saves' own is left beside the file.
-        for (const auto& entry : fs::directory_iterator(dir.Path()))
-        {
-            const std::string name = entry.path().filename().string();
-            EXPECT_TRUE(name == "Config.xml" || (name == "Config.xml.tmp" && fs::is_directory(entry.path())))
-                << name;
-        }
-    }
 }
 
 // The stop message's box on a 1024-pixel screen: a log deep in the home folder is named from "~", and a line
