@@ -177,6 +177,15 @@ void CStaticLabel::SetAlpha(std::uint32_t alpha)
     SetColor((alpha << 24) | (_desc.color & 0x00FFFFFF));
 }
 
+void CStaticLabel::SetShadowColor(std::uint32_t argb)
+{
+    if (argb == _desc.shadow_color)
+        return;
+    _desc.shadow_color = argb;
+    _styleClean = false;
+    Mark(ldColors, false);
+}
+
 void CStaticLabel::SetAngle(float degrees)
 {
     if (degrees == _angle)

@@ -51,6 +51,8 @@ public:
     void SetStyle(const LabelDesc& style);
     void SetColor(std::uint32_t argb);
     void SetAlpha(std::uint32_t alpha);
+    // The shadow's colour alone, as a fade changes it tick by tick: the glyphs keep their places.
+    void SetShadowColor(std::uint32_t argb);
     std::uint32_t GetAlpha() const { return _desc.color >> 24; }
     void SetAngle(float degrees);
     void MoveBy(float dx, float dy);

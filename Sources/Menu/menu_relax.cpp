@@ -49,11 +49,9 @@ void CRelaxDialog::SetLabelAlpha(CMenuLabel* label, int alpha)
     // all, so that no grey copy of the one lies over the other: the player reads one text at a time.
     const std::uint32_t a = static_cast<std::uint32_t>(std::clamp(alpha, 0, 255));
     CStaticLabel& text = label->GetLabel();
-    LabelDesc style = text.GetDesc();
-    style.color = (a << 24) | (style.color & 0x00FFFFFFu);
+    text.SetAlpha(a);
     const std::uint32_t shadow = label == _owner ? _owner_shadow : _message_shadow;
-    style.shadow_color = (((shadow >> 24) * a / 255) << 24) | (shadow & 0x00FFFFFFu);
-    text.SetStyle(style);
+    text.SetShadowColor((((shadow >> 24) * a / 255) << 24) | (shadow & 0x00FFFFFFu));
     label->SetVisible(a > 0);
 }
 
