@@ -550,7 +550,7 @@ bool CProfiles::ReadProfiles(const CXMLNode& root)
     if (playersLeft == 0 && gamesLeft == 0)
         return false;
     // The next save writes only what is kept, so the file as it was goes aside whole.
-    const std::string moved = MoveFileAside(_path);
+    const std::string moved = MoveAsideOrHoldBack();
     if (!moved.empty())
     {
         GetLog().Warning(
@@ -559,7 +559,6 @@ bool CProfiles::ReadProfiles(const CXMLNode& root)
             playersLeft, gamesLeft, moved.c_str());
         return true;
     }
-    _write_blocked = true;
     GetLog().Error("Error: profiles are not saved during this run, the file holds more than the game keeps "
                    "and cannot be moved aside: %s",
                    _path.c_str());
@@ -595,22 +594,30 @@ bool CProfiles::Save()
     return true;
 }
 
+std::string CProfiles::MoveAsideOrHoldBack()
+{
+    const std::string moved = MoveFileAside(_path);
+    if (moved.empty())
+    {
+        _write_blocked = true;
+        // No save is tried after this, so the player hears of it now, as of a save that failed.
+        NoteSaveBlocked(_path, errno);
+    }
+    return moved;
+}
+
 void CProfiles::PutAside(const char* why)
 {
     // A log row holds 255 characters: what happens comes first, the (possibly long) paths last.
-    const std::string moved = MoveFileAside(_path);
-    const int error = errno;
+    const std::string moved = MoveAsideOrHoldBack();
     if (!moved.empty())
     {
         GetLog().Warning("Warning: starting without profiles, the file %s: %s moved aside to %s", why,
                          _path.c_str(), moved.c_str());
         return;
     }
-    _write_blocked = true;
     GetLog().Error("Error: profiles are not saved during this run, the file %s and cannot be moved aside: %s",
                    why, _path.c_str());
-    // No save is tried after this, so the player hears of it now, as of a save that failed.
-    NoteSaveBlocked(_path, error);
 }
 
 bool CProfiles::Load()

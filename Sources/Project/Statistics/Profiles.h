@@ -95,7 +95,10 @@ private:
     bool ReadProfiles(const CXMLNode& root);
     void WriteHints(CXMLFile& doc, CXMLNode& hints, const ProfileData& data) const;
     void ReadHints(const CXMLNode& hints, ProfileData& data) const;
-    // Moves an unusable file aside; when that fails the file is kept from being written over.
+    // Moves the file aside and returns its new name; when that fails (empty) the file is kept from being
+    // written over for the run and the player is told, as of a save that failed.
+    std::string MoveAsideOrHoldBack();
+    // Moves an unusable file aside, or holds it back, with the log's line.
     void PutAside(const char* why);
 
     std::string _path;

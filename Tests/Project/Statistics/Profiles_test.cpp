@@ -15,6 +15,7 @@
 #include "Platform/plat_system.h"
 #include "Support/expect_throw.h"
 #include "Support/log_watch.h"
+#include "Support/read_only_folder.h"
 #include "Support/temp_dir.h"
 #include "Support/text_files.h"
 
@@ -718,4 +719,30 @@ TEST(ProfilesFile, AFileHoldingMoreThanTheGameKeepsLoadsWhatFitsAndGoesAsideWhol
             EXPECT_EQ(again.GetProfile("Ann").GetGames(), profiles.GetProfile("Ann").GetGames());
         }
     }
+}
+
+// A file holding more than the game keeps that cannot be moved aside is the player's only copy of the rest:
+// it is never written over that run, and the player is told as of a save that failed.
+TEST(ProfilesFile, AFileHoldingMoreThanTheGameKeepsThatCannotGoAsideIsLeftAloneAndTold)
+{
+    TempDir dir;
+    const std::string path = dir.File("Profiles.xml");
+    const std::string text = ProfilesText("p00000", ShortProfiles(CProfiles::kMaxProfiles + 5));
+    WriteFileText(path, text);
+    ResetSaveWatch();
+    {
+        ReadOnlyFolder readOnly(dir.Path());
+        CProfiles profiles(path);
+        LogWatch watch;
+        ASSERT_TRUE(profiles.Load());
+        EXPECT_TRUE(watch.Saw("Error: profiles are not saved during this run, the file holds more"));
+        SaveNotice notice;
+        ASSERT_TRUE(TakeSaveNotice(notice));
+        EXPECT_EQ(notice.cause, sfReadOnly);
+        readOnly.Restore();
+        EXPECT_FALSE(profiles.Save());
+    }
+    EXPECT_TRUE(ReadFileText(path) == text) << "the file as it was stays";
+    EXPECT_TRUE(MovedAside(dir).empty());
+    ResetSaveWatch();
 }
