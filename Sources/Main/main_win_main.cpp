@@ -327,6 +327,99 @@ void ClearSaveLeftovers()
         GetLog().Info("Removed %d temporary files that saves cut short left in %s.", removed, folder.c_str());
 }
 
+// What one run of the game holds from its first stage to its last, and how it stands.
+struct GameRun
+{
+    int exitCode = 0;
+    bool ok = true;
+    std::unique_ptr<CGlobalObjects> globals;
+    std::unique_ptr<CAppGame> app;
+};
+
+// The command-line text: the words after the program's name.
+std::string JoinCommandLine(int argc, char** argv)
+{
+    std::string commandLine;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        commandLine += (commandLine.empty() ? "" : " ") + std::string(argv[i]);
+    return commandLine;
+}
+
+// Stages 1 and 2: the long-lived objects, then the engine with its window and the particle library.
+void StartUp(GameRun& run, const std::string& commandLine, std::uint64_t started)
+{
+    run.ok = RunStage(1, run.exitCode,
+                      [&]
+                      {
+                          // The long-lived objects, the game variables among them.
+                          run.globals = std::make_unique<CGlobalObjects>();
+                          g_KeysEnabled = CSettings::Get().keys;
+                          ApplyCommandLine(commandLine);
+                          GetLog().LogSystemInfo();
+                      });
+    run.ok = run.ok && RunStage(2, run.exitCode,
+                                [&]
+                                {
+                                    GetLog().Info("%s", "");
+                                    GetLog().InfoBold("Initialize engine...");
+                                    g_Engine->Init("Kelmirane", "Kelmirane", CSettings::Get().windowed);
+                                    g_Engine->SetCallback(ecModeChanged, &OnDisplayModeChanged);
+                                    InitParticleLibrary(g_Engine->GetDevice(), kParticleFile);
+                                    GetLog().InfoBold("Engine initialized.");
+                                    run.globals->Engine().SetStartCounter(started);
+                                });
+    if (run.ok)
+        run.app = std::make_unique<CAppGame>();
+}
+
+// Stages 3 and 4: the scenes are made and played until the player leaves.
+void Play(GameRun& run)
+{
+    if (g_stageHooks.insteadOfGame)
+    {
+        run.ok = run.ok && RunStage(3, run.exitCode, [] {});
+        run.ok = run.ok && RunStage(kGameStage, run.exitCode, [] { g_stageHooks.insteadOfGame(); });
+    }
+    else
+    {
+        run.ok = run.ok && RunStage(3, run.exitCode, [&] { run.app->Init(); });
+        run.ok = run.ok && RunStage(kGameStage, run.exitCode, [&] { run.app->Run(); });
+    }
+    // A scene loop that failed or crashed stopped the game as a failed stage does, though the shut-down still
+    // runs: the player is told once everything is released, and the exit is the game stage's.
+    const EAppExitCode loopExit = run.app ? run.app->GetExitCode() : aecStrange;
+    if (run.ok && (loopExit == aecFailed || loopExit == aecCrashed))
+    {
+        run.exitCode = kGameStage;
+        NoteStop(loopExit == aecCrashed ? g_loopCrash : EStopCause::kData);
+    }
+    if (g_stageHooks.afterGame)
+        g_stageHooks.afterGame();
+}
+
+// Stages 5 to 7: the player's files are saved, the scenes released, the lock given back.
+void ShutDown(GameRun& run, plat::InstanceLock& instance)
+{
+    run.ok = run.ok && RunStage(5, run.exitCode, [&] { run.app->Shutdown(); });
+    run.ok = run.ok && RunStage(6, run.exitCode,
+                                [&]
+                                {
+                                    run.app->ReleaseScenes();
+                                    run.app.reset();
+                                });
+    // A failed stage still releases the application before the global objects go.
+    run.app.reset();
+    run.ok = run.ok && RunStage(7, run.exitCode,
+                                [&]
+                                {
+                                    ShutdownParticleLibrary();
+                                    instance.Release();
+                                    GetLog().Info("%s", "");
+                                    GetLog().InfoBold("Application finished.");
+                                });
+    run.globals.reset();
+}
+
 } // namespace
 
 int KelMain(int argc, char** argv, const StageHooks& hooks)
@@ -337,10 +430,7 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
     g_stageHooks = hooks;
     // A run tells the player of its own failed saves only.
     ResetSaveWatch();
-    // The command-line text: the words after the program's name.
-    std::string commandLine;
-    for (int i = 1; i < argc && argv[i]; ++i)
-        commandLine += (commandLine.empty() ? "" : " ") + std::string(argv[i]);
+    const std::string commandLine = JoinCommandLine(argc, argv);
 
     bool enteredData = true;
     const std::string dataFolder = EnterDataFolder(enteredData);
@@ -350,70 +440,11 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
         return 0;
     ClearSaveLeftovers();
 
-    int exitCode = 0;
-    std::unique_ptr<CGlobalObjects> globals;
-    std::unique_ptr<CAppGame> app;
-
-    bool ok = RunStage(1, exitCode,
-                       [&]
-                       {
-                           // The long-lived objects, the game variables among them.
-                           globals = std::make_unique<CGlobalObjects>();
-                           g_KeysEnabled = CSettings::Get().keys;
-                           ApplyCommandLine(commandLine);
-                           GetLog().LogSystemInfo();
-                       });
-    ok = ok && RunStage(2, exitCode,
-                        [&]
-                        {
-                            GetLog().Info("%s", "");
-                            GetLog().InfoBold("Initialize engine...");
-                            g_Engine->Init("Kelmirane", "Kelmirane", CSettings::Get().windowed);
-                            g_Engine->SetCallback(ecModeChanged, &OnDisplayModeChanged);
-                            InitParticleLibrary(g_Engine->GetDevice(), kParticleFile);
-                            GetLog().InfoBold("Engine initialized.");
-                            globals->Engine().SetStartCounter(started);
-                        });
-    if (ok)
-        app = std::make_unique<CAppGame>();
-    if (g_stageHooks.insteadOfGame)
-    {
-        ok = ok && RunStage(3, exitCode, [] {});
-        ok = ok && RunStage(kGameStage, exitCode, [] { g_stageHooks.insteadOfGame(); });
-    }
-    else
-    {
-        ok = ok && RunStage(3, exitCode, [&] { app->Init(); });
-        ok = ok && RunStage(kGameStage, exitCode, [&] { app->Run(); });
-    }
-    // A scene loop that failed or crashed stopped the game as a failed stage does, though the shut-down still
-    // runs: the player is told once everything is released, and the exit is the game stage's.
-    if (ok && app && (app->GetExitCode() == aecFailed || app->GetExitCode() == aecCrashed))
-    {
-        exitCode = kGameStage;
-        NoteStop(app->GetExitCode() == aecCrashed ? g_loopCrash : EStopCause::kData);
-    }
-    if (g_stageHooks.afterGame)
-        g_stageHooks.afterGame();
-    ok = ok && RunStage(5, exitCode, [&] { app->Shutdown(); });
-    ok = ok && RunStage(6, exitCode,
-                        [&]
-                        {
-                            app->ReleaseScenes();
-                            app.reset();
-                        });
-    // A failed stage still releases the application before the global objects go.
-    app.reset();
-    ok = ok && RunStage(7, exitCode,
-                        [&]
-                        {
-                            ShutdownParticleLibrary();
-                            instance.Release();
-                            GetLog().Info("%s", "");
-                            GetLog().InfoBold("Application finished.");
-                        });
-    globals.reset();
+    GameRun run;
+    StartUp(run, commandLine, started);
+    Play(run);
+    ShutDown(run, instance);
     const bool stopped = g_stop.stopped;
     ShowStopMessage();
-    return stopped ? exitCode : 0;
+    return stopped ? run.exitCode : 0;
 }
