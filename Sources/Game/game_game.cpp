@@ -539,10 +539,39 @@ void CGameScene::ActOnTopPanel(int result)
 // finds the clock running after a press that seemed to do nothing.
 void CGameScene::AskForPause()
 {
+    if (IsFadingToLevel())
+    {
+        // The next level is what the player sees next: it takes the press and pauses as it comes into play.
+        AskForPauseAtEntry();
+        return;
+    }
     if (_mode == gmPlay)
         StartCrossState(ssPaused);
     _pause_waiting =
         _mode == gmPlay || (_mode == gmCross && (_cross_state == crsStartLevel || _cross_state == ssDefault));
+}
+
+bool CGameScene::IsFadingToLevel() const
+{
+    if (_mode != gmCross)
+        return false;
+    if (_cross_state == crsFinishLevel)
+    {
+        // Step 6 darkens toward the bonus level; steps 7 and 8 darken toward the shop or the next level, once
+        // no bonus resources dialog stands on screen.
+        const int step = _step[crsFinishLevel];
+        return step == 6 ||
+               ((step == 7 || step == 8) && !_bonus_resources_dialog.IsVisible() && GoesOnToNextLevel());
+    }
+    return _cross_state == crsFinishBonusLevel && _step[crsFinishBonusLevel] == 3 && GoesOnToNextLevel();
+}
+
+bool CGameScene::GoesOnToNextLevel() const
+{
+    bool last_level = false;
+    if (g_GameVariables)
+        g_GameVariables->GetBool("is_last_level", last_level);
+    return IsEveryEpochBuilt() && !last_level;
 }
 
 void CGameScene::TickPauseDialog()
@@ -1478,9 +1507,7 @@ void CGameScene::CrsFinishToShop(bool start)
     if (!start)
         return;
     LogCrossState(crsFinishToShop);
-    bool last_level = false;
-    g_GameVariables->GetBool("is_last_level", last_level);
-    if (IsEveryEpochBuilt() && !last_level)
+    if (GoesOnToNextLevel())
     {
         Slot().play_state = upsNextLevel;
         _cross_state = 0;

@@ -66,6 +66,7 @@ public:
     bool GetTopPanelBlink(int type) const override { return _top_panel.GetBlink(type); }
     const CGameField& GetField() const override { return _field; }
     void AskForPauseAtEntry() override { _pause_at_entry = true; }
+    void DropPauseAtEntry() override { _pause_at_entry = false; }
 
     void SetMode(EGameMode mode);
     void OnProfileChanged(CUser& user) override;
@@ -124,6 +125,11 @@ private:
     void TickHelpDialog();
     void ActOnTopPanel(int result);
     void AskForPause();
+    // Whether the screen darkens toward the next level this scene plays: after a promotion toward the bonus
+    // level, or once the whole city is built toward the next regular level.
+    bool IsFadingToLevel() const;
+    // A finished level goes on to the next one at once instead of the city's shop.
+    bool GoesOnToNextLevel() const;
     bool IsFieldBusyForHints() const;
     // Stores the player's game when the player has a profile to store it in.
     void SaveGame(bool write_file);

@@ -159,6 +159,10 @@ EAppExitCode CAppGame::RunGame()
             }
             if (scene == _menu_scene)
                 _progress.StopPlaying();
+            // A pause asked for during a fade toward the level is the level's alone: when the game goes on
+            // elsewhere first (a continued game the mending sent to the city), the press goes with that fade.
+            if (scene != _game_scene && g_GameScene)
+                g_GameScene->DropPauseAtEntry();
 
             const int result = scene->Run();
             if (result != seNextScene)

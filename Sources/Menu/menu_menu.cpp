@@ -9,6 +9,7 @@
 #include "Engine/engine_xml.h"
 #include "Gui/gui_notice.h"
 #include "Project/Config/Settings.h"
+#include "Project/Basis/SceneServices.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_selector.h"
 #include "Project/City/City.h"
@@ -200,6 +201,14 @@ void CMenuScene::AfterFrame()
 void CMenuScene::OnKeyDown(int virtualKey)
 {
     const int key = virtualKey & 0xFFFF;
+    if (key == vkEscape && _cross_state == crsFinish && _next_scene_alias == kGameSceneAlias)
+    {
+        // The continued level is what the player sees next: it takes the press and pauses as it comes into
+        // play.
+        if (g_GameScene)
+            g_GameScene->AskForPauseAtEntry();
+        return;
+    }
     if (_mode == mmMain)
     {
         if (!g_KeysEnabled || !g_City)

@@ -1,6 +1,7 @@
 #include "Menu/menu_selector.h"
 
 #include "Engine/engine_helpers.h"
+#include "Platform/plat_keys.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_xml.h"
@@ -8,6 +9,7 @@
 #include "Gui/gui_label.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_menu.h"
+#include "Project/Basis/SceneServices.h"
 #include "Project/Statistics/Profiles.h"
 #include "Project/Statistics/User.h"
 
@@ -498,6 +500,16 @@ void CSelectorScene::OnFrame()
     _fader.Render();
     if (g_SoundManager)
         g_SoundManager->Update();
+}
+
+void CSelectorScene::OnKeyDown(int virtualKey)
+{
+    if ((virtualKey & 0xFFFF) != vkEscape || _cross_state != crsFinish ||
+        _next_scene_alias != kGameSceneAlias)
+        return;
+    // The level is what the player sees next: it takes the press and pauses as it comes into play.
+    if (g_GameScene)
+        g_GameScene->AskForPauseAtEntry();
 }
 
 void CSelectorScene::HandleDialog()

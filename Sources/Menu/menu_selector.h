@@ -134,6 +134,8 @@ public:
     void OnEnter() override;
     void OnLeave() override;
     void OnFrame() override;
+    // Esc while the selector fades out toward a level is the level's: it pauses as it comes into play.
+    void OnKeyDown(int virtualKey) override;
     bool Init() override;
     void Destroy() override;
 

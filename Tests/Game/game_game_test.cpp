@@ -232,6 +232,54 @@ TEST_F(GameSceneTest, AWonLevelShowsItsResultSavesOnceAndGoesToTheCity)
     EXPECT_FALSE(user.GetSlot().saved_level.has_level) << "a finished level leaves nothing to resume";
 }
 
+// Once the whole city is built a won level, regular or bonus, goes straight on to the next one: an Esc as the
+// screen darkens toward it is the next level's, and pauses it as it comes into play.
+TEST_F(GameSceneTest, AnEscAsAWonLevelDarkensTowardTheNextLevelPausesThatOne)
+{
+    FakeShop shop;
+    shop.complete = true;
+    ScopedGlobal<IShopInfo> useShop{g_ShopInfo, &shop};
+    struct Case
+    {
+        const char* what;
+        int play_state;
+        bool bonus;
+    };
+    const Case cases[] = {{"after a regular level", upsLevelReady, false},
+                          {"after a bonus level", upsBonusReady, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A bonus level without bonus balls is won at once, as the regular level without a puzzle.
+        std::string xml = SmallLevel(false);
+        xml.insert(xml.find("allow_ball_types"), "allow_bonus_types=\"0\" ");
+        WriteFileText(dir.File("Small.xml"), xml);
+        variables.SetString("cur_level_file", dir.File("Small.xml"));
+        user.GetSlot().play_state = c.play_state;
+        scene.OnEnter();
+        CBaseDialog& result = c.bonus ? static_cast<CBaseDialog&>(GameSceneProbe::BonusComplete(scene))
+                                      : GameSceneProbe::Statistics(scene);
+        ASSERT_TRUE(RunUntil([&] { return result.IsShown(); }));
+        result.SetResult(1);
+        result.Hide();
+        // Past the dimming under the result: the screen goes dark toward the next level.
+        const CCrossFader& fader = GameSceneProbe::MainFader(scene);
+        ASSERT_TRUE(RunUntil([&] { return !fader.IsIdle() && fader.GetAlpha() > 200; }));
+        scene.OnKeyDown(vkEscape);
+        ASSERT_TRUE(RunUntil([&] { return scene.GetExitCode() == seNextScene; }));
+        EXPECT_EQ(scene.GetNextSceneAlias(), "Game");
+        scene.OnLeave();
+
+        // The next level, one that is not won at once.
+        UseLevel(true);
+        user.GetSlot().play_state = upsLevelReady;
+        scene.OnEnter();
+        ASSERT_TRUE(RunUntil([&] { return scene.GetMode() == gmPause || scene.GetMode() == gmPlay; }));
+        EXPECT_EQ(scene.GetMode(), gmPause);
+        scene.OnLeave();
+    }
+}
+
 TEST_F(GameSceneTest, ALevelWhoseDataFailsItsChecksIsRefusedAtItsStartWithTheGameKept)
 {
     // Ann resumes a level in progress; each damaged copy of its file must leave her saved grid alone.

@@ -571,6 +571,42 @@ TEST_F(AppGameTest, ContinuingASavedGameAtAPlaceTheEpisodesLackGoesOnAtTheNeares
     }
 }
 
+// An Esc during the menu's fade toward a continued level belongs to that level: when the saved game turns out
+// to go on in the city instead, the press goes with the fade and pauses no level later on.
+TEST_F(AppGameTest, APauseHandedToTheLevelIsDroppedWhenTheGameGoesOnElsewhereFirst)
+{
+    ASSERT_TRUE(app.GetProgress().CountEpisodes());
+    UseScenes();
+    CProfile profile("Ann");
+    user.LoadFromProfile(profile, "current_game");
+    // The level scene only holds the press here; the scripted scenes run the loop.
+    CGameScene level;
+    ScopedGlobal<IGameScene> useLevel{g_GameScene, &level};
+    struct Case
+    {
+        const char* what;
+        int play_state;
+        bool held;
+    };
+    const Case cases[] = {{"the level comes next", upsLevelPlaying, true},
+                          {"a bonus level the episode lacks goes on in the city", upsBonusReady, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        user.NewGame();
+        user.GetSlot().game_state = ugsPlaying;
+        user.GetSlot().play_state = c.play_state;
+        menu.exits = {{seNextScene, "Game", mesContinue, [] { g_GameScene->AskForPauseAtEntry(); }}};
+        bool held = false;
+        const ScriptedScene::Exit quit{seQuit, "", 0, [&] { held = GameSceneProbe::PauseAtEntry(level); }};
+        game.exits = {quit};
+        city.exits = {quit};
+        EXPECT_EQ(app.RunGame(), aecShutdown);
+        EXPECT_EQ(held, c.held);
+        level.DropPauseAtEntry();
+    }
+}
+
 TEST_F(AppGameTest, ALevelRefusedAtItsStartTakesThePlayerBackToWhereItWasChosenWithTheGameAsItWas)
 {
     ASSERT_TRUE(app.GetProgress().CountEpisodes());

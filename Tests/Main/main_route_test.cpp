@@ -413,6 +413,43 @@ protected:
         EXPECT_LE(is.emitter_sets, was.emitter_sets);
     }
 
+    // Plays the usual way toward `goal` until `fading` says the screen fades out toward a level, taps Esc
+    // there, and returns what that level comes to first: the pause, a hint, or play going on without either
+    // (gmNone when the fade never came).
+    int FirstModeAfterEsc(Goal& goal, std::uint64_t frameLimit, const std::function<bool()>& fading)
+    {
+        bool pressed = false;
+        int first = gmNone;
+        int frames_in_play = 0;
+        const auto think = [&](RoutePlayer& player)
+        {
+            if (goal.quitting)
+                return;
+            if (!pressed && fading())
+            {
+                pressed = true;
+                player.Tap(SDL_SCANCODE_ESCAPE);
+                return;
+            }
+            if (!pressed)
+            {
+                Think(player, goal);
+                return;
+            }
+            // A frame or two of play may pass while the field settles before the pause opens.
+            const int mode = GetGameScene()->GetMode();
+            if (mode == gmPlay && ++frames_in_play < 60)
+                return;
+            if (mode == gmPause || mode == gmHint || mode == gmPlay)
+            {
+                first = mode;
+                Quit(player, goal);
+            }
+        };
+        EXPECT_EQ(Play(goal, frameLimit, think), 0);
+        return first;
+    }
+
     void Report() const
     {
         std::printf("route: %.1f s wall time, %llu frames, %.0f frames of game time per second\n", seconds,
@@ -485,33 +522,64 @@ TEST_F(SceneRoute, AnEscAsTheCityFadesOutTowardTheNextLevelPausesItBeforeItsHint
 {
     Goal goal;
     goal.levels = 2;
-    bool pressed = false;
-    int first = gmNone;
-    const auto think = [&](RoutePlayer& player)
-    {
-        if (goal.quitting)
-            return;
-        const CGameScene& game = *GetGameScene();
-        if (!pressed && g_CityScene->GetCrossState() == CCityScene::crsShopToNextLevel)
-        {
-            pressed = true;
-            player.Tap(SDL_SCANCODE_ESCAPE);
-            return;
-        }
-        if (!pressed)
-        {
-            Think(player, goal);
-            return;
-        }
-        if (game.GetMode() == gmPause || game.GetMode() == gmHint)
-        {
-            first = game.GetMode();
-            Quit(player, goal);
-        }
-    };
-    EXPECT_EQ(Play(goal, 20000, think), 0);
-    ASSERT_TRUE(pressed) << "the city never faded out toward a level";
+    const int first = FirstModeAfterEsc(
+        goal, 20000, [] { return g_CityScene->GetCrossState() == CCityScene::crsShopToNextLevel; });
+    ASSERT_NE(first, gmNone) << "the city never faded out toward a level";
     EXPECT_EQ(first, gmPause) << "mode " << first << " came first";
+}
+
+// Every other scene that fades out toward a level hands an Esc over the same way, at the middle of its fade.
+TEST_F(SceneRoute, AnEscAsAnySceneFadesOutTowardALevelPausesThatLevel)
+{
+    struct Case
+    {
+        const char* what;
+        // A first start that leaves a game to continue.
+        bool saved_in_a_level;
+        std::uint64_t frames;
+        std::function<bool()> fading;
+    };
+    const Case cases[] = {
+        {"the menu toward the continued level", true, 5000,
+         []
+         {
+             const CMenuScene& menu = *g_MenuScene;
+             return menu.GetCrossState() == CMenuScene::crsFinish && menu.GetNextSceneAlias() == "Game" &&
+                    menu.GetExitFader().GetAlpha() >= 128;
+         }},
+        {"the selector toward a new game's first level", false, 5000,
+         []
+         {
+             const CSelectorScene& selector = *g_SelectorScene;
+             return selector.GetCrossState() == CSelectorScene::crsFinish &&
+                    selector.GetNextSceneAlias() == "Game" && selector.GetFader().GetAlpha() >= 128;
+         }},
+        {"a won level toward the bonus level of a promotion", false, 60000,
+         []
+         {
+             CGameScene& game = *GetGameScene();
+             return game.GetCrossState() == crsFinishLevel &&
+                    GameSceneProbe::Step(game, crsFinishLevel) == 6 &&
+                    GameSceneProbe::MainFader(game).GetAlpha() >= 128;
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (c.saved_in_a_level)
+        {
+            Goal first;
+            first.resume = true;
+            EXPECT_EQ(Play(first, 5000), 0);
+            ASSERT_TRUE(first.resumed);
+            ASSERT_EQ(first.resumed_slot.play_state, upsLevelPlaying);
+        }
+        Goal goal;
+        const int first = FirstModeAfterEsc(goal, c.frames, c.fading);
+        EXPECT_NE(first, gmNone) << "the fade never came";
+        EXPECT_EQ(first, gmPause) << "mode " << first << " came first";
+    }
 }
 
 namespace

@@ -39,6 +39,10 @@ template <> struct test_access<CGameScene>
     static CGameHelpDialog& Help(CGameScene& scene) { return scene._help_dialog; }
     static CCaptionLabel& Caption(CGameScene& scene) { return scene._caption; }
     static CCrossFader& MainFader(CGameScene& scene) { return scene._main_fader; }
+    // Whether the level holds a pause asked for before it came on.
+    static bool PauseAtEntry(const CGameScene& scene) { return scene._pause_at_entry; }
+    // The step a cross-state has reached.
+    static int Step(const CGameScene& scene, int cross_state) { return scene._step[cross_state]; }
     static void SetBonusLevel(CGameScene& scene, bool bonus) { scene._bonus_level = bonus; }
     static void ChooseLevelMusic(CGameScene& scene) { scene.ChooseLevelMusic(); }
     static void StartLevelMusic(CGameScene& scene) { scene.StartLevelMusic(); }

@@ -136,9 +136,12 @@ public:
     virtual bool GetTopPanelBlink(int type) const = 0;
     // The game field the scene embeds.
     virtual const CGameField& GetField() const = 0;
-    // The player asked for the pause while the city faded out toward the level: the pause opens as soon as
-    // the level it enters next comes into play, before any hint.
+    // The player asked for the pause while a scene faded out toward the level (the city, the menu, the
+    // selector, or the level toward the next one): the pause opens as soon as the level it enters next comes
+    // into play, before any hint.
     virtual void AskForPauseAtEntry() {}
+    // Another scene comes before the level after all: the press asked for above goes with that fade.
+    virtual void DropPauseAtEntry() {}
     // A bonus resources reel (0, 1 or 2) wrapped: draws its new resource type among the enabled city
     // resource types, keeps it in the level result and returns it.
     virtual int RerollBonusResource(int reel) = 0;
