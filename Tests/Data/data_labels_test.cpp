@@ -135,6 +135,26 @@ TEST_F(DataLabels, EveryLanguageHasTheSameLabelsWithTheSameParameters)
     }
 }
 
+// The saved-game dialog's button for a new game must not read as a restart of the level in progress: in
+// every language it bears the words of the question it asks before the saved game is given up.
+TEST_F(DataLabels, TheNewGameButtonIsNamedAsItsQuestion)
+{
+    const auto lower = [](std::string words)
+    {
+        std::transform(words.begin(), words.end(), words.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return words;
+    };
+    for (unsigned lang = 0; lang < text.GetLanguageCount(); ++lang)
+    {
+        const LanguageDesc& desc = text.GetLanguage(lang);
+        SCOPED_TRACE(desc.name);
+        const std::map<std::string, LabelDesc> labels = ReadLabels(desc.labels_file);
+        const std::string button = lower(labels.at("sContinueNewGame").text);
+        EXPECT_NE(lower(labels.at("sNewGameQuestion").text).find(button), std::string::npos) << button;
+    }
+}
+
 // A letter its font lacks would show as the stand-in question mark. Each label is checked against the font
 // it names; since titles and epoch names are also handed to other labels as parameters, every font must
 // draw every letter any language uses. German umlauts and the sharp s reach the fonts as single bytes.
