@@ -134,6 +134,9 @@ TEST(PlayerFilesTool, BadRequestsAreRefusedWithoutWriting)
         {{"--name", "Ann", "--buy", "101:1,"}, "bad value for --buy: 101:1,"},
         {{"--name", "Ann", "--buy", "101:-1"}, "bad value for --buy: 101:-1"},
         {{"--name", ""}, "--folder and --name are needed"},
+        // The fonts hold the game's code page: a name the game would show without its letters is refused.
+        {{"--name", "Ann \xE5\x90\x8D"},
+         "the name Ann \xE5\x90\x8D has a letter the game cannot show: \xE5\x90\x8D"},
         {{"--name", "Ann", "--epoch", "6"}, "the epoch must lie in 0 .. 5"},
         {{"--name", "Ann", "--epoch", "-1"}, "the epoch must lie in 0 .. 5"},
         {{"--name", "Ann", "--buy-epoch", "2"}, "the shop has no epoch 2"},
@@ -161,4 +164,20 @@ TEST(PlayerFilesTool, BadRequestsAreRefusedWithoutWriting)
         EXPECT_EQ(error, c.error);
         EXPECT_FALSE(std::filesystem::exists(f.folder.File("Player/Profiles.xml")));
     }
+}
+
+// The command line speaks UTF-8 and the game its code page: the name is stored in the game's bytes, so the
+// game shows it as typed and finds the same player again.
+TEST(PlayerFilesTool, ANameIsStoredInTheGamesCodePage)
+{
+    PlayerFilesFolder f;
+    std::string error;
+    ASSERT_TRUE(f.Run({"--name", "D\xC3\xB6r \xC3\x9C"}, error)) << error;
+    ASSERT_TRUE(f.Run({"--name", "D\xC3\xB6r \xC3\x9C", "--money", "70"}, error)) << error;
+    CProfiles profiles = f.Written();
+    std::vector<std::string> names;
+    profiles.GetProfileNames(names);
+    EXPECT_EQ(names, std::vector<std::string>{"D\xF6r \xDC"}) << "one player, in the code page's bytes";
+    EXPECT_EQ(profiles.GetActive(), "D\xF6r \xDC");
+    EXPECT_EQ(profiles.GetProfile("D\xF6r \xDC").GetGame(kCurrentGameSlot).collect.at(1), 70);
 }
