@@ -181,3 +181,47 @@ TEST(PlayerFilesTool, ANameIsStoredInTheGamesCodePage)
     EXPECT_EQ(profiles.GetActive(), "D\xF6r \xDC");
     EXPECT_EQ(profiles.GetProfile("D\xF6r \xDC").GetGame(kCurrentGameSlot).collect.at(1), 70);
 }
+
+// A players file holding more than the game keeps is treated as the game treats it: the whole file is
+// copied aside and the kept list written in its place, whether the tool then refuses a newcomer to the full
+// list or writes a kept player's game.
+TEST(PlayerFilesTool, AFileHoldingMoreThanTheGameKeepsLeavesTheKeptListAndAWholeCopy)
+{
+    PlayerFilesFolder f;
+    std::filesystem::create_directories(f.folder.File("Player"));
+    const std::string path = f.folder.File("Player/Profiles.xml");
+    std::string text = "<Profiles active_user=\"p000\">";
+    for (std::size_t i = 0; i < CProfiles::kMaxProfiles + 5; ++i)
+        text += "<Profile name=\"p" +
+                std::string(i < 10    ? "00"
+                            : i < 100 ? "0"
+                                      : "") +
+                std::to_string(i) + "\"/>";
+    text += "</Profiles>";
+    WriteFileText(path, text);
+
+    struct Case
+    {
+        const char* name;
+        const char* error; // empty: written
+    };
+    for (const Case& c :
+         {Case{"Newcomer", "cannot add the player Newcomer: the list holds 100 players"}, Case{"p042", ""}})
+    {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(f.Run({"--name", c.name}, error), *c.error == '\0');
+        EXPECT_EQ(error, c.error);
+        CProfiles profiles = f.Written();
+        std::vector<std::string> names;
+        profiles.GetProfileNames(names);
+        EXPECT_EQ(names.size(), CProfiles::kMaxProfiles);
+        EXPECT_TRUE(profiles.HasProfile("p000") && profiles.HasProfile("p099") &&
+                    !profiles.HasProfile("p100"));
+    }
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(f.folder.File("Player")))
+        if (entry.path().filename().string().rfind("Profiles.xml.bad-", 0) == 0)
+            copies.push_back(ReadFileText(entry.path().string()));
+    EXPECT_EQ(copies, std::vector<std::string>{text}) << "the whole file, once";
+}
