@@ -13,6 +13,7 @@
 
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_log.h"
+#include "Platform/plat_input.h"
 #include "Project/Basis/Promotions.h"
 #include "Project/Config/GameCfg.h"
 #include "profile/player_files.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
                   << " (--data): " << e.what() << "\n";
         return 1;
     }
-    std::cout << "kelprofile: " << request.name << " written to " << request.folder << "\n";
+    std::cout << "kelprofile: " << plat::Cp1252ToUtf8(request.name) << " written to " << request.folder
+              << "\n";
     return 0;
 }

@@ -305,6 +305,26 @@ void ResetSaveWatch()
     Watch() = SaveWatch();
 }
 
+namespace
+{
+
+// "<from>.bad-YYYYMMDD-HHMMSS" (local time), with "-2", "-3", ... when that name is taken.
+std::string AsideName(const std::string& from)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
+    const std::string base = from + ".bad-" + stamp;
+    std::string to = base;
+    for (int n = 2; plat::PathExists(to); ++n)
+        to = base + "-" + std::to_string(n);
+    return to;
+}
+
+} // namespace
+
 std::string MoveFileAside(const std::string& path)
 {
     if (path.empty())
@@ -313,16 +333,21 @@ std::string MoveFileAside(const std::string& path)
         return std::string();
     }
     const std::string from = plat::ResolveDataPath(path);
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    const std::string base = from + ".bad-" + stamp;
-    std::string to = base;
-    for (int n = 2; plat::FileExists(to); ++n)
-        to = base + "-" + std::to_string(n);
+    const std::string to = AsideName(from);
     if (std::rename(from.c_str(), to.c_str()) != 0)
+        return std::string();
+    return to;
+}
+
+std::string CopyFileAside(const std::string& path, const char* data, std::size_t size)
+{
+    if (path.empty())
+    {
+        errno = EINVAL;
+        return std::string();
+    }
+    const std::string to = AsideName(plat::ResolveDataPath(path));
+    if (!plat::WriteFileAtomic(to, data, size))
         return std::string();
     return to;
 }

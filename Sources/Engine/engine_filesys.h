@@ -108,5 +108,9 @@ void ResetSaveWatch();
 // when that name is taken, so an earlier one is never replaced. Returns the new name, empty on failure with
 // errno holding the cause.
 std::string MoveFileAside(const std::string& path);
+// Keeps a whole copy of a player's file the game is about to write over: `data`, the file's bytes as they
+// were read, goes through the safe write to a new file under the name MoveFileAside would give, and the file
+// itself stays where it is. Returns the copy's name, empty on failure with errno holding the cause.
+std::string CopyFileAside(const std::string& path, const char* data, std::size_t size);
 // The package's form of a path: upper case, doubled backslashes collapsed.
 void NormalizePath(std::string& path);

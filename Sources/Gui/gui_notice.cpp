@@ -31,7 +31,8 @@ const char* SaveFailureLabel(ESaveFailure cause)
     }
 }
 
-void SetLine(CBaseDialog& dialog, const char* id, const std::string& alias, const std::string& param)
+void SetLine(CBaseDialog& dialog, const char* id, const std::string& alias, const std::string& param,
+             const std::string& second = std::string())
 {
     CMenuLabel* label = dialog.FindControl<CMenuLabel>(id);
     if (!label)
@@ -40,7 +41,7 @@ void SetLine(CBaseDialog& dialog, const char* id, const std::string& alias, cons
     if (alias.empty())
         return;
     label->GetLabel().SetAlias(alias);
-    label->SetParam(param);
+    label->SetParams(param, second);
 }
 
 } // namespace
@@ -89,7 +90,7 @@ void CNoticeBoard::ShowNext()
     _shown = _waiting.front();
     _waiting.pop_front();
     SetLine(_dialog, "ID_TITLE", _shown.title, "");
-    SetLine(_dialog, "ID_TEXT_1", _shown.line1, _shown.param1);
+    SetLine(_dialog, "ID_TEXT_1", _shown.line1, _shown.param1, _shown.param1b);
     SetLine(_dialog, "ID_TEXT_2", _shown.line2, _shown.param2);
     GetLog().Info("Notice shown: %s", _shown.line1.c_str());
     _dialog.Open();

@@ -16,7 +16,7 @@ public:
 };
 
 // One message for the notice board: the labels of the caption and the two lines, and a parameter for each
-// line (empty for a line without one).
+// line (empty for a line without one); the first line may take a second one.
 struct Notice
 {
     std::string title;
@@ -24,6 +24,7 @@ struct Notice
     std::string param1;
     std::string line2;
     std::string param2;
+    std::string param1b{};
 };
 
 // What the player must be told whatever scene is up: a save that failed, a level that could not be played.

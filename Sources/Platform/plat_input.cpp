@@ -5,6 +5,9 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
 
 namespace plat
 {
@@ -132,15 +135,21 @@ unsigned Cp1252CodePoint(unsigned char byte)
     return byte;
 }
 
-std::string Utf8ToCp1252(const std::string& utf8)
+namespace
 {
-    std::string out;
+
+// Walks UTF-8 text a character at a time: `take` gets each character's bytes and its Windows-1252 byte, or -1
+// for a character outside the code page or bytes that are no UTF-8 (a stray byte, a broken or cut-off
+// sequence); it returns false to stop the walk.
+template <typename Take> void WalkUtf8AsCp1252(const std::string& utf8, Take&& take)
+{
     size_t i = 0;
     while (i < utf8.size())
     {
-        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
         std::uint32_t cp = 0;
         size_t len = 1;
+        bool valid = true;
         if (c < 0x80)
             cp = c;
         else if ((c & 0xE0) == 0xC0)
@@ -150,38 +159,63 @@ std::string Utf8ToCp1252(const std::string& utf8)
         else if ((c & 0xF8) == 0xF0)
             cp = c & 0x07, len = 4;
         else
-        {
-            ++i; // a stray byte: skip it
-            continue;
-        }
+            valid = false; // a stray byte
         if (i + len > utf8.size())
-            break;
-        bool valid = true;
-        for (size_t k = 1; k < len; ++k)
+            len = utf8.size() - i, valid = false;
+        for (size_t k = 1; k < len && valid; ++k)
         {
-            unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+            const unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
             if ((cc & 0xC0) != 0x80)
                 valid = false;
             cp = (cp << 6) | (cc & 0x3F);
         }
-        i += valid ? len : 1;
+        // A broken sequence gives up its first byte alone: what follows may start a character again.
         if (!valid)
-            continue;
-        if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        {
-            out += static_cast<char>(cp);
-            continue;
-        }
-        for (int k = 0; k < 32; ++k)
-        {
+            len = 1;
+        int byte = -1;
+        if (valid && (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)))
+            byte = static_cast<int>(cp);
+        for (int k = 0; valid && byte < 0 && k < 32; ++k)
             if (kCp1252High[k] == cp)
-            {
-                out += static_cast<char>(0x80 + k);
-                break;
-            }
-        }
+                byte = 0x80 + k;
+        if (!take(utf8.substr(i, len), byte))
+            return;
+        i += len;
     }
+}
+
+} // namespace
+
+std::string Utf8ToCp1252(const std::string& utf8)
+{
+    std::string out;
+    WalkUtf8AsCp1252(utf8,
+                     [&out](const std::string&, int byte)
+                     {
+                         if (byte >= 0)
+                             out += static_cast<char>(byte);
+                         return true;
+                     });
     return out;
+}
+
+bool Utf8ToCp1252Exact(const std::string& utf8, std::string& cp1252, std::string& refused)
+{
+    std::string out;
+    refused.clear();
+    WalkUtf8AsCp1252(utf8,
+                     [&](const std::string& character, int byte)
+                     {
+                         if (byte < 0)
+                             refused = character;
+                         else
+                             out += static_cast<char>(byte);
+                         return byte >= 0;
+                     });
+    if (!refused.empty())
+        return false;
+    cp1252 = std::move(out);
+    return true;
 }
 
 std::string Cp1252ToUtf8(const std::string& text)

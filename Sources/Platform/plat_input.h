@@ -83,6 +83,9 @@ unsigned Cp1252CodePoint(unsigned char byte);
 
 // UTF-8 to Windows-1252; characters outside the code page are dropped.
 std::string Utf8ToCp1252(const std::string& utf8);
+// UTF-8 to Windows-1252 whole or not at all: false, with `cp1252` untouched and `refused` holding the first
+// character's bytes, when a character lies outside the code page or the bytes are no UTF-8.
+bool Utf8ToCp1252Exact(const std::string& utf8, std::string& cp1252, std::string& refused);
 // Windows-1252 to UTF-8, for the desktop's own texts; the five unassigned bytes are dropped.
 std::string Cp1252ToUtf8(const std::string& text);
 

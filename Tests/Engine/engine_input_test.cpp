@@ -309,6 +309,35 @@ TEST(TypedText, CodePageConversionKeepsWhatFitsAndDropsTheRest)
     }
 }
 
+// A name given on a command line is stored whole or refused: the first character the code page lacks, or
+// bytes that are no UTF-8, are named, and nothing is converted.
+TEST(TypedText, ExactCodePageConversionRefusesTheFirstCharacterItCannotKeep)
+{
+    struct Case
+    {
+        const char* utf8;
+        const char* cp1252;  // null: refused
+        const char* refused; // the character named
+    };
+    const Case cases[] = {{"D\xC3\xB6r \xC3\x9C", "D\xF6r \xDC", ""},
+                          {"\xE2\x82\xAC\xC5\x93", "\x80\x9C", ""},
+                          {"", "", ""},
+                          {"Ann \xE5\x90\x8D", nullptr, "\xE5\x90\x8D"},
+                          {"\xF0\x9F\x98\x80x\xE5\x90\x8D", nullptr, "\xF0\x9F\x98\x80"},
+                          {"a\xFFz", nullptr, "\xFF"},
+                          {"ab\xC3", nullptr, "\xC3"},
+                          {"\xC2\x81", nullptr, "\xC2\x81"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.utf8);
+        std::string out = "untouched";
+        std::string refused;
+        EXPECT_EQ(plat::Utf8ToCp1252Exact(c.utf8, out, refused), c.cp1252 != nullptr);
+        EXPECT_EQ(out, c.cp1252 ? c.cp1252 : "untouched");
+        EXPECT_EQ(refused, c.refused);
+    }
+}
+
 TEST_F(KeyboardTest, TypedCharactersComeOnceAsSignedBytes)
 {
     plat::Text().OnText("A\xC3\xA9");

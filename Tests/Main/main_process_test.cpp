@@ -1503,3 +1503,69 @@ TEST(SceneProcess, TheInstalledGameReadsItsDataFromItsPrefixAndKeepsThePlayersFi
         EXPECT_EQ(dataFiles(), dataBefore) << "the game wrote among its data";
     }
 }
+
+namespace
+{
+
+// Waits until the game's log says its menu runs; false, with the failure told, when the game ends or two
+// minutes pass first.
+bool AwaitMenu(GameProcess& game, const std::string& folder)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (ReadFileText(folder + "log.html").find("Entering MENU loop...") == std::string::npos)
+    {
+        if (!game.IsRunning() || std::chrono::steady_clock::now() > deadline)
+        {
+            ADD_FAILURE() << "no menu: " << (game.IsRunning() ? "two minutes passed" : "the game ended");
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+} // namespace
+
+// A players file holding more than the game keeps, and the game killed at the menu: the next start finds the
+// kept players in the file's place, and the whole file stays beside it, byte for byte.
+TEST(SceneProcess, APlayersFileHoldingMoreThanTheGameKeepsOutlivesAKillAtTheMenu)
+{
+    TempDir home;
+    const std::string folder = UserFolder(home);
+    std::filesystem::create_directories(folder);
+    std::string text = "<Profiles active_user=\"p1104\">";
+    for (std::size_t i = 0; i < CProfiles::kMaxProfiles + 5; ++i)
+        text += "<Profile name=\"p" + std::to_string(1000 + i) + "\"/>";
+    text += "</Profiles>";
+    // Scrambled, as the game writes it.
+    std::string whole = text + '\0';
+    CFileSystem::Scramble(whole.data(), whole.size());
+    WriteFileText(folder + "Profiles.xml", whole);
+
+    for (const int signal : {SIGKILL, SIGTERM})
+    {
+        SCOPED_TRACE(signal == SIGKILL ? "the first start, killed" : "the next start, ended");
+        {
+            // The last start's log says nothing of this one's menu.
+            std::filesystem::remove(folder + "log.html");
+            GameProcess game(home.Path(), "");
+            ASSERT_GT(game.Pid(), 0);
+            ASSERT_TRUE(AwaitMenu(game, folder));
+            ASSERT_EQ(kill(game.Pid(), signal), 0);
+            EXPECT_EQ(game.Wait(), signal == SIGKILL ? 128 + SIGKILL : 0);
+        }
+        const std::string log = ReadFileText(folder + "log.html");
+        EXPECT_EQ(log.find("holds more than the game keeps") == std::string::npos, signal == SIGTERM)
+            << "only the first start finds the file too full";
+        CProfiles kept(folder + "Profiles.xml");
+        ASSERT_TRUE(kept.Load());
+        std::vector<std::string> names;
+        kept.GetProfileNames(names);
+        EXPECT_EQ(names.size(), CProfiles::kMaxProfiles);
+        EXPECT_EQ(kept.GetActive(), "p1104");
+        EXPECT_TRUE(kept.HasProfile("p1000") && kept.HasProfile("p1098") && !kept.HasProfile("p1099"));
+        const std::vector<std::string> copies = MovedAside(folder);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_TRUE(ReadFileText(folder + copies.front()) == whole) << "the whole file, byte for byte";
+    }
+}

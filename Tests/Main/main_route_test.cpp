@@ -771,6 +771,38 @@ TEST_F(SceneNotices, DamagedFilesTheGameMustLeaveAloneAreToldAsASaveThatFailed)
         EXPECT_EQ(ReadFileText(userFolder + file), damaged) << file;
 }
 
+// A players file holding more than the game keeps: the player reads once, over the menu, which file it was,
+// how many players and saved games were left out and where the whole file is kept.
+TEST_F(SceneNotices, APlayersFileHoldingMoreThanTheGameKeepsIsToldOnce)
+{
+    namespace fs = std::filesystem;
+    const std::string userFolder = GetUserDataDir().path;
+    // The active player with three games of her own past those kept, then five players past the list's room.
+    std::string text = "<Profiles active_user=\"Ann\"><Profile name=\"Ann\">";
+    for (int i = 0; i < 10; ++i)
+        text += "<Game alias=\"own" + std::to_string(i) + "\"/>";
+    text += "</Profile>";
+    for (std::size_t i = 0; i + 1 < CProfiles::kMaxProfiles + 5; ++i)
+        text += "<Profile name=\"p" + std::to_string(1000 + i) + "\"/>";
+    WriteFileText(userFolder + "Profiles.xml", text + "</Profiles>");
+    LogWatch log;
+    Goal goal;
+    goal.quit_after_notice = true;
+    EXPECT_EQ(Play(goal, 3000), 0);
+    std::vector<std::string> copies;
+    for (const fs::directory_entry& entry : fs::directory_iterator(userFolder))
+        if (entry.path().filename().string().rfind("Profiles.xml.bad-", 0) == 0)
+            copies.push_back(entry.path().string());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(goal.notices,
+              std::vector<std::string>{"Profiles.xml was too full|5 players, 3 saved games left "
+                                       "out; all kept in:|" +
+                                       FolderForNotice(copies.front())});
+    EXPECT_EQ(goal.back_in, "menu");
+    EXPECT_TRUE(SeenInOrder(log, {"Entering MENU loop...", "Notice shown: sProfilesCutText"}));
+    fs::remove(copies.front());
+}
+
 // A save that fails as play resumes (closing the pause saves the settings) brings its notice over the level
 // in play: the level's clock and its stopwatch stand still while the player reads it, as under the pause,
 // and run again once it is closed.

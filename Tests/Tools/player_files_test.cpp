@@ -134,6 +134,9 @@ TEST(PlayerFilesTool, BadRequestsAreRefusedWithoutWriting)
         {{"--name", "Ann", "--buy", "101:1,"}, "bad value for --buy: 101:1,"},
         {{"--name", "Ann", "--buy", "101:-1"}, "bad value for --buy: 101:-1"},
         {{"--name", ""}, "--folder and --name are needed"},
+        // The fonts hold the game's code page: a name the game would show without its letters is refused.
+        {{"--name", "Ann \xE5\x90\x8D"},
+         "the name Ann \xE5\x90\x8D has a letter the game cannot show: \xE5\x90\x8D"},
         {{"--name", "Ann", "--epoch", "6"}, "the epoch must lie in 0 .. 5"},
         {{"--name", "Ann", "--epoch", "-1"}, "the epoch must lie in 0 .. 5"},
         {{"--name", "Ann", "--buy-epoch", "2"}, "the shop has no epoch 2"},
@@ -161,4 +164,64 @@ TEST(PlayerFilesTool, BadRequestsAreRefusedWithoutWriting)
         EXPECT_EQ(error, c.error);
         EXPECT_FALSE(std::filesystem::exists(f.folder.File("Player/Profiles.xml")));
     }
+}
+
+// The command line speaks UTF-8 and the game its code page: the name is stored in the game's bytes, so the
+// game shows it as typed and finds the same player again.
+TEST(PlayerFilesTool, ANameIsStoredInTheGamesCodePage)
+{
+    PlayerFilesFolder f;
+    std::string error;
+    ASSERT_TRUE(f.Run({"--name", "D\xC3\xB6r \xC3\x9C"}, error)) << error;
+    ASSERT_TRUE(f.Run({"--name", "D\xC3\xB6r \xC3\x9C", "--money", "70"}, error)) << error;
+    CProfiles profiles = f.Written();
+    std::vector<std::string> names;
+    profiles.GetProfileNames(names);
+    EXPECT_EQ(names, std::vector<std::string>{"D\xF6r \xDC"}) << "one player, in the code page's bytes";
+    EXPECT_EQ(profiles.GetActive(), "D\xF6r \xDC");
+    EXPECT_EQ(profiles.GetProfile("D\xF6r \xDC").GetGame(kCurrentGameSlot).collect.at(1), 70);
+}
+
+// A players file holding more than the game keeps is treated as the game treats it: the whole file is
+// copied aside and the kept list written in its place, whether the tool then refuses a newcomer to the full
+// list or writes a kept player's game.
+TEST(PlayerFilesTool, AFileHoldingMoreThanTheGameKeepsLeavesTheKeptListAndAWholeCopy)
+{
+    PlayerFilesFolder f;
+    std::filesystem::create_directories(f.folder.File("Player"));
+    const std::string path = f.folder.File("Player/Profiles.xml");
+    std::string text = "<Profiles active_user=\"p000\">";
+    for (std::size_t i = 0; i < CProfiles::kMaxProfiles + 5; ++i)
+        text += "<Profile name=\"p" +
+                std::string(i < 10    ? "00"
+                            : i < 100 ? "0"
+                                      : "") +
+                std::to_string(i) + "\"/>";
+    text += "</Profiles>";
+    WriteFileText(path, text);
+
+    struct Case
+    {
+        const char* name;
+        const char* error; // empty: written
+    };
+    for (const Case& c :
+         {Case{"Newcomer", "cannot add the player Newcomer: the list holds 100 players"}, Case{"p042", ""}})
+    {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        EXPECT_EQ(f.Run({"--name", c.name}, error), *c.error == '\0');
+        EXPECT_EQ(error, c.error);
+        CProfiles profiles = f.Written();
+        std::vector<std::string> names;
+        profiles.GetProfileNames(names);
+        EXPECT_EQ(names.size(), CProfiles::kMaxProfiles);
+        EXPECT_TRUE(profiles.HasProfile("p000") && profiles.HasProfile("p099") &&
+                    !profiles.HasProfile("p100"));
+    }
+    std::vector<std::string> copies;
+    for (const auto& entry : std::filesystem::directory_iterator(f.folder.File("Player")))
+        if (entry.path().filename().string().rfind("Profiles.xml.bad-", 0) == 0)
+            copies.push_back(ReadFileText(entry.path().string()));
+    EXPECT_EQ(copies, std::vector<std::string>{text}) << "the whole file, once";
 }

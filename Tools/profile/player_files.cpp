@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Engine/engine_xml.h"
+#include "Platform/plat_input.h"
 #include "Project/Statistics/EpisodeProgress.h"
 #include "Project/City/Shop.h"
 #include "Project/Statistics/Profiles.h"
@@ -165,6 +166,7 @@ const char* PlayerFilesUsage()
            "                  [--bonus-level N] [--state STATE]\n"
            "                  [--money N] [--staff N] [--food N] [--buy ID:LEVEL,...] [--buy-epoch N]...\n"
            "                  [--medal none|completed|won]\n"
+           "NAME: letters the game can show (those of Windows-1252) only\n"
            "STATE: next-level, level-ready, next-bonus, bonus-ready, in-city (the default)\n"
            "The level and the bonus level are counted from 0 in the first episode; -1 (the bonus level's "
            "default)\nstands for none played yet before a next level or bonus level.\n";
@@ -189,7 +191,15 @@ bool ParsePlayerFilesArgs(const std::vector<std::string>& args, PlayerFilesReque
         else if (option == "--data")
             request.data = value;
         else if (option == "--name")
-            request.name = value;
+        {
+            // The game's fonts and files hold its code page: a name is stored in it, letter for letter.
+            std::string refused;
+            if (!plat::Utf8ToCp1252Exact(value, request.name, refused))
+            {
+                error = "the name " + value + " has a letter the game cannot show: " + refused;
+                return false;
+            }
+        }
         else if (option == "--epoch")
             read = ReadNumber(value, request.epoch);
         else if (option == "--level")
@@ -258,7 +268,7 @@ bool WritePlayerFiles(const PlayerFilesRequest& request, std::string& error)
     if (!profiles.HasProfile(request.name) && !profiles.AddProfile(request.name))
     {
         error =
-            "cannot add the player " + request.name +
+            "cannot add the player " + plat::Cp1252ToUtf8(request.name) +
             (profiles.IsFull() ? ": the list holds " + std::to_string(CProfiles::kMaxProfiles) + " players"
                                : std::string());
         return false;

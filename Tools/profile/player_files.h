@@ -14,6 +14,7 @@ struct PlayerFilesRequest
     std::string folder;
     // The game's folder, holding its "Settings" (or its package); the tool reads the game's settings there.
     std::string data = ".";
+    // In the game's code page (the command line gives UTF-8).
     std::string name;
     int epoch = 0;
     int level = 0;
@@ -33,7 +34,8 @@ struct PlayerFilesRequest
 // The usage text of the tool.
 const char* PlayerFilesUsage();
 
-// Reads the tool's options (without the program name); false with a message on a bad option.
+// Reads the tool's options (without the program name); false with a message on a bad option, a name with a
+// letter outside the game's code page among them.
 bool ParsePlayerFilesArgs(const std::vector<std::string>& args, PlayerFilesRequest& request,
                           std::string& error);
 

@@ -13,6 +13,7 @@
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_log.h"
 #include "Engine/engine_xml.h"
+#include "Gui/gui_notice.h"
 
 CGameSlot& CProfile::GetGame(const std::string& alias)
 {
@@ -514,7 +515,7 @@ CProfile CProfiles::ReadProfile(const CXMLNode& node, std::size_t& dropped) cons
     return profile;
 }
 
-bool CProfiles::ReadProfiles(const CXMLNode& root)
+void CProfiles::ReadProfiles(const CXMLNode& root, std::size_t& playersLeft, std::size_t& gamesLeft)
 {
     // Which players fit is settled on their names alone, so a file of a million players costs a look at
     // each name and not a million profiles: the active player first, then the others in the file's order.
@@ -528,7 +529,7 @@ bool CProfiles::ReadProfiles(const CXMLNode& root)
             break;
         }
     }
-    std::size_t playersLeft = 0;
+    playersLeft = 0;
     for (int i = 0; i < nodes.GetCount(); ++i)
     {
         std::string name = nodes[i].GetAttribute("name", "");
@@ -539,7 +540,7 @@ bool CProfiles::ReadProfiles(const CXMLNode& root)
         else
             ++playersLeft;
     }
-    std::size_t gamesLeft = 0;
+    gamesLeft = 0;
     for (int i = 0; i < nodes.GetCount(); ++i)
     {
         if (kept.count(nodes[i].GetAttribute("name", "")) == 0)
@@ -547,22 +548,30 @@ bool CProfiles::ReadProfiles(const CXMLNode& root)
         CProfile profile = ReadProfile(nodes[i], gamesLeft);
         _profiles[profile.GetName()] = std::move(profile);
     }
-    if (playersLeft == 0 && gamesLeft == 0)
-        return false;
-    // The next save writes only what is kept, so the file as it was goes aside whole.
-    const std::string moved = MoveAsideOrHoldBack();
-    if (!moved.empty())
+}
+
+void CProfiles::KeepWholeAndSaveWhatFits(const std::vector<char>& bytes, std::size_t playersLeft,
+                                         std::size_t gamesLeft)
+{
+    // The file as it was is the only home of the players left out, and the kept list must be on the disk
+    // whatever stops the game: the whole file is copied aside first, and only then is the kept list saved
+    // over it in one atomic step. A kill between the two leaves the whole file in its place.
+    const std::string copy = CopyFileAside(_path, bytes.data(), bytes.size());
+    if (copy.empty())
     {
-        GetLog().Warning(
-            "Warning: the profiles file holds more than the game keeps: %zu players and %zu saved "
-            "games are left out, the file moved aside whole to %s",
-            playersLeft, gamesLeft, moved.c_str());
-        return true;
+        HoldBack();
+        GetLog().Error("Error: profiles are not saved during this run, the file holds more than the game "
+                       "keeps and cannot be copied aside: %s",
+                       _path.c_str());
+        return;
     }
-    GetLog().Error("Error: profiles are not saved during this run, the file holds more than the game keeps "
-                   "and cannot be moved aside: %s",
-                   _path.c_str());
-    return true;
+    GetLog().Warning("Warning: the profiles file holds more than the game keeps: %zu players and %zu saved "
+                     "games are left out, the file copied aside whole to %s",
+                     playersLeft, gamesLeft, copy.c_str());
+    if (g_NoticeBoard)
+        g_NoticeBoard->Post(Notice{"sProfilesCutTitle", "sProfilesCutText", std::to_string(playersLeft),
+                                   "sSaveFailFolder", FolderForNotice(copy), std::to_string(gamesLeft)});
+    Save();
 }
 
 bool CProfiles::Save()
@@ -594,28 +603,25 @@ bool CProfiles::Save()
     return true;
 }
 
-std::string CProfiles::MoveAsideOrHoldBack()
+void CProfiles::HoldBack()
 {
-    const std::string moved = MoveFileAside(_path);
-    if (moved.empty())
-    {
-        _write_blocked = true;
-        // No save is tried after this, so the player hears of it now, as of a save that failed.
-        NoteSaveBlocked(_path, errno);
-    }
-    return moved;
+    const int cause = errno;
+    _write_blocked = true;
+    // No save is tried after this, so the player hears of it now, as of a save that failed.
+    NoteSaveBlocked(_path, cause);
 }
 
 void CProfiles::PutAside(const char* why)
 {
     // A log row holds 255 characters: what happens comes first, the (possibly long) paths last.
-    const std::string moved = MoveAsideOrHoldBack();
+    const std::string moved = MoveFileAside(_path);
     if (!moved.empty())
     {
         GetLog().Warning("Warning: starting without profiles, the file %s: %s moved aside to %s", why,
                          _path.c_str(), moved.c_str());
         return;
     }
+    HoldBack();
     GetLog().Error("Error: profiles are not saved during this run, the file %s and cannot be moved aside: %s",
                    why, _path.c_str());
 }
@@ -635,7 +641,8 @@ bool CProfiles::Load()
         return false;
     }
     // A file that starts as XML text was written by hand and is taken as it is.
-    if (!bytes.empty() && bytes[0] != '<')
+    const bool scrambled = !bytes.empty() && bytes[0] != '<';
+    if (scrambled)
         CFileSystem::Scramble(bytes.data(), bytes.size());
 
     CXMLFile doc;
@@ -657,7 +664,9 @@ bool CProfiles::Load()
     }
 
     _active = root.GetAttribute("active_user", "");
-    ReadProfiles(root);
+    std::size_t playersLeft = 0;
+    std::size_t gamesLeft = 0;
+    ReadProfiles(root, playersLeft, gamesLeft);
     if (!_active.empty() && !HasProfile(_active))
     {
         GetLog().Error("Active user profile not found.");
@@ -665,5 +674,12 @@ bool CProfiles::Load()
     }
     if (_active.empty() && !_profiles.empty())
         _active = _profiles.rbegin()->first;
+    if (playersLeft != 0 || gamesLeft != 0)
+    {
+        // The copy keeps the file's own bytes, scrambled as they were.
+        if (scrambled)
+            CFileSystem::Scramble(bytes.data(), bytes.size());
+        KeepWholeAndSaveWhatFits(bytes, playersLeft, gamesLeft);
+    }
     return true;
 }

@@ -47,8 +47,8 @@ class CProfiles
 public:
     // The most players the list holds, and the most saved games one player keeps (the game's own nine
     // always among them). Far more than a household plays, and small enough that the whole list loads and
-    // saves inside a blink: a file that holds more keeps the first ones in it (the active player always)
-    // and is moved aside whole, so nothing in it is lost.
+    // saves inside a blink: a file that holds more keeps the first ones in it (the active player always),
+    // is copied aside whole, so nothing in it is lost, and the kept list is saved in its place at once.
     static constexpr std::size_t kMaxProfiles = 100;
     static constexpr std::size_t kMaxGames = 16;
 
@@ -58,7 +58,9 @@ public:
     explicit CProfiles(std::string path);
 
     // Replaces everything in memory with the file's profiles. False when there is no file, no "Profiles"
-    // root, or the file cannot be read or parsed; such a file is moved aside so the game goes on empty.
+    // root, or the file cannot be read or parsed; such a file is moved aside so the game goes on empty. A
+    // file holding more than the list keeps is copied aside whole and the kept list saved over it, with a
+    // notice for the player.
     bool Load();
     // Writes every profile to the file in one atomic step; true when the file was written. A file larger
     // than the game reads back is not written (the save watch is told) and the old one stays.
@@ -91,13 +93,17 @@ private:
     void WriteProfile(CXMLFile& doc, CXMLNode& node, const CProfile& profile) const;
     // Counts the saved games left out for want of room into `dropped`.
     CProfile ReadProfile(const CXMLNode& node, std::size_t& dropped) const;
-    // Reads the Profile elements that fit the list; true when some were left out.
-    bool ReadProfiles(const CXMLNode& root);
+    // Reads the Profile elements that fit the list, counting the players and the saved games left out.
+    void ReadProfiles(const CXMLNode& root, std::size_t& playersLeft, std::size_t& gamesLeft);
+    // For a file holding more than the list keeps: copies the file's bytes aside whole, then saves what
+    // was kept over it and tells the player; when no copy can be made, holds the file back instead.
+    void KeepWholeAndSaveWhatFits(const std::vector<char>& bytes, std::size_t playersLeft,
+                                  std::size_t gamesLeft);
     void WriteHints(CXMLFile& doc, CXMLNode& hints, const ProfileData& data) const;
     void ReadHints(const CXMLNode& hints, ProfileData& data) const;
-    // Moves the file aside and returns its new name; when that fails (empty) the file is kept from being
-    // written over for the run and the player is told, as of a save that failed.
-    std::string MoveAsideOrHoldBack();
+    // Keeps the file from being written over for the run, after moving or copying it aside failed with
+    // errno, and tells the player as of a save that failed.
+    void HoldBack();
     // Moves an unusable file aside, or holds it back, with the log's line.
     void PutAside(const char* why);
 

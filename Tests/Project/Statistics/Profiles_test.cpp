@@ -638,9 +638,9 @@ std::vector<std::string> MovedAside(const TempDir& dir)
 } // namespace
 
 // A file holding more than the game keeps (made by hand, or by a script with thousands of players) loads
-// what fits, the active player always among it, and goes aside whole so nothing in it is lost; what the
-// game writes back is under the read bound and loads again to the same list. A file within the bounds
-// loads whole and stays where it is.
+// what fits, the active player always among it, and is copied aside whole so nothing in it is lost, while
+// the kept list takes its place at once; what the game writes is under the read bound and loads again to
+// the same list. A file within the bounds loads whole and stays where it is.
 TEST(ProfilesFile, AFileHoldingMoreThanTheGameKeepsLoadsWhatFitsAndGoesAsideWhole)
 {
     struct Case
@@ -685,6 +685,10 @@ TEST(ProfilesFile, AFileHoldingMoreThanTheGameKeepsLoadsWhatFitsAndGoesAsideWhol
         ASSERT_TRUE(profiles.Load());
         EXPECT_EQ(watch.Saw("Warning: the profiles file holds more than the game keeps"), c.aside);
         EXPECT_EQ(Names(profiles).size(), c.players);
+        // What was kept is in the file's place at once, before any save of the game's own.
+        CProfiles onDisk(path);
+        ASSERT_TRUE(onDisk.Load());
+        EXPECT_EQ(Names(onDisk), Names(profiles));
         const bool games = profiles.HasProfile("Ann");
         for (const std::string& name : c.kept)
             EXPECT_TRUE(games ? profiles.GetProfile("Ann").HasGame(name) : profiles.HasProfile(name)) << name;
