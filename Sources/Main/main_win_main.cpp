@@ -147,7 +147,7 @@ void NoteStop(EStopCause cause)
 }
 
 // What the last exception the scene loop caught said of the failure.
-EStopCause g_loopCrash = EStopCause::kData;
+EStopCause g_loopCrashCause = EStopCause::kData;
 
 // Runs one stage of the program; an exception ends the program with the stage's number.
 template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
@@ -250,7 +250,7 @@ int ReportCrash(const char* where, int stage)
     if (stage > 0)
         GetLog().ErrorBold("Application crushed on stage %d.", stage);
     else
-        g_loopCrash = CurrentStopCause(stage);
+        g_loopCrashCause = CurrentStopCause(stage);
     return stage;
 }
 
@@ -391,7 +391,7 @@ void Play(GameRun& run)
     if (run.ok && (loopExit == aecFailed || loopExit == aecCrashed))
     {
         run.exitCode = kGameStage;
-        NoteStop(loopExit == aecCrashed ? g_loopCrash : EStopCause::kData);
+        NoteStop(loopExit == aecCrashed ? g_loopCrashCause : EStopCause::kData);
     }
     if (g_stageHooks.afterGame)
         g_stageHooks.afterGame();

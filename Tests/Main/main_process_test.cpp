@@ -189,6 +189,16 @@ private:
     std::string _output;
 };
 
+// Whether the game's process was started; a row of a table whose game did not start is reported and goes no
+// further, while the other rows still run.
+bool Started(const GameProcess& game)
+{
+    if (game.Pid() > 0)
+        return true;
+    ADD_FAILURE() << "the game's process could not be started";
+    return false;
+}
+
 std::string UserFolder(const TempDir& home)
 {
     return home.Path() + "/Vornel/Kelmirane/";
@@ -461,8 +471,11 @@ TEST(SceneProcess, ASaveOntoAFullDiskFailsAndKeepsTheOldFile)
         // The player's notes in the settings file, which every rewrite keeps, make it as large as the others.
         WriteFileText(folder.File("Config.xml"), "<?xml version=\"1.0\"?><Config><Options/><Notes text=\"" +
                                                      std::string(6000, 'n') + "\"/></Config>");
-        ASSERT_TRUE(c.save(path, 100));
-        ASSERT_GT(ReadFileText(path).size(), 5000u) << "the file must be larger than the full disk takes";
+        const bool saved = c.save(path, 100);
+        EXPECT_TRUE(saved);
+        EXPECT_GT(ReadFileText(path).size(), 5000u) << "the file must be larger than the full disk takes";
+        if (!saved || ReadFileText(path).size() <= 5000u)
+            continue;
         const std::string before = ReadFileText(path);
         const std::string failure = RunInChild(
             [&]() -> std::string
@@ -501,15 +514,18 @@ TEST(SceneProcess, AFaultInEachStageIsLoggedAndEndsWithTheStage)
         const std::string folder = UserFolder(home);
         std::filesystem::create_directories(folder);
         // The player's files as a previous run left them.
+        bool written = false;
         {
             CProfiles profiles(folder + "Profiles.xml");
             profiles.AddProfile("Ann");
             profiles.SetActive("Ann");
-            ASSERT_TRUE(profiles.Save());
             CHiscores hiscores(folder + "Hiscores.xml");
             hiscores.AddChampion(hkScore, HiscoreResult{"Ann", 1234});
-            ASSERT_TRUE(hiscores.Save());
+            written = profiles.Save() && hiscores.Save();
         }
+        EXPECT_TRUE(written) << "the player's files were not written";
+        if (!written)
+            continue;
         const std::string profiles = ReadFileText(folder + "Profiles.xml");
         const std::string hiscores = ReadFileText(folder + "Hiscores.xml");
 
@@ -517,12 +533,15 @@ TEST(SceneProcess, AFaultInEachStageIsLoggedAndEndsWithTheStage)
         if (stage != 4)
             hook += ",fault-stage=" + std::to_string(stage);
         GameProcess game(home.Path(), hook, [] { dup2(1, 2); }); // the test reads standard error too
-        ASSERT_GT(game.Pid(), 0);
+        if (!Started(game))
+            continue;
         if (stage == 4)
         {
             // Once the service runs, the fault comes from outside.
-            ASSERT_EQ(game.ReadLine("ready"), "");
-            ASSERT_TRUE(game.IsRunning());
+            const bool ready = game.ReadLine("ready").empty() && game.IsRunning();
+            EXPECT_TRUE(ready) << "the save service did not come up";
+            if (!ready)
+                continue;
             kill(game.Pid(), SIGSEGV);
         }
         game.CloseInput();
@@ -601,7 +620,8 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
                     c.inChild();
             },
             c.program, c.folder);
-        ASSERT_GT(game.Pid(), 0);
+        if (!Started(game))
+            continue;
         game.CloseInput();
         EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(1)), c.stage);
         const std::string told = game.Output(1000);
@@ -685,17 +705,21 @@ TEST(SceneProcess, ARequestToEndTheGameClosesItsStopMessageAtOnce)
         SCOPED_TRACE(c.what);
         TempDir home;
         GameProcess game(home.Path(), "stop-box", nullptr, "", c.folder);
-        ASSERT_GT(game.Pid(), 0);
+        if (!Started(game))
+            continue;
         int box = 0;
         int drawer = 0;
         const std::string shown = game.ReadLine("box");
-        ASSERT_EQ(std::sscanf(shown.c_str(), "%d %d", &box, &drawer), 2) << "no stop box: " << shown;
+        const bool boxShown = std::sscanf(shown.c_str(), "%d %d", &box, &drawer) == 2;
+        EXPECT_TRUE(boxShown) << "no stop box: " << shown;
+        if (!boxShown)
+            continue;
         EXPECT_NE(ReadFileText(UserFolder(home) + "log.html")
                       .find("Application crushed on stage " + std::to_string(c.stage)),
                   std::string::npos);
         // The box waits for the player as long as it takes.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_TRUE(game.IsRunning() && Runs(box) && Runs(drawer));
+        EXPECT_TRUE(game.IsRunning() && Runs(box) && Runs(drawer));
 
         const auto asked = std::chrono::steady_clock::now();
         kill(game.Pid(), c.signal);
@@ -726,11 +750,15 @@ TEST(SceneProcess, ALogOutInEachStageOfTheStartEndsTheGameCleanly)
         CProfiles written(folder + "Profiles.xml");
         written.AddProfile("Ann");
         written.SetActive("Ann");
-        ASSERT_TRUE(written.Save());
+        const bool saved = written.Save();
+        EXPECT_TRUE(saved) << "the player's profiles were not written";
+        if (!saved)
+            continue;
 
         const auto started = std::chrono::steady_clock::now();
         GameProcess game(home.Path(), "end-stage=" + std::to_string(stage));
-        ASSERT_GT(game.Pid(), 0);
+        if (!Started(game))
+            continue;
         game.CloseInput();
         EXPECT_EQ(game.Wait(), 0);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
@@ -771,21 +799,26 @@ TEST(SceneProcess, AFaultInTheSceneLoopIsToldAndEndsWithStageFour)
         TempDir home;
         const std::string folder = UserFolder(home);
         std::filesystem::create_directories(folder);
-        {
-            CHiscores hiscores(folder + "Hiscores.xml");
-            hiscores.AddChampion(hkScore, HiscoreResult{"Ann", 1234});
-            ASSERT_TRUE(hiscores.Save());
-        }
+        CHiscores written(folder + "Hiscores.xml");
+        written.AddChampion(hkScore, HiscoreResult{"Ann", 1234});
+        const bool saved = written.Save();
+        EXPECT_TRUE(saved) << "the hiscores were not written";
+        if (!saved)
+            continue;
         const std::string hiscores = ReadFileText(folder + "Hiscores.xml");
         GameProcess game(home.Path(), c.hook, [] { dup2(1, 2); }); // the test reads standard error too
-        ASSERT_GT(game.Pid(), 0);
+        if (!Started(game))
+            continue;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (ReadFileText(folder + "log.html").find("Entering MENU loop...") == std::string::npos)
-        {
-            ASSERT_TRUE(game.IsRunning()) << "the game ended before its menu";
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no menu within two minutes";
+        bool inMenu = false;
+        while (!(inMenu =
+                     ReadFileText(folder + "log.html").find("Entering MENU loop...") != std::string::npos) &&
+               game.IsRunning() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        EXPECT_TRUE(inMenu) << (game.IsRunning() ? "no menu within two minutes"
+                                                 : "the game ended before its menu");
+        if (!inMenu)
+            continue;
         c.fault(game);
         EXPECT_EQ(game.Wait(), 4);
 
@@ -1484,11 +1517,12 @@ TEST(SceneProcess, TheInstalledGameReadsItsDataFromItsPrefixAndKeepsThePlayersFi
                 }
             },
             installed + "/bin/kelmirane", elsewhere);
-        ASSERT_GT(game.Pid(), 0);
+        if (!Started(game))
+            continue;
         const std::string folder = withHome ? home + "/.local/share/Vornel/Kelmirane/" : elsewhere + "/";
         const std::string log = folder + "log.html";
         if (!AwaitFirstFrame(game, log))
-            return;
+            continue;
         EXPECT_EQ(Terminate(game), 0) << LogAndOutput(game, log, 0);
         const std::string seen = LogAndOutput(game, log, 0);
         EXPECT_NE(seen.find("Data folder: " + fs::canonical(data).string()), std::string::npos) << seen;
