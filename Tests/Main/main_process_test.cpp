@@ -581,20 +581,22 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
         std::string folder;
         int stage;
         const char* told;
+        // A failure the program met, logged as a crash; else a stop the game knows, logged as one.
+        bool crash;
     };
     const Case cases[] = {
         {"damaged game data", "", nullptr, damaged.File("kelmirane"), damaged.Path(), 1,
-         "The game's data is damaged or missing."},
+         "The game's data is damaged or missing.", true},
         {"too little memory", "memory-stage=3", nullptr, KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 3,
-         "There is not enough memory to run the game."},
+         "There is not enough memory to run the game.", true},
         {"no display", "",
          []
          {
              setenv("SDL_VIDEODRIVER", "x11", 1);
              unsetenv("DISPLAY");
          },
-         KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2,
-         "The game cannot open its window: no display was found."},
+         KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2, "The game cannot open its window: no display was found.",
+         false},
         // SDL would fall back on a driver that draws nowhere, and the game would run unseen.
         {"no display and no driver asked for", "",
          []
@@ -603,8 +605,8 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
              unsetenv("DISPLAY");
              unsetenv("WAYLAND_DISPLAY");
          },
-         KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2,
-         "The game cannot open its window: no display was found."},
+         KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2, "The game cannot open its window: no display was found.",
+         false},
     };
     for (const Case& c : cases)
     {
@@ -629,9 +631,16 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
                             "\nThe details are in the log: " + folder + "log.html\n"),
                   std::string::npos)
             << told;
-        EXPECT_NE(
-            ReadFileText(folder + "log.html").find("Application crushed on stage " + std::to_string(c.stage)),
-            std::string::npos);
+        const std::string log = ReadFileText(folder + "log.html");
+        const std::string stage = std::to_string(c.stage);
+        EXPECT_NE(log.find(c.crash ? "Application crushed on stage " + stage + "."
+                                   : "Application stopped on stage " + stage + ": " + c.told),
+                  std::string::npos)
+            << log;
+        if (!c.crash)
+        {
+            EXPECT_EQ(log.find("rush"), std::string::npos) << "a stop logged as a crash:\n" << log;
+        }
     }
 }
 
@@ -983,7 +992,8 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
         bool homeIsAFile;
         // A text the log (or the output, where the log goes when it cannot be written) must hold.
         const char* seen;
-        // The disk takes no writes: a save may fail. Anywhere else every save reaches the disk.
+        // The disk takes no writes: every save fails, the one at the end among them, which the game tells
+        // and ends with the saving stage's number. Anywhere else every save reaches the disk.
         bool savesFail = false;
         // The hooks of the tests' build of the game; none: the shipped game.
         const char* hook = "";
@@ -1211,7 +1221,8 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
         std::chrono::steady_clock::duration took{};
         const int code = Terminate(game, &took);
         const std::string seen = LogAndOutput(game, log, 0);
-        EXPECT_EQ(code, 0) << seen;
+        EXPECT_EQ(code, c.savesFail ? 5 : 0) << seen;
+        EXPECT_EQ(seen.find("Progress not saved: ") != std::string::npos, c.savesFail) << seen;
         EXPECT_LT(took, std::chrono::seconds(5)) << "SIGTERM took that long to end the game";
         EXPECT_NE(seen.find("Application finished."), std::string::npos) << seen;
         EXPECT_NE(seen.find(c.seen), std::string::npos) << seen;
@@ -1266,6 +1277,72 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
     {
         SCOPED_TRACE(c.what);
         start(c);
+    }
+}
+
+// A save at the end of the game that fails (here the rename into place, with a folder put in the profiles
+// file's place while the game runs) is told on standard error and in the log, naming the folder, and the
+// game ends with the number of the stage that saves; what is in the file's place stays.
+TEST(SceneProcess, ASaveThatFailsAtTheEndIsToldAndEndsWithTheSavingStage)
+{
+    namespace fs = std::filesystem;
+    TempDir home;
+    const std::string folder = UserFolder(home);
+    fs::create_directories(folder);
+    WritePlayerFiles(folder);
+    const std::string hiscores = ReadFileText(folder + "Hiscores.xml");
+    GameProcess game(home.Path(), "", [] { dup2(1, 2); }); // the test reads standard error too
+    ASSERT_TRUE(Started(game));
+    const std::string log = folder + "log.html";
+    if (!AwaitFirstFrame(game, log))
+        return;
+    fs::remove(folder + "Profiles.xml");
+    fs::create_directory(folder + "Profiles.xml");
+    WriteFileText(folder + "Profiles.xml/notes.txt", "the player's notes");
+
+    EXPECT_EQ(Terminate(game), 5) << LogAndOutput(game, log, 0);
+    const std::string output = game.Output(0);
+    EXPECT_NE(output.find("Progress not saved: The game cannot save into this folder: " + folder + "\n"),
+              std::string::npos)
+        << output;
+    const std::string logged = ReadFileText(log);
+    EXPECT_NE(logged.find("Exit game: " + folder + "Profiles.xml was not saved."), std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Application finished."), std::string::npos) << logged;
+    EXPECT_EQ(ReadFileText(folder + "Profiles.xml/notes.txt"), "the player's notes");
+    EXPECT_EQ(ReadFileText(folder + "Hiscores.xml"), hiscores);
+}
+
+// A fault while the log goes to standard error (a pipe or a folder in its place) writes its crash rows there,
+// where the player's message says the details are.
+TEST(SceneProcess, AFaultWithTheLogOnStandardErrorWritesItsDetailsThere)
+{
+    namespace fs = std::filesystem;
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"a pipe in the log's place", [](const std::string& log) { mkfifo(log.c_str(), 0644); }},
+        {"a folder in the log's place", [](const std::string& log) { fs::create_directory(log); }},
+    };
+    for (const auto& [what, block] : cases)
+    {
+        SCOPED_TRACE(what);
+        TempDir home;
+        const std::string folder = UserFolder(home);
+        fs::create_directories(folder);
+        const std::string log = folder + "log.html";
+        block(log);
+        GameProcess game(home.Path(), "", [] { dup2(1, 2); }); // the test reads standard error too
+        if (!Started(game) || !AwaitFirstFrame(game, log))
+            continue;
+        kill(game.Pid(), SIGSEGV);
+        EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(1)), 4);
+        const std::string output = game.Output(0);
+        EXPECT_NE(output.find("crash  Crush with exception raised: Access violation at 0: Bad read on 0 ("),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find("Kelmirane stopped: A fault in the program stopped the game. The details were "
+                              "written to standard error.\n"),
+                  std::string::npos)
+            << output;
     }
 }
 
