@@ -31,4 +31,5 @@ void InstallSETranslator()
     size_t at = row.find(marker);
     std::string path = log.IsDisabled() ? std::string() : log.GetPath();
     plat::InstallFaultHandlers(path, row.substr(0, at), row.substr(at + 1));
+    plat::SetFaultRowsToStderr(log.IsOnStderr());
 }

@@ -256,6 +256,16 @@ SaveWatch& Watch()
     return watch;
 }
 
+// What the player is told of a file that failed for that cause: the folder that holds it.
+SaveNotice NoticeFor(const std::string& path, ESaveFailure cause)
+{
+    const std::size_t slash = path.find_last_of('/');
+    SaveNotice notice;
+    notice.folder = slash == std::string::npos ? plat::GetWorkingDir() + "/" : path.substr(0, slash + 1);
+    notice.cause = cause;
+    return notice;
+}
+
 } // namespace
 
 void NoteSaveResult(const std::string& path, bool saved, int error)
@@ -272,10 +282,7 @@ void NoteSaveResult(const std::string& path, bool saved, int error)
     if (known != watch.failing.end() && known->second == cause)
         return;
     watch.failing[path] = cause;
-    const std::size_t slash = path.find_last_of('/');
-    SaveNotice notice;
-    notice.folder = slash == std::string::npos ? plat::GetWorkingDir() + "/" : path.substr(0, slash + 1);
-    notice.cause = cause;
+    const SaveNotice notice = NoticeFor(path, cause);
     const auto same = [&notice](const SaveNotice& other)
     { return other.folder == notice.folder && other.cause == notice.cause; };
     if (std::find_if(watch.told.begin(), watch.told.end(), same) != watch.told.end())
@@ -288,6 +295,19 @@ void NoteSaveBlocked(const std::string& path, int error)
 {
     if (!path.empty())
         NoteSaveResult(plat::ResolveDataPath(path), false, error);
+}
+
+bool LastSaveFailed(const std::string& path, SaveNotice& failure)
+{
+    if (path.empty())
+        return false;
+    const std::string target = plat::ResolveDataPath(path);
+    const SaveWatch& watch = Watch();
+    const auto known = watch.failing.find(target);
+    if (known == watch.failing.end())
+        return false;
+    failure = NoticeFor(target, known->second);
+    return true;
 }
 
 bool TakeSaveNotice(SaveNotice& notice)

@@ -99,6 +99,9 @@ void NoteSaveResult(const std::string& path, bool saved, int error);
 // A player's file the game leaves alone for this run (damaged and it could not be moved aside, so writing it
 // would lose it): told as a save that failed, `error` the cause.
 void NoteSaveBlocked(const std::string& path, int error);
+// Whether the last save of the player's file at `path` failed (a file left alone for the run counts as one),
+// told or not; `failure` then names its folder and the cause.
+bool LastSaveFailed(const std::string& path, SaveNotice& failure);
 // The next notice waiting for the screen, each handed out once; false when there is none.
 bool TakeSaveNotice(SaveNotice& notice);
 // Forgets the saves seen so far and any notice waiting.

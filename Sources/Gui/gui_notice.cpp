@@ -15,22 +15,6 @@ namespace
 // About as many characters as a line of the dialog holds.
 constexpr std::size_t kFolderShown = 56;
 
-// The labels of a failed save, by its cause.
-const char* SaveFailureLabel(ESaveFailure cause)
-{
-    switch (cause)
-    {
-    case sfReadOnly:
-        return "sSaveFailReadOnly";
-    case sfFull:
-        return "sSaveFailFull";
-    case sfTooLarge:
-        return "sSaveFailTooLarge";
-    default:
-        return "sSaveFailOther";
-    }
-}
-
 void SetLine(CBaseDialog& dialog, const char* id, const std::string& alias, const std::string& param,
              const std::string& second = std::string())
 {
@@ -52,6 +36,21 @@ void CMessageDialog::OnClick(CBaseControl* control)
 {
     if (IsShown() && control->GetId() == "ID_OK")
         SetResult(1);
+}
+
+const char* SaveFailureLabel(ESaveFailure cause)
+{
+    switch (cause)
+    {
+    case sfReadOnly:
+        return "sSaveFailReadOnly";
+    case sfFull:
+        return "sSaveFailFull";
+    case sfTooLarge:
+        return "sSaveFailTooLarge";
+    default:
+        return "sSaveFailOther";
+    }
 }
 
 std::string FolderForNotice(const std::string& folder)

@@ -3,6 +3,7 @@
 #include <deque>
 #include <string>
 
+#include "Engine/engine_filesys.h"
 #include "Gui/gui_slide.h"
 
 // A short message with a caption, two lines of text ("ID_TITLE", "ID_TEXT_1", "ID_TEXT_2") and "ID_OK",
@@ -68,6 +69,9 @@ private:
 
 // Set by the start-up code; null while no board exists.
 extern CNoticeBoard* g_NoticeBoard;
+
+// The label that tells the player why a save failed, by its cause.
+const char* SaveFailureLabel(ESaveFailure cause);
 
 // A folder as the player reads it on a notice: the home folder as "~", a long path cut at its front.
 std::string FolderForNotice(const std::string& folder);

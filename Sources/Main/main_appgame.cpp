@@ -284,6 +284,7 @@ bool CAppGame::Shutdown()
     }
     // The player's game is kept on every way out the loop knows of, a failure among them; only a crash,
     // which may have stopped in the middle of changing it, leaves the files as they were.
+    bool saved = true;
     if (_exit_code != aecCrashed && !TestMode())
     {
         GetLog().Info(" ");
@@ -292,12 +293,12 @@ bool CAppGame::Shutdown()
         if (g_User && g_Profiles && !g_User->Empty() && g_Profiles->HasProfile(g_User->GetName()))
             g_User->SaveGame(*g_Profiles, "current_game");
         if (g_Profiles)
-            g_Profiles->Save();
+            saved = g_Profiles->Save();
     }
     // The hiscores are written on every way out but a fault, and only when a table changed.
     if (g_Hiscores)
-        g_Hiscores->Save();
-    return true;
+        saved = g_Hiscores->Save() && saved;
+    return saved;
 }
 
 void CAppGame::ReleaseScenes()

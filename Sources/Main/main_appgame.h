@@ -35,6 +35,7 @@ public:
     // Runs the logo, then the scene loop; the result is kept in the exit code.
     bool Run();
     EAppExitCode RunGame();
+    // Logs how the game ended and saves the player's files; false when one of them could not be saved.
     bool Shutdown();
     void ReleaseScenes();
 

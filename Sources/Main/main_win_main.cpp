@@ -1,12 +1,14 @@
 #include "Main/main_win_main.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,11 @@
 #include "Engine/engine_log.h"
 #include "Engine/engine_pyro2.h"
 #include "Engine/engine_texture.h"
+#include "Gui/gui_notice.h"
 #include "Main/main_appgame.h"
 #include "Project/Config/Settings.h"
+#include "Project/Statistics/Hiscores.h"
+#include "Project/Statistics/Profiles.h"
 #include "Project/Statistics/User.h"
 #include "Main/main_startup.h"
 #include "Platform/plat_clock.h"
@@ -39,6 +44,8 @@ const char* const kLockFile = "Kelmirane.lock";
 
 // The stage that runs the game's scenes.
 constexpr int kGameStage = 4;
+// The stage that saves the player's files once the scenes have ended.
+constexpr int kSaveStage = 5;
 
 // The player's files in the user folder, each saved through a temporary beside it.
 const char* const kSavedFiles[] = {"Config.xml", kProfilesFileName, "Hiscores.xml"};
@@ -76,25 +83,34 @@ std::string StopLabel(const char* alias, const char* english)
     return english;
 }
 
-// What failed and where the log with the details is.
-std::string DescribeStop(EStopCause cause)
+// What stopped the game, in the player's words: the label and its English text.
+struct StopWords
 {
-    std::string what;
+    const char* alias;
+    const char* english;
+};
+
+StopWords WhatStopped(EStopCause cause)
+{
     switch (cause)
     {
     case EStopCause::kData:
-        what = StopLabel("sStartFailData", "The game's data is damaged or missing.");
         break;
     case EStopCause::kMemory:
-        what = StopLabel("sStartFailMemory", kStopMemory);
-        break;
+        return {"sStartFailMemory", kStopMemory};
     case EStopCause::kDisplay:
-        what = StopLabel("sStartFailDisplay", "The game cannot open its window: no display was found.");
-        break;
+        return {"sStartFailDisplay", "The game cannot open its window: no display was found."};
     case EStopCause::kFault:
-        what = StopLabel("sStartFailFault", "A fault in the program stopped the game.");
-        break;
+        return {"sStartFailFault", "A fault in the program stopped the game."};
     }
+    return {"sStartFailData", "The game's data is damaged or missing."};
+}
+
+// What failed and where the log with the details is.
+std::string DescribeStop(EStopCause cause)
+{
+    const StopWords words = WhatStopped(cause);
+    const std::string what = StopLabel(words.alias, words.english);
     CLog& log = GetLog();
     if (log.IsDisabled() || log.IsOnStderr() || log.GetPath().empty())
         return what + "\n" + StopLabel("sStartFailNoLog", "The details were written to standard error.");
@@ -147,7 +163,19 @@ void NoteStop(EStopCause cause)
 }
 
 // What the last exception the scene loop caught said of the failure.
-EStopCause g_loopCrash = EStopCause::kData;
+EStopCause g_loopCrashCause = EStopCause::kData;
+
+// A start that cannot go on for a reason the game knows and tells (no display to show it on): no fault of
+// the program, so it is logged as the stop it is rather than as a crash.
+class StartStopped : public std::runtime_error
+{
+public:
+    explicit StartStopped(EStopCause cause) : std::runtime_error(WhatStopped(cause).english), _cause(cause) {}
+    EStopCause Cause() const { return _cause; }
+
+private:
+    EStopCause _cause;
+};
 
 // Runs one stage of the program; an exception ends the program with the stage's number.
 template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
@@ -160,10 +188,18 @@ template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
             StopLabel("sStartFailTitle", kStopTitle) + ": " + DescribeStop(EStopCause::kFault);
         std::replace(fault.begin(), fault.end(), '\n', ' ');
         plat::SetFaultReport(fault);
+        // The fault's rows go where the message says the details are.
+        plat::SetFaultRowsToStderr(GetLog().IsOnStderr());
         if (g_stageHooks.atStageStart)
             g_stageHooks.atStageStart(stage);
         step();
         return true;
+    }
+    catch (const StartStopped& stop)
+    {
+        exitCode = stage;
+        GetLog().ErrorBold("Application stopped on stage %d: %s", stage, stop.what());
+        NoteStop(stop.Cause());
     }
     catch (...)
     {
@@ -250,7 +286,7 @@ int ReportCrash(const char* where, int stage)
     if (stage > 0)
         GetLog().ErrorBold("Application crushed on stage %d.", stage);
     else
-        g_loopCrash = CurrentStopCause(stage);
+        g_loopCrashCause = CurrentStopCause(stage);
     return stage;
 }
 
@@ -332,6 +368,8 @@ struct GameRun
 {
     int exitCode = 0;
     bool ok = true;
+    // A player's file the shut-down could not save.
+    bool unsaved = false;
     std::unique_ptr<CGlobalObjects> globals;
     std::unique_ptr<CAppGame> app;
 };
@@ -362,7 +400,8 @@ void StartUp(GameRun& run, const std::string& commandLine, std::uint64_t started
                                 {
                                     GetLog().Info("%s", "");
                                     GetLog().InfoBold("Initialize engine...");
-                                    g_Engine->Init("Kelmirane", "Kelmirane", CSettings::Get().windowed);
+                                    if (!g_Engine->Init("Kelmirane", "Kelmirane", CSettings::Get().windowed))
+                                        throw StartStopped(EStopCause::kDisplay);
                                     g_Engine->SetCallback(ecModeChanged, &OnDisplayModeChanged);
                                     InitParticleLibrary(g_Engine->GetDevice(), kParticleFile);
                                     GetLog().InfoBold("Engine initialized.");
@@ -391,16 +430,52 @@ void Play(GameRun& run)
     if (run.ok && (loopExit == aecFailed || loopExit == aecCrashed))
     {
         run.exitCode = kGameStage;
-        NoteStop(loopExit == aecCrashed ? g_loopCrash : EStopCause::kData);
+        NoteStop(loopExit == aecCrashed ? g_loopCrashCause : EStopCause::kData);
     }
     if (g_stageHooks.afterGame)
         g_stageHooks.afterGame();
 }
 
+// The player's files the shut-down could not save: each in the log, and on standard error, since no notice
+// can show on the screen any more, the folder and the cause as the notice would name them, once for each.
+void TellUnsavedFiles()
+{
+    std::vector<SaveNotice> told;
+    for (const std::string* path :
+         {g_Profiles ? &g_Profiles->GetPath() : nullptr, g_Hiscores ? &g_Hiscores->GetPath() : nullptr})
+    {
+        SaveNotice failure;
+        if (!path || !LastSaveFailed(*path, failure))
+            continue;
+        GetLog().ErrorBold("Exit game: %s was not saved.", path->c_str());
+        const auto same = [&failure](const SaveNotice& other)
+        { return other.folder == failure.folder && other.cause == failure.cause; };
+        if (std::find_if(told.begin(), told.end(), same) == told.end())
+            told.push_back(failure);
+    }
+    if (told.empty())
+    {
+        GetLog().ErrorBold("Exit game: the player's files were not saved.");
+        told.push_back(SaveNotice{GetUserDataDir().path, sfOther});
+    }
+    const std::string title = StopLabel("sSaveFailTitle", "Progress not saved");
+    for (const SaveNotice& failure : told)
+        std::fprintf(
+            stderr, "%s: %s %s\n", title.c_str(),
+            StopLabel(SaveFailureLabel(failure.cause), "The game cannot save into this folder:").c_str(),
+            failure.folder.c_str());
+}
+
 // Stages 5 to 7: the player's files are saved, the scenes released, the lock given back.
 void ShutDown(GameRun& run, plat::InstanceLock& instance)
 {
-    run.ok = run.ok && RunStage(5, run.exitCode, [&] { run.app->Shutdown(); });
+    run.ok = run.ok && RunStage(kSaveStage, run.exitCode,
+                                [&]
+                                {
+                                    run.unsaved = !run.app->Shutdown();
+                                    if (run.unsaved)
+                                        TellUnsavedFiles();
+                                });
     run.ok = run.ok && RunStage(6, run.exitCode,
                                 [&]
                                 {
@@ -446,5 +521,8 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
     ShutDown(run, instance);
     const bool stopped = g_stop.stopped;
     ShowStopMessage();
-    return stopped ? run.exitCode : 0;
+    if (stopped)
+        return run.exitCode;
+    // A game whose files could not be saved at the end is no success either.
+    return run.unsaved ? kSaveStage : 0;
 }

@@ -27,6 +27,7 @@ char g_logPath[kTextMax];
 char g_rowStart[kTextMax];
 char g_rowEnd[kTextMax];
 char g_report[kTextMax];
+volatile std::sig_atomic_t g_rowsToStderr = 0;
 
 void CopyText(char* to, const std::string& from)
 {
@@ -73,16 +74,18 @@ public:
             }
         }
     }
-    void WriteTo(int fd) const
+    // Whether every byte was written.
+    bool WriteTo(int fd) const
     {
         size_t done = 0;
         while (done < _n)
         {
             ssize_t w = write(fd, _buf + done, _n - done);
             if (w <= 0)
-                return;
+                return false;
             done += static_cast<size_t>(w);
         }
+        return true;
     }
 
 private:
@@ -124,6 +127,47 @@ std::uintptr_t InterruptedInstruction(const void* context)
 #endif
 }
 
+// The two rows the crash report writes for an exception, with the signal's name added, each between
+// rowStart and rowEnd: the fault with its place, then the stage that crashed (or the scene loop's end).
+Line CrashRows(const FaultRecord& record, int signal, int stage, const char* rowStart, const char* rowEnd)
+{
+    Line line;
+    line.Text(rowStart);
+    line.Text("Crush with exception raised: ");
+    line.Text(FaultMessage(record.code));
+    if (record.code == kFaultAccessViolation)
+    {
+        line.Text(" at ");
+        line.Hex(record.address);
+        line.Text(record.write ? ": Bad write on " : ": Bad read on ");
+        line.Hex(record.accessed);
+    }
+    else
+    {
+        line.Text(" (code ");
+        line.Hex(record.code);
+        line.Text(") at ");
+        line.Hex(record.address);
+    }
+    line.Text(" (");
+    line.Text(g_place);
+    line.Text(", ");
+    line.Text(SignalName(signal));
+    line.Text(")");
+    line.Text(rowEnd);
+    line.Text(rowStart);
+    if (g_inSceneLoop)
+        line.Text("Exit game: application crushed by program bug.");
+    else
+    {
+        line.Text("Application crushed on stage ");
+        line.Number(stage);
+        line.Text(".");
+    }
+    line.Text(rowEnd);
+    return line;
+}
+
 void OnFault(int signal, siginfo_t* info, void* context)
 {
     int stage = g_stage;
@@ -144,51 +188,21 @@ void OnFault(int signal, siginfo_t* info, void* context)
 #else
     (void)context;
 #endif
-    if (g_logPath[0])
+    // The rows go where the log's rows go: into its file, else (a folder that cannot be written, a pipe or a
+    // folder in the log's place) to standard error as the log writes them there.
+    bool written = false;
+    if (g_logPath[0] && !g_rowsToStderr)
     {
         // Opened as the log always is: never through a link, never into a pipe or a device.
         const int fd = OpenToWrite(g_logPath, WriteOpen::kAppend);
         if (fd >= 0)
         {
-            // The rows the crash report writes for an exception, with the signal's name added.
-            Line line;
-            line.Text(g_rowStart);
-            line.Text("Crush with exception raised: ");
-            line.Text(FaultMessage(record.code));
-            if (record.code == kFaultAccessViolation)
-            {
-                line.Text(" at ");
-                line.Hex(record.address);
-                line.Text(record.write ? ": Bad write on " : ": Bad read on ");
-                line.Hex(record.accessed);
-            }
-            else
-            {
-                line.Text(" (code ");
-                line.Hex(record.code);
-                line.Text(") at ");
-                line.Hex(record.address);
-            }
-            line.Text(" (");
-            line.Text(g_place);
-            line.Text(", ");
-            line.Text(SignalName(signal));
-            line.Text(")");
-            line.Text(g_rowEnd);
-            line.Text(g_rowStart);
-            if (g_inSceneLoop)
-                line.Text("Exit game: application crushed by program bug.");
-            else
-            {
-                line.Text("Application crushed on stage ");
-                line.Number(stage);
-                line.Text(".");
-            }
-            line.Text(g_rowEnd);
-            line.WriteTo(fd);
+            written = CrashRows(record, signal, stage, g_rowStart, g_rowEnd).WriteTo(fd);
             close(fd);
         }
     }
+    if (!written && (g_logPath[0] || g_rowsToStderr))
+        CrashRows(record, signal, stage, "crash  ", "\n").WriteTo(2);
     if (g_report[0])
     {
         Line report;
@@ -257,6 +271,11 @@ void SetFaultPlace(const char* place, bool inSceneLoop)
 {
     g_place = place;
     g_inSceneLoop = inSceneLoop ? 1 : 0;
+}
+
+void SetFaultRowsToStderr(bool toStderr)
+{
+    g_rowsToStderr = toStderr ? 1 : 0;
 }
 
 void SetFaultReport(const std::string& text)

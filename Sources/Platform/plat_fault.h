@@ -47,9 +47,13 @@ void SetFaultPlace(const char* place, bool inSceneLoop);
 // Installs the handlers for SIGSEGV, SIGFPE, SIGILL and SIGBUS on an alternate stack. A fault appends two
 // rows, each between rowStart and rowEnd, to the file at logPath (empty: nothing is written): the fault
 // with its place, then the stage that crashed (or the scene loop's end); then it exits with the stage
-// number (128 + the signal before the first stage). Everything the
-// handler needs is copied here, so it allocates nothing.
+// number (128 + the signal before the first stage). Where the file cannot be written, or the rows are sent
+// to standard error (below), they go there as plain lines. Everything the handler needs is copied here, so
+// it allocates nothing.
 void InstallFaultHandlers(const std::string& logPath, const std::string& rowStart, const std::string& rowEnd);
+
+// The log's rows go to standard error rather than its file: so do a fault's.
+void SetFaultRowsToStderr(bool toStderr);
 
 // What the player reads on standard error when a fault ends the game (a line, copied here so the handler
 // allocates nothing); empty: nothing.

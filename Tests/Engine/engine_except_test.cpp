@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -88,6 +89,33 @@ TEST(FaultDeathTest, FaultWritesACrashRowAndExitsWithTheStage)
             std::raise(SIGFPE);
         },
         testing::ExitedWithCode(128 + SIGFPE), "");
+}
+
+// Where the log cannot be written (a folder or a pipe in its place, a folder that takes no files) or its rows
+// already go to standard error, a fault's rows go there too, as the log's own lines do.
+TEST(FaultDeathTest, FaultRowsGoToStandardErrorWhereTheLogsRowsGo)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child must see this test's folder
+    TempDir dir;
+    const std::string file = dir.File("crash.html");
+    const char* const rows = "crash  Crush with exception raised: Access violation at 0: Bad read on 0 "
+                             "\\(WinMain, SIGSEGV\\)\ncrash  Application crushed on stage 3\\.\n";
+    EXPECT_EXIT(
+        {
+            plat::InstallFaultHandlers(dir.Path(), "<row>", "</row>\n");
+            plat::SetFaultStage(3);
+            std::raise(SIGSEGV);
+        },
+        testing::ExitedWithCode(3), rows);
+    EXPECT_EXIT(
+        {
+            plat::InstallFaultHandlers(file, "<row>", "</row>\n");
+            plat::SetFaultRowsToStderr(true);
+            plat::SetFaultStage(3);
+            std::raise(SIGSEGV);
+        },
+        testing::ExitedWithCode(3), rows);
+    EXPECT_FALSE(std::filesystem::exists(file)) << "the rows went into the file as well";
 }
 
 namespace

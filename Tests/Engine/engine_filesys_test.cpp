@@ -282,6 +282,30 @@ TEST(SaveWatch, AFileThatAlwaysFailsIsToldOnceWhileTheOthersSave)
     ResetSaveWatch();
 }
 
+// The end of the game asks after its own saves: whether each file's last save failed, whether or not the
+// player has been told already, and a file left alone for the run counts as one that failed.
+TEST(SaveWatch, TheLastSaveOfEachFileIsKnownToldOrNot)
+{
+    ResetSaveWatch();
+    const std::string folder = "/home/ann/.local/share/Vornel/Kelmirane/";
+    SaveNotice failure;
+    EXPECT_FALSE(LastSaveFailed(folder + "Profiles.xml", failure)) << "never saved";
+    NoteSaveResult(folder + "Profiles.xml", false, EACCES);
+    ASSERT_TRUE(TakeSaveNotice(failure));
+    NoteSaveResult(folder + "Profiles.xml", false, EACCES);
+    failure = SaveNotice();
+    ASSERT_TRUE(LastSaveFailed(folder + "Profiles.xml", failure)) << "told before, still failing";
+    EXPECT_EQ(failure.folder, folder);
+    EXPECT_EQ(failure.cause, sfReadOnly);
+    EXPECT_FALSE(LastSaveFailed(folder + "Hiscores.xml", failure));
+    NoteSaveResult(folder + "Profiles.xml", true, 0);
+    EXPECT_FALSE(LastSaveFailed(folder + "Profiles.xml", failure)) << "its last save worked";
+    NoteSaveBlocked(folder + "Hiscores.xml", EIO);
+    ASSERT_TRUE(LastSaveFailed(folder + "Hiscores.xml", failure));
+    EXPECT_EQ(failure.cause, sfOther);
+    ResetSaveWatch();
+}
+
 TEST(FileSystem, ScrambleTwiceGivesTheOriginal)
 {
     std::string text = "<Profiles><Profile name=\"Ann\"/></Profiles>";

@@ -16,6 +16,7 @@
 #include "Engine/engine_animation.h"
 #include "Engine/engine_core.h"
 #include "Engine/engine_except.h"
+#include "Engine/engine_filesys.h"
 #include "Engine/engine_helpers.h"
 #include "Engine/engine_log.h"
 #include "Project/Basis/SceneServices.h"
@@ -750,6 +751,29 @@ TEST_F(AppGameTest, ShutdownSavesThePlayersGameOnEveryEndButACrash)
                   c.game_saved);
         EXPECT_EQ(plat::FileExists(profiles.GetPath()), c.file_written);
     }
+}
+
+// A save of the shut-down that fails (here into a folder that is not there) is no success: the caller
+// tells the player, whichever of the two files failed.
+TEST_F(AppGameTest, ShutdownSaysWhenAPlayersFileCouldNotBeSaved)
+{
+    TempDir dir;
+    for (const bool profilesFail : {true, false})
+    {
+        SCOPED_TRACE(profilesFail ? "the profiles" : "the hiscores");
+        CProfiles profiles(profilesFail ? dir.File("gone/Profiles.xml") : dir.File("Profiles.xml"));
+        ScopedGlobal<CProfiles> profilesGuard(g_Profiles, &profiles);
+        CHiscores hiscores(profilesFail ? dir.File("Hiscores.xml") : dir.File("gone/Hiscores.xml"));
+        ScopedGlobal<CHiscores> hiscoresGuard(g_Hiscores, &hiscores);
+        hiscores.AddChampion(hkScore, HiscoreResult{"Ann", 1234});
+        profiles.AddProfile("Ann");
+        variables.SetBool("test_mode", false);
+        AppGameProbe::SetExitCode(app, aecUserBreak);
+        EXPECT_FALSE(app.Shutdown());
+        EXPECT_EQ(plat::FileExists(profiles.GetPath()), !profilesFail);
+        EXPECT_EQ(plat::FileExists(hiscores.GetPath()), profilesFail) << "the other file is still saved";
+    }
+    ResetSaveWatch();
 }
 
 TEST_F(AppGameTest, ReleasingDestroysEveryScene)

@@ -189,6 +189,16 @@ private:
     std::string _output;
 };
 
+// Whether the game's process was started; a row of a table whose game did not start is reported and goes no
+// further, while the other rows still run.
+bool Started(const GameProcess& game)
+{
+    if (game.Pid() > 0)
+        return true;
+    ADD_FAILURE() << "the game's process could not be started";
+    return false;
+}
+
 std::string UserFolder(const TempDir& home)
 {
     return home.Path() + "/Vornel/Kelmirane/";
@@ -461,8 +471,11 @@ TEST(SceneProcess, ASaveOntoAFullDiskFailsAndKeepsTheOldFile)
         // The player's notes in the settings file, which every rewrite keeps, make it as large as the others.
         WriteFileText(folder.File("Config.xml"), "<?xml version=\"1.0\"?><Config><Options/><Notes text=\"" +
                                                      std::string(6000, 'n') + "\"/></Config>");
-        ASSERT_TRUE(c.save(path, 100));
-        ASSERT_GT(ReadFileText(path).size(), 5000u) << "the file must be larger than the full disk takes";
+        const bool saved = c.save(path, 100);
+        EXPECT_TRUE(saved);
+        EXPECT_GT(ReadFileText(path).size(), 5000u) << "the file must be larger than the full disk takes";
+        if (!saved || ReadFileText(path).size() <= 5000u)
+            continue;
         const std::string before = ReadFileText(path);
         const std::string failure = RunInChild(
             [&]() -> std::string
@@ -501,15 +514,18 @@ TEST(SceneProcess, AFaultInEachStageIsLoggedAndEndsWithTheStage)
         const std::string folder = UserFolder(home);
         std::filesystem::create_directories(folder);
         // The player's files as a previous run left them.
+        bool written = false;
         {
             CProfiles profiles(folder + "Profiles.xml");
             profiles.AddProfile("Ann");
             profiles.SetActive("Ann");
-            ASSERT_TRUE(profiles.Save());
             CHiscores hiscores(folder + "Hiscores.xml");
             hiscores.AddChampion(hkScore, HiscoreResult{"Ann", 1234});
-            ASSERT_TRUE(hiscores.Save());
+            written = profiles.Save() && hiscores.Save();
         }
+        EXPECT_TRUE(written) << "the player's files were not written";
+        if (!written)
+            continue;
         const std::string profiles = ReadFileText(folder + "Profiles.xml");
         const std::string hiscores = ReadFileText(folder + "Hiscores.xml");
 
@@ -517,12 +533,15 @@ TEST(SceneProcess, AFaultInEachStageIsLoggedAndEndsWithTheStage)
         if (stage != 4)
             hook += ",fault-stage=" + std::to_string(stage);
         GameProcess game(home.Path(), hook, [] { dup2(1, 2); }); // the test reads standard error too
-        ASSERT_GT(game.Pid(), 0);
+        if (!Started(game))
+            continue;
         if (stage == 4)
         {
             // Once the service runs, the fault comes from outside.
-            ASSERT_EQ(game.ReadLine("ready"), "");
-            ASSERT_TRUE(game.IsRunning());
+            const bool ready = game.ReadLine("ready").empty() && game.IsRunning();
+            EXPECT_TRUE(ready) << "the save service did not come up";
+            if (!ready)
+                continue;
             kill(game.Pid(), SIGSEGV);
         }
         game.CloseInput();
@@ -562,20 +581,22 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
         std::string folder;
         int stage;
         const char* told;
+        // A failure the program met, logged as a crash; else a stop the game knows, logged as one.
+        bool crash;
     };
     const Case cases[] = {
         {"damaged game data", "", nullptr, damaged.File("kelmirane"), damaged.Path(), 1,
-         "The game's data is damaged or missing."},
+         "The game's data is damaged or missing.", true},
         {"too little memory", "memory-stage=3", nullptr, KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 3,
-         "There is not enough memory to run the game."},
+         "There is not enough memory to run the game.", true},
         {"no display", "",
          []
          {
              setenv("SDL_VIDEODRIVER", "x11", 1);
              unsetenv("DISPLAY");
          },
-         KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2,
-         "The game cannot open its window: no display was found."},
+         KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2, "The game cannot open its window: no display was found.",
+         false},
         // SDL would fall back on a driver that draws nowhere, and the game would run unseen.
         {"no display and no driver asked for", "",
          []
@@ -584,8 +605,8 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
              unsetenv("DISPLAY");
              unsetenv("WAYLAND_DISPLAY");
          },
-         KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2,
-         "The game cannot open its window: no display was found."},
+         KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2, "The game cannot open its window: no display was found.",
+         false},
     };
     for (const Case& c : cases)
     {
@@ -601,7 +622,8 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
                     c.inChild();
             },
             c.program, c.folder);
-        ASSERT_GT(game.Pid(), 0);
+        if (!Started(game))
+            continue;
         game.CloseInput();
         EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(1)), c.stage);
         const std::string told = game.Output(1000);
@@ -609,9 +631,16 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
                             "\nThe details are in the log: " + folder + "log.html\n"),
                   std::string::npos)
             << told;
-        EXPECT_NE(
-            ReadFileText(folder + "log.html").find("Application crushed on stage " + std::to_string(c.stage)),
-            std::string::npos);
+        const std::string log = ReadFileText(folder + "log.html");
+        const std::string stage = std::to_string(c.stage);
+        EXPECT_NE(log.find(c.crash ? "Application crushed on stage " + stage + "."
+                                   : "Application stopped on stage " + stage + ": " + c.told),
+                  std::string::npos)
+            << log;
+        if (!c.crash)
+        {
+            EXPECT_EQ(log.find("rush"), std::string::npos) << "a stop logged as a crash:\n" << log;
+        }
     }
 }
 
@@ -685,17 +714,21 @@ TEST(SceneProcess, ARequestToEndTheGameClosesItsStopMessageAtOnce)
         SCOPED_TRACE(c.what);
         TempDir home;
         GameProcess game(home.Path(), "stop-box", nullptr, "", c.folder);
-        ASSERT_GT(game.Pid(), 0);
+        if (!Started(game))
+            continue;
         int box = 0;
         int drawer = 0;
         const std::string shown = game.ReadLine("box");
-        ASSERT_EQ(std::sscanf(shown.c_str(), "%d %d", &box, &drawer), 2) << "no stop box: " << shown;
+        const bool boxShown = std::sscanf(shown.c_str(), "%d %d", &box, &drawer) == 2;
+        EXPECT_TRUE(boxShown) << "no stop box: " << shown;
+        if (!boxShown)
+            continue;
         EXPECT_NE(ReadFileText(UserFolder(home) + "log.html")
                       .find("Application crushed on stage " + std::to_string(c.stage)),
                   std::string::npos);
         // The box waits for the player as long as it takes.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        ASSERT_TRUE(game.IsRunning() && Runs(box) && Runs(drawer));
+        EXPECT_TRUE(game.IsRunning() && Runs(box) && Runs(drawer));
 
         const auto asked = std::chrono::steady_clock::now();
         kill(game.Pid(), c.signal);
@@ -726,11 +759,15 @@ TEST(SceneProcess, ALogOutInEachStageOfTheStartEndsTheGameCleanly)
         CProfiles written(folder + "Profiles.xml");
         written.AddProfile("Ann");
         written.SetActive("Ann");
-        ASSERT_TRUE(written.Save());
+        const bool saved = written.Save();
+        EXPECT_TRUE(saved) << "the player's profiles were not written";
+        if (!saved)
+            continue;
 
         const auto started = std::chrono::steady_clock::now();
         GameProcess game(home.Path(), "end-stage=" + std::to_string(stage));
-        ASSERT_GT(game.Pid(), 0);
+        if (!Started(game))
+            continue;
         game.CloseInput();
         EXPECT_EQ(game.Wait(), 0);
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
@@ -771,21 +808,26 @@ TEST(SceneProcess, AFaultInTheSceneLoopIsToldAndEndsWithStageFour)
         TempDir home;
         const std::string folder = UserFolder(home);
         std::filesystem::create_directories(folder);
-        {
-            CHiscores hiscores(folder + "Hiscores.xml");
-            hiscores.AddChampion(hkScore, HiscoreResult{"Ann", 1234});
-            ASSERT_TRUE(hiscores.Save());
-        }
+        CHiscores written(folder + "Hiscores.xml");
+        written.AddChampion(hkScore, HiscoreResult{"Ann", 1234});
+        const bool saved = written.Save();
+        EXPECT_TRUE(saved) << "the hiscores were not written";
+        if (!saved)
+            continue;
         const std::string hiscores = ReadFileText(folder + "Hiscores.xml");
         GameProcess game(home.Path(), c.hook, [] { dup2(1, 2); }); // the test reads standard error too
-        ASSERT_GT(game.Pid(), 0);
+        if (!Started(game))
+            continue;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        while (ReadFileText(folder + "log.html").find("Entering MENU loop...") == std::string::npos)
-        {
-            ASSERT_TRUE(game.IsRunning()) << "the game ended before its menu";
-            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no menu within two minutes";
+        bool inMenu = false;
+        while (!(inMenu =
+                     ReadFileText(folder + "log.html").find("Entering MENU loop...") != std::string::npos) &&
+               game.IsRunning() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        EXPECT_TRUE(inMenu) << (game.IsRunning() ? "no menu within two minutes"
+                                                 : "the game ended before its menu");
+        if (!inMenu)
+            continue;
         c.fault(game);
         EXPECT_EQ(game.Wait(), 4);
 
@@ -950,7 +992,8 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
         bool homeIsAFile;
         // A text the log (or the output, where the log goes when it cannot be written) must hold.
         const char* seen;
-        // The disk takes no writes: a save may fail. Anywhere else every save reaches the disk.
+        // The disk takes no writes: every save fails, the one at the end among them, which the game tells
+        // and ends with the saving stage's number. Anywhere else every save reaches the disk.
         bool savesFail = false;
         // The hooks of the tests' build of the game; none: the shipped game.
         const char* hook = "";
@@ -1178,7 +1221,8 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
         std::chrono::steady_clock::duration took{};
         const int code = Terminate(game, &took);
         const std::string seen = LogAndOutput(game, log, 0);
-        EXPECT_EQ(code, 0) << seen;
+        EXPECT_EQ(code, c.savesFail ? 5 : 0) << seen;
+        EXPECT_EQ(seen.find("Progress not saved: ") != std::string::npos, c.savesFail) << seen;
         EXPECT_LT(took, std::chrono::seconds(5)) << "SIGTERM took that long to end the game";
         EXPECT_NE(seen.find("Application finished."), std::string::npos) << seen;
         EXPECT_NE(seen.find(c.seen), std::string::npos) << seen;
@@ -1233,6 +1277,72 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
     {
         SCOPED_TRACE(c.what);
         start(c);
+    }
+}
+
+// A save at the end of the game that fails (here the rename into place, with a folder put in the profiles
+// file's place while the game runs) is told on standard error and in the log, naming the folder, and the
+// game ends with the number of the stage that saves; what is in the file's place stays.
+TEST(SceneProcess, ASaveThatFailsAtTheEndIsToldAndEndsWithTheSavingStage)
+{
+    namespace fs = std::filesystem;
+    TempDir home;
+    const std::string folder = UserFolder(home);
+    fs::create_directories(folder);
+    WritePlayerFiles(folder);
+    const std::string hiscores = ReadFileText(folder + "Hiscores.xml");
+    GameProcess game(home.Path(), "", [] { dup2(1, 2); }); // the test reads standard error too
+    ASSERT_TRUE(Started(game));
+    const std::string log = folder + "log.html";
+    if (!AwaitFirstFrame(game, log))
+        return;
+    fs::remove(folder + "Profiles.xml");
+    fs::create_directory(folder + "Profiles.xml");
+    WriteFileText(folder + "Profiles.xml/notes.txt", "the player's notes");
+
+    EXPECT_EQ(Terminate(game), 5) << LogAndOutput(game, log, 0);
+    const std::string output = game.Output(0);
+    EXPECT_NE(output.find("Progress not saved: The game cannot save into this folder: " + folder + "\n"),
+              std::string::npos)
+        << output;
+    const std::string logged = ReadFileText(log);
+    EXPECT_NE(logged.find("Exit game: " + folder + "Profiles.xml was not saved."), std::string::npos)
+        << logged;
+    EXPECT_NE(logged.find("Application finished."), std::string::npos) << logged;
+    EXPECT_EQ(ReadFileText(folder + "Profiles.xml/notes.txt"), "the player's notes");
+    EXPECT_EQ(ReadFileText(folder + "Hiscores.xml"), hiscores);
+}
+
+// A fault while the log goes to standard error (a pipe or a folder in its place) writes its crash rows there,
+// where the player's message says the details are.
+TEST(SceneProcess, AFaultWithTheLogOnStandardErrorWritesItsDetailsThere)
+{
+    namespace fs = std::filesystem;
+    const std::pair<const char*, std::function<void(const std::string&)>> cases[] = {
+        {"a pipe in the log's place", [](const std::string& log) { mkfifo(log.c_str(), 0644); }},
+        {"a folder in the log's place", [](const std::string& log) { fs::create_directory(log); }},
+    };
+    for (const auto& [what, block] : cases)
+    {
+        SCOPED_TRACE(what);
+        TempDir home;
+        const std::string folder = UserFolder(home);
+        fs::create_directories(folder);
+        const std::string log = folder + "log.html";
+        block(log);
+        GameProcess game(home.Path(), "", [] { dup2(1, 2); }); // the test reads standard error too
+        if (!Started(game) || !AwaitFirstFrame(game, log))
+            continue;
+        kill(game.Pid(), SIGSEGV);
+        EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(1)), 4);
+        const std::string output = game.Output(0);
+        EXPECT_NE(output.find("crash  Crush with exception raised: Access violation at 0: Bad read on 0 ("),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find("Kelmirane stopped: A fault in the program stopped the game. The details were "
+                              "written to standard error.\n"),
+                  std::string::npos)
+            << output;
     }
 }
 
@@ -1484,11 +1594,12 @@ TEST(SceneProcess, TheInstalledGameReadsItsDataFromItsPrefixAndKeepsThePlayersFi
                 }
             },
             installed + "/bin/kelmirane", elsewhere);
-        ASSERT_GT(game.Pid(), 0);
+        if (!Started(game))
+            continue;
         const std::string folder = withHome ? home + "/.local/share/Vornel/Kelmirane/" : elsewhere + "/";
         const std::string log = folder + "log.html";
         if (!AwaitFirstFrame(game, log))
-            return;
+            continue;
         EXPECT_EQ(Terminate(game), 0) << LogAndOutput(game, log, 0);
         const std::string seen = LogAndOutput(game, log, 0);
         EXPECT_NE(seen.find("Data folder: " + fs::canonical(data).string()), std::string::npos) << seen;

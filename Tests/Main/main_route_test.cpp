@@ -737,7 +737,8 @@ TEST_F(SceneNotices, AReadOnlyUserFolderIsToldOnceAndAgainOnlyAfterASaveWorked)
             player.Idle(20);
         }
     };
-    EXPECT_EQ(Play(goal, 3000, think), 0);
+    // The save at the end fails too: the game ends with the number of the stage that saves.
+    EXPECT_EQ(Play(goal, 3000, think), 5);
     readOnly.Restore();
     EXPECT_EQ(beforeSuccess, 1u) << "failing saves after the first told nothing new";
     EXPECT_EQ(goal.notices, (std::vector<std::string>{expected, expected}));
@@ -758,7 +759,8 @@ TEST_F(SceneNotices, DamagedFilesTheGameMustLeaveAloneAreToldAsASaveThatFailed)
     LogWatch log;
     Goal goal;
     goal.quit_after_notice = true;
-    EXPECT_EQ(Play(goal, 3000), 0);
+    // The profiles are not saved at the end either: the game ends with the number of the stage that saves.
+    EXPECT_EQ(Play(goal, 3000), 5);
     readOnly.Restore();
     const std::string told =
         "Progress not saved|The game cannot save: this folder is read-only:|" + FolderForNotice(userFolder);
