@@ -218,7 +218,7 @@ void CGameScene::OnEnter()
     _pause_at_entry = false;
 }
 
-void CGameScene::OnLeave()
+void CGameScene::StoreProgress()
 {
     CGameSlot& slot = Slot();
     // Without a loaded level the field has nothing to store, and the slot keeps the level it had.
@@ -226,6 +226,11 @@ void CGameScene::OnLeave()
         _field.SaveState(slot.saved_level);
     else if (_level_loaded)
         slot.saved_level.Clear();
+}
+
+void CGameScene::OnLeave()
+{
+    StoreProgress();
     if (!_level_held)
         DestroyLevel();
     FadeOutMusic();

@@ -42,6 +42,7 @@ public:
     void Destroy() override;
     void OnEnter() override;
     void OnLeave() override;
+    void StoreProgress() override;
     void AfterFrame() override;
     void OnKeyDown(int virtualKey) override;
     void OnFrame() override;

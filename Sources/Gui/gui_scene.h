@@ -39,6 +39,9 @@ public:
 
     virtual void OnEnter() {}
     virtual void OnLeave() {}
+    // Puts what the player did in the scene into the player record, as leaving it does, and nothing else:
+    // nothing is drawn, heard or released, so it also serves a scene whose display is gone.
+    virtual void StoreProgress() {}
     // Called at the first idle pass after a drawn tick: the scenes handle the mouse here.
     virtual void AfterFrame() {}
     virtual void OnKeyDown(int virtualKey) { (void)virtualKey; }

@@ -118,7 +118,9 @@ bool CAppGame::Run()
 {
     if (!_logo_scene)
         return false;
+    _running = _logo_scene.get();
     const int result = _logo_scene->Run();
+    _running = nullptr;
     // The logo's next alias is not read: the loop always starts where RunGame says.
     _exit_code = result == seNextScene ? RunGame() : ExitCodeOf(result);
     return false;
@@ -164,7 +166,9 @@ EAppExitCode CAppGame::RunGame()
             if (scene != _game_scene && g_GameScene)
                 g_GameScene->DropPauseAtEntry();
 
+            _running = scene;
             const int result = scene->Run();
+            _running = nullptr;
             if (result != seNextScene)
                 return ExitCodeOf(result);
 
@@ -181,6 +185,7 @@ EAppExitCode CAppGame::RunGame()
     }
     catch (...)
     {
+        _running = nullptr;
         ReportCrash("CAppGame::RunGame", 0);
         return aecCrashed;
     }
@@ -282,6 +287,21 @@ bool CAppGame::Shutdown()
         GetLog().ErrorBold("Exit game: application crushed by program bug.");
         break;
     }
+    return SavePlayersFiles();
+}
+
+bool CAppGame::KeepGameAfterDisplayLoss()
+{
+    GetLog().Info("%s", "");
+    GetLog().ErrorBold("Exit game: the display was lost.");
+    // A scene that crashed may have stopped in the middle of changing the game: it stores nothing.
+    if (_running && _exit_code != aecCrashed)
+        _running->StoreProgress();
+    return SavePlayersFiles();
+}
+
+bool CAppGame::SavePlayersFiles()
+{
     // The player's game is kept on every way out the loop knows of, a failure among them; only a crash,
     // which may have stopped in the middle of changing it, leaves the files as they were.
     bool saved = true;

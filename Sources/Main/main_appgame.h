@@ -38,6 +38,10 @@ public:
     // Logs how the game ended and saves the player's files; false when one of them could not be saved.
     bool Shutdown();
     void ReleaseScenes();
+    // The display went away under the game: what the player did in the running scene is stored as leaving
+    // it stores it, and the player's files are saved as the shut-down saves them. Nothing is drawn, heard or
+    // released, and the scenes are left as they are. False when one of the files could not be saved.
+    bool KeepGameAfterDisplayLoss();
 
     EAppExitCode GetExitCode() const { return _exit_code; }
     CEpisodeProgress& GetProgress() { return _progress; }
@@ -59,10 +63,14 @@ private:
     bool StartGame(std::string& wanted);
     // The city's shop opens as after a level, the level scene its caller.
     void SendToCity(std::string& wanted);
+    // The player's game into the profiles and the player's files to the disk, on every end but a crash.
+    bool SavePlayersFiles();
 
     CEpisodeProgress _progress;
     EAppExitCode _exit_code = aecStrange;
     std::shared_ptr<AScene> _logo_scene;
+    // The scene whose loop runs now; null between the scenes.
+    AScene* _running = nullptr;
     AScene* _menu_scene = nullptr;
     AScene* _game_scene = nullptr;
     AScene* _city_scene = nullptr;

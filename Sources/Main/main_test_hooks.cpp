@@ -154,6 +154,7 @@ TestHooks ParseTestHooks(const std::string& text)
     const std::string memoryStage = "memory-stage=";
     const std::string textureList = "texture-list=";
     const std::string endStage = "end-stage=";
+    const std::string hangUpStage = "hangup-stage=";
     std::size_t start = 0;
     while (start <= text.size())
     {
@@ -175,6 +176,8 @@ TestHooks ParseTestHooks(const std::string& text)
             hooks.faultStage = StageNumber(hook.substr(faultStage.size()));
         else if (hook.rfind(endStage, 0) == 0)
             hooks.endStage = StageNumber(hook.substr(endStage.size()));
+        else if (hook.rfind(hangUpStage, 0) == 0)
+            hooks.hangUpStage = StageNumber(hook.substr(hangUpStage.size()));
         else if (hook.rfind(memoryStage, 0) == 0)
             hooks.memoryStage = StageNumber(hook.substr(memoryStage.size()));
         start = end + 1;
@@ -196,12 +199,15 @@ void RaiseTestFault()
 StageHooks MakeStageHooks(const TestHooks& hooks)
 {
     StageHooks steps;
-    if (hooks.faultStage != 0 || hooks.endStage != 0 || hooks.memoryStage != 0 || hooks.sceneFault)
-        steps.atStageStart = [fault = hooks.faultStage, end = hooks.endStage, memory = hooks.memoryStage,
-                              sceneFault = hooks.sceneFault](int current)
+    if (hooks.faultStage != 0 || hooks.endStage != 0 || hooks.hangUpStage != 0 || hooks.memoryStage != 0 ||
+        hooks.sceneFault)
+        steps.atStageStart = [fault = hooks.faultStage, end = hooks.endStage, hangUp = hooks.hangUpStage,
+                              memory = hooks.memoryStage, sceneFault = hooks.sceneFault](int current)
         {
             if (current == end)
                 std::raise(SIGTERM);
+            if (current == hangUp)
+                std::raise(SIGHUP);
             if (current == fault)
                 RaiseTestFault();
             if (current == memory)

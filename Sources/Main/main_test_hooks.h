@@ -9,6 +9,7 @@
 // KelMain; without it that build runs as the game does. It holds hooks separated by commas:
 //   "fault-stage=N"  a memory fault is raised at the start of stage N (1 to 7), as a bug there would;
 //   "end-stage=N"    SIGTERM reaches the game at the start of stage N (1 to 7), as a log-out there would;
+//   "hangup-stage=N" SIGHUP reaches the game at the start of stage N (1 to 7), as a closed terminal would;
 //   "memory-stage=N" stage N (1 to 7) runs out of memory at its start;
 //   "save-loop"      stages 3 and 4 load the player's files and then serve the kill test (RunSaveService);
 //   "texture-list=P" when the game's loop ends, the picture files it loaded are written to the file P, one a
@@ -22,6 +23,7 @@ struct TestHooks
 {
     int faultStage = 0;
     int endStage = 0;
+    int hangUpStage = 0;
     int memoryStage = 0;
     bool saveLoop = false;
     bool sceneFault = false;

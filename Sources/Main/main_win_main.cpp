@@ -31,6 +31,7 @@
 #include "Platform/plat_fault.h"
 #include "Platform/plat_input.h"
 #include "Platform/plat_report.h"
+#include "Platform/plat_session.h"
 #include "Platform/plat_system.h"
 #include "Platform/plat_window.h"
 
@@ -60,6 +61,7 @@ enum class EStopCause
     kMemory,
     kDisplay,
     kFault,
+    kDisplayLost,
 };
 
 const char* const kStopTitle = "Kelmirane stopped";
@@ -102,6 +104,8 @@ StopWords WhatStopped(EStopCause cause)
         return {"sStartFailDisplay", "The game cannot open its window: no display was found."};
     case EStopCause::kFault:
         return {"sStartFailFault", "A fault in the program stopped the game."};
+    case EStopCause::kDisplayLost:
+        return {"sStopDisplayLost", "The game lost its display and stopped."};
     }
     return {"sStartFailData", "The game's data is damaged or missing."};
 }
@@ -495,6 +499,29 @@ void ShutDown(GameRun& run, plat::InstanceLock& instance)
     run.globals.reset();
 }
 
+// The display went away under the game (its X server ended at a log-out), inside whatever call of the window
+// found it. Nothing can be shown any more, but the player's files need no display: while the scenes run the
+// player's game is saved as a log-out saves it. The player reads on standard error that the display was lost;
+// the exit code is the running stage's, as for a stage that stopped.
+int EndOnDisplayLoss(GameRun& run)
+{
+    const int stage = std::max(plat::GetFaultStage(), 1);
+    try
+    {
+        GetLog().Error("Error: the display was lost in stage %d; the game ends.", stage);
+        if (stage == kGameStage && run.ok && run.app && !run.app->KeepGameAfterDisplayLoss())
+            TellUnsavedFiles();
+        const std::string told =
+            StopLabel("sStartFailTitle", kStopTitle) + ": " + DescribeStop(EStopCause::kDisplayLost);
+        std::fprintf(stderr, "%s\n", told.c_str());
+    }
+    catch (...)
+    {
+        ReportCrash("WinMain", stage);
+    }
+    return stage;
+}
+
 } // namespace
 
 int KelMain(int argc, char** argv, const StageHooks& hooks)
@@ -502,6 +529,8 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
     const std::uint64_t started = plat::GetPerfCounter();
     // A log-out while the game starts ends it cleanly at its first frame, whatever stage it is in.
     plat::HoldEndRequestsUntilTheWindow();
+    // A hang-up (the terminal the game was started from closed) is a log-out too.
+    plat::EndOnHangUp();
     g_stageHooks = hooks;
     // A run tells the player of its own failed saves only.
     ResetSaveWatch();
@@ -516,9 +545,11 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
     ClearSaveLeftovers();
 
     GameRun run;
+    plat::SetDisplayLostHandler([&run] { return EndOnDisplayLoss(run); });
     StartUp(run, commandLine, started);
     Play(run);
     ShutDown(run, instance);
+    plat::SetDisplayLostHandler(nullptr);
     const bool stopped = g_stop.stopped;
     ShowStopMessage();
     if (stopped)

@@ -180,9 +180,22 @@ void CMenuScene::StartMusic()
         g_SoundManager->PlayMusic(_music, kMusicFadeMs, 100);
 }
 
+bool CMenuScene::ShowsAnotherGame() const
+{
+    return g_User && g_User->GetSlot().alias != kCurrentGame && g_Profiles && g_Profiles->HasActive();
+}
+
+void CMenuScene::StoreProgress()
+{
+    // The menu may show another of the player's saved games (the best city): the game in progress is the one
+    // the player record keeps.
+    if (ShowsAnotherGame())
+        g_User->LoadFromProfile(g_Profiles->GetProfile(g_Profiles->GetActive()), kCurrentGame);
+}
+
 void CMenuScene::OnLeave()
 {
-    if (g_User && g_User->GetSlot().alias != kCurrentGame && g_Profiles && g_Profiles->HasActive())
+    if (ShowsAnotherGame())
         LoadActiveGame(kCurrentGame, false);
     if (g_SoundManager)
         g_SoundManager->FadeMusic(_music, kMusicFadeMs, 0);

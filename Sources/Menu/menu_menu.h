@@ -61,6 +61,7 @@ public:
     void Destroy() override;
     void OnEnter() override;
     void OnLeave() override;
+    void StoreProgress() override;
     void AfterFrame() override;
     void OnKeyDown(int virtualKey) override;
     void OnFrame() override;
@@ -98,6 +99,8 @@ private:
     void SaveCurrentGame();
     // The active profile's game in the player record, with both notifications.
     void LoadActiveGame(const char* alias, bool profile_changed);
+    // The player record holds a saved game of the active player other than the one in progress.
+    bool ShowsAnotherGame() const;
     // After the profile list was left: a player whose profile was deleted takes the active one.
     void FollowDeletedProfile();
     void PrepareNewGame();

@@ -66,7 +66,7 @@ void EndBoxGroup(int)
     };
     end.sa_handler = &EndBoxGroup;
     sigemptyset(&end.sa_mask);
-    for (int signal : {SIGTERM, SIGINT})
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
         sigaction(signal, &end, nullptr);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != game)
@@ -74,6 +74,7 @@ void EndBoxGroup(int)
     sigset_t open = mask;
     sigdelset(&open, SIGTERM);
     sigdelset(&open, SIGINT);
+    sigdelset(&open, SIGHUP);
     sigprocmask(SIG_SETMASK, &open, nullptr);
     if (BoxStandIn())
         BoxStandIn()(title, text);
@@ -90,6 +91,7 @@ void ShowStopBox(const std::string& title, const std::string& text)
     sigemptyset(&ends);
     sigaddset(&ends, SIGTERM);
     sigaddset(&ends, SIGINT);
+    sigaddset(&ends, SIGHUP);
     // The box's end wakes the wait too.
     sigset_t wakes = ends;
     sigaddset(&wakes, SIGCHLD);
@@ -100,9 +102,10 @@ void ShowStopBox(const std::string& title, const std::string& text)
     };
     note.sa_handler = &NoteBoxEndRequest;
     sigemptyset(&note.sa_mask);
-    struct sigaction before[2]{};
+    struct sigaction before[3]{};
     sigaction(SIGTERM, &note, &before[0]);
     sigaction(SIGINT, &note, &before[1]);
+    sigaction(SIGHUP, &note, &before[2]);
     sigset_t mask;
     pthread_sigmask(SIG_BLOCK, &wakes, &mask);
 
@@ -126,7 +129,7 @@ void ShowStopBox(const std::string& title, const std::string& text)
             const timespec wait{0, 250 * 1000 * 1000};
             siginfo_t info;
             const int woken = closed ? 0 : sigtimedwait(&wakes, &info, &wait);
-            if (woken == SIGTERM || woken == SIGINT)
+            if (woken == SIGTERM || woken == SIGINT || woken == SIGHUP)
                 g_boxEndRequested = 1;
         }
         if (!closed)
@@ -144,6 +147,7 @@ void ShowStopBox(const std::string& title, const std::string& text)
         continue;
     sigaction(SIGTERM, &before[0], nullptr);
     sigaction(SIGINT, &before[1], nullptr);
+    sigaction(SIGHUP, &before[2], nullptr);
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 

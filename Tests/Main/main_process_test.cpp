@@ -706,6 +706,7 @@ TEST(SceneProcess, ARequestToEndTheGameClosesItsStopMessageAtOnce)
     const Case cases[] = {
         {"a damaged package, SIGTERM", package.Path(), 1, SIGTERM, 1},
         {"a damaged package, SIGINT", package.Path(), 1, SIGINT, 1},
+        {"a damaged package, SIGHUP", package.Path(), 1, SIGHUP, 1},
         {"a damaged settings file, SIGTERM", settings.Path(), 3, SIGTERM, 3},
         {"a damaged settings file, SIGKILL", settings.Path(), 3, SIGKILL, 128 + SIGKILL},
     };
@@ -1678,5 +1679,55 @@ TEST(SceneProcess, APlayersFileHoldingMoreThanTheGameKeepsOutlivesAKillAtTheMenu
         const std::vector<std::string> copies = MovedAside(folder);
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_TRUE(ReadFileText(folder + copies.front()) == whole) << "the whole file, byte for byte";
+    }
+}
+
+// A hang-up (SIGHUP: the terminal the game was started from closed) ends the game as a log-out does, while it
+// starts, before its window can hear it, and once it runs: exit code 0, the end logged, the player's files
+// kept through the shut-down's saves.
+TEST(SceneProcess, AHangUpEndsTheGameAsALogOutDoes)
+{
+    struct Case
+    {
+        const char* what;
+        const char* hook;
+    };
+    const Case cases[] = {
+        {"in the first stage", "hangup-stage=1"},
+        {"at the first frame", ""},
+    };
+    const auto hangUp = [](const Case& c)
+    {
+        TempDir home;
+        const std::string folder = UserFolder(home);
+        std::filesystem::create_directories(folder);
+        WritePlayerFiles(folder);
+        GameProcess game(home.Path(), c.hook,
+                         []
+                         {
+                             dup2(1, 2); // the test reads standard error too
+                             // A game started from a terminal, which the hang-up reaches.
+                             std::signal(SIGHUP, SIG_DFL);
+                         });
+        ASSERT_GT(game.Pid(), 0);
+        const std::string log = folder + "log.html";
+        if (*c.hook == '\0')
+        {
+            ASSERT_TRUE(AwaitFirstFrame(game, log));
+            EXPECT_EQ(kill(game.Pid(), SIGHUP), 0);
+        }
+        EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(2)), 0);
+        const std::string seen = LogAndOutput(game, log, 0);
+        EXPECT_NE(seen.find("Exit game: shutdown by user break."), std::string::npos) << seen;
+        EXPECT_NE(seen.find("Application finished."), std::string::npos) << seen;
+        for (const char* name : kPlayerFiles)
+        {
+            EXPECT_TRUE(HoldsTheStoredValue(name, folder + name)) << name;
+        }
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        hangUp(c);
     }
 }

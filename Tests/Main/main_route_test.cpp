@@ -16,7 +16,9 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_helpers.h"
@@ -1031,3 +1033,152 @@ TEST_P(Route, FortyLevelsLeaveTheGameHoldingWhatItHeldAfterFour)
 INSTANTIATE_TEST_SUITE_P(Languages, Route, testing::Values(0, 1),
                          [](const testing::TestParamInfo<int>& language)
                          { return std::string(kLanguageNames[language.param]); });
+
+namespace
+{
+
+// An X server of the test's own (Xvfb) on a display number it finds free itself; it ends with the object.
+class TestDisplay
+{
+public:
+    TestDisplay()
+    {
+        int number[2];
+        if (pipe(number) != 0)
+            return;
+        _pid = fork();
+        if (_pid == 0)
+        {
+            close(number[0]);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            const std::string fd = std::to_string(number[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(number[1]);
+        // The server writes its number once it takes connections.
+        std::string digits;
+        char c = 0;
+        while (_pid > 0 && read(number[0], &c, 1) == 1 && c != '\n')
+            digits += c;
+        close(number[0]);
+        if (!digits.empty())
+            _name = ":" + digits;
+    }
+    ~TestDisplay()
+    {
+        if (_pid <= 0)
+            return;
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+    }
+    TestDisplay(const TestDisplay&) = delete;
+    TestDisplay& operator=(const TestDisplay&) = delete;
+
+    // The display's name for DISPLAY; empty when no server could be started.
+    const std::string& Name() const { return _name; }
+    // Ends the server as a log-out ends it.
+    void End() const { kill(_pid, SIGTERM); }
+
+private:
+    pid_t _pid = -1;
+    std::string _name;
+};
+
+using SceneRouteDeathTest = GameRoute;
+
+} // namespace
+
+// The desktop session ends under a level in play: a hang-up (the terminal the game was started from closed)
+// ends the game as a log-out does, with 0; the display going away (its X server ended) ends it with the scene
+// stage's 4 and a line on standard error. Either way the profiles file holds the level as the player left it:
+// the score and the moves at that moment, and the field.
+TEST_F(SceneRouteDeathTest, TheSessionEndingUnderALevelInPlayKeepsWhatThePlayerDidThere)
+{
+    GTEST_FLAG_SET(death_test_style, "fast"); // the child plays in this process's user folder
+    struct Case
+    {
+        const char* what;
+        bool display;
+        int code;
+        const char* told;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a hang-up", false, 0, "", "Exit game: shutdown by user break."},
+        {"the display lost", true, 4, "Kelmirane stopped: The game lost its display and stopped\\.",
+         "Exit game: the display was lost."},
+    };
+    const auto play = [&](const Case& c)
+    {
+        SetUp();
+        std::optional<TestDisplay> display;
+        if (c.display)
+        {
+            display.emplace();
+            ASSERT_FALSE(display->Name().empty()) << "Xvfb could not be started";
+        }
+        const std::string folder = GetUserDataDir().path;
+        WriteFileText(folder + "Config.xml", "<Config><Options windowed=\"1\"/></Config>");
+        const std::string record = folder + "at-the-end.txt";
+        std::remove(record.c_str());
+        LogWatch log;
+        Goal goal;
+        goal.levels = 1;
+        const auto think = [&](RoutePlayer& player)
+        {
+            if (goal.quitting)
+                return;
+            if (goal.drags < 2 || GetGameScene()->GetMode() != gmPlay || FindChain().empty())
+            {
+                Think(player, goal);
+                return;
+            }
+            // The chains have settled: what the player has done is noted, and the session ends.
+            goal.quitting = true;
+            WriteFileText(record,
+                          std::to_string(g_User->GetSlot().score) + " " +
+                              std::to_string(GetGameScene()->GetField().GetStatistics().stats.n_moves));
+            if (display)
+                display->End();
+            else
+                kill(getpid(), SIGHUP);
+        };
+        EXPECT_EXIT(
+            {
+                // A game started from a terminal, which the hang-up reaches.
+                std::signal(SIGHUP, SIG_DFL);
+                if (display)
+                {
+                    setenv("DISPLAY", display->Name().c_str(), 1);
+                    setenv("SDL_VIDEODRIVER", "x11", 1);
+                    setenv("SDL_RENDER_DRIVER", "software", 1);
+                }
+                std::exit(Play(goal, 20000, think));
+            },
+            testing::ExitedWithCode(c.code), c.told);
+
+        int score = -1;
+        int moves = -1;
+        ASSERT_EQ(std::sscanf(ReadFileText(record).c_str(), "%d %d", &score, &moves), 2)
+            << "the level was never played";
+        EXPECT_GT(score, 0);
+        CProfiles saved(folder + "Profiles.xml");
+        ASSERT_TRUE(saved.Load() && saved.HasProfile(kPlayerName));
+        const CGameSlot slot = saved.GetProfile(kPlayerName).GetGame("current_game");
+        EXPECT_EQ(slot.play_state, upsLevelPlaying);
+        EXPECT_EQ(slot.score, score);
+        EXPECT_TRUE(slot.saved_level.has_level);
+        EXPECT_EQ(slot.saved_level.stats.n_moves, moves);
+        EXPECT_FALSE(slot.saved_level.balls.empty());
+        EXPECT_TRUE(SeenInOrder(log, {c.logged, "Saving profiles"})) << c.logged;
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        play(c);
+    }
+}

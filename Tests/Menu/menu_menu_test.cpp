@@ -235,7 +235,7 @@ TEST_F(MenuSceneTest, TheBestCityIsOnlyLookedAtAndTheGameComesBackOnEveryWayOut)
     profiles.GetProfile("Ann").SetGame(best, "best_game");
     user.GetSlot().score = 10;
     menu.OnProfileChanged(user);
-    for (int way = 0; way < 3; ++way)
+    for (int way = 0; way < 4; ++way)
     {
         SCOPED_TRACE(way);
         Enter();
@@ -243,7 +243,8 @@ TEST_F(MenuSceneTest, TheBestCityIsOnlyLookedAtAndTheGameComesBackOnEveryWayOut)
         Click(menu.GetMainDialog().GetVictoryDialog(), "ID_GOLD");
         ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmBestCity; }));
         EXPECT_EQ(user.GetSlot().score, 99999);
-        // Esc, a click on the relax view, or leaving the scene at once.
+        // Esc, a click on the relax view, leaving the scene at once, or the display lost under it, where the
+        // scene only stores what the player did.
         if (way == 0)
             menu.OnKeyDown(vkEscape);
         else if (way == 1)
@@ -257,7 +258,10 @@ TEST_F(MenuSceneTest, TheBestCityIsOnlyLookedAtAndTheGameComesBackOnEveryWayOut)
         {
             ASSERT_TRUE(Until([&] { return menu.GetMode() == Menu::mmMain; }));
         }
-        menu.OnLeave();
+        if (way == 3)
+            menu.StoreProgress();
+        else
+            menu.OnLeave();
         EXPECT_EQ(user.GetSlot().alias, "current_game");
         EXPECT_EQ(user.GetSlot().score, 10);
     }

@@ -1,0 +1,77 @@
+#include "Platform/plat_session.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <utility>
+
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+namespace plat
+{
+
+namespace
+{
+
+void OnHangUp(int)
+{
+    // Raising a signal is async-signal-safe, and SIGTERM already has its answer in every phase of the run.
+    const int saved = errno;
+    std::raise(SIGTERM);
+    errno = saved;
+}
+
+DisplayLostHandler& LostHandler()
+{
+    static DisplayLostHandler handler;
+    return handler;
+}
+
+// The process whose handler it is; a forked copy has its own number.
+pid_t g_handlerOwner = 0;
+
+// Xlib's answer to a broken connection: it must never return, or Xlib ends the process itself.
+int OnDisplayLost(Display*)
+{
+    static bool lost = false;
+    static int code = 1;
+    if (!lost && getpid() == g_handlerOwner && LostHandler())
+    {
+        // A second loss found while the game answers the first ends the process with what it had.
+        lost = true;
+        code = LostHandler()();
+    }
+    std::fflush(nullptr);
+    _exit(code);
+}
+
+} // namespace
+
+void EndOnHangUp()
+{
+    // A game started to outlive its terminal (nohup) keeps ignoring the hang-up.
+    struct sigaction current
+    {
+    };
+    if (sigaction(SIGHUP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN)
+        return;
+    struct sigaction hangUp
+    {
+    };
+    hangUp.sa_handler = &OnHangUp;
+    // As the other requests to end: no SA_RESTART, so the request also cuts short a wait of the start.
+    hangUp.sa_flags = 0;
+    sigemptyset(&hangUp.sa_mask);
+    sigaction(SIGHUP, &hangUp, nullptr);
+}
+
+void SetDisplayLostHandler(DisplayLostHandler handler)
+{
+    LostHandler() = std::move(handler);
+    g_handlerOwner = getpid();
+    // The handler serves every display connection of the process, those opened later among them.
+    XSetIOErrorHandler(LostHandler() ? &OnDisplayLost : nullptr);
+}
+
+} // namespace plat
