@@ -105,8 +105,8 @@ bool TakeSaveNotice(SaveNotice& notice);
 void ResetSaveWatch();
 
 // Renames a file the game cannot use to "<path>.bad-YYYYMMDD-HHMMSS" (local time), adding "-2", "-3", ...
-// when that name is taken, so an earlier one is never replaced. Returns the new name, empty on failure with
-// errno holding the cause.
+// when that name is taken by anything, so nothing is ever replaced. Returns the new name, empty on failure
+// with errno holding the cause.
 std::string MoveFileAside(const std::string& path);
 // The package's form of a path: upper case, doubled backslashes collapsed.
 void NormalizePath(std::string& path);
