@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
+#include <cstring>
 #include <deque>
 #include <stdexcept>
 
@@ -210,8 +210,16 @@ bool WriteDiskFile(const std::string& path, const char* data, std::size_t size)
     const bool fits = size <= plat::kMaxWholeFileBytes;
     if (!fits)
         errno = EOVERFLOW;
-    const bool saved = fits && plat::WriteFileAtomic(target, data, size);
+    int unsynced = 0;
+    const bool saved = fits && plat::WriteFileAtomic(target, data, size, &unsynced);
     const int error = errno;
+    // The file is in place and the next start reads it: only a power loss before the disk catches up could
+    // bring back the old one.
+    if (saved && unsynced != 0)
+        GetLog().Warning(
+            "Warning: the folder of \"%s\" cannot be synced (%s); the save is in place, but a power "
+            "loss now could undo it.",
+            target.c_str(), std::strerror(unsynced));
     NoteSaveResult(target, saved, error);
     errno = error;
     return saved;
@@ -325,26 +333,6 @@ void ResetSaveWatch()
     Watch() = SaveWatch();
 }
 
-namespace
-{
-
-// "<from>.bad-YYYYMMDD-HHMMSS" (local time), with "-2", "-3", ... when that name is taken.
-std::string AsideName(const std::string& from)
-{
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
-    const std::string base = from + ".bad-" + stamp;
-    std::string to = base;
-    for (int n = 2; plat::PathExists(to); ++n)
-        to = base + "-" + std::to_string(n);
-    return to;
-}
-
-} // namespace
-
 std::string MoveFileAside(const std::string& path)
 {
     if (path.empty())
@@ -352,11 +340,7 @@ std::string MoveFileAside(const std::string& path)
         errno = EINVAL;
         return std::string();
     }
-    const std::string from = plat::ResolveDataPath(path);
-    const std::string to = AsideName(from);
-    if (std::rename(from.c_str(), to.c_str()) != 0)
-        return std::string();
-    return to;
+    return plat::MoveAside(plat::ResolveDataPath(path));
 }
 
 std::string CopyFileAside(const std::string& path, const char* data, std::size_t size)
@@ -366,7 +350,7 @@ std::string CopyFileAside(const std::string& path, const char* data, std::size_t
         errno = EINVAL;
         return std::string();
     }
-    const std::string to = AsideName(plat::ResolveDataPath(path));
+    const std::string to = plat::AsideName(plat::ResolveDataPath(path));
     if (!plat::WriteFileAtomic(to, data, size))
         return std::string();
     return to;

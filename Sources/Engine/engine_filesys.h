@@ -108,8 +108,8 @@ bool TakeSaveNotice(SaveNotice& notice);
 void ResetSaveWatch();
 
 // Renames a file the game cannot use to "<path>.bad-YYYYMMDD-HHMMSS" (local time), adding "-2", "-3", ...
-// when that name is taken, so an earlier one is never replaced. Returns the new name, empty on failure with
-// errno holding the cause.
+// when that name is taken by anything, so nothing is ever replaced. Returns the new name, empty on failure
+// with errno holding the cause.
 std::string MoveFileAside(const std::string& path);
 // Keeps a whole copy of a player's file the game is about to write over: `data`, the file's bytes as they
 // were read, goes through the safe write to a new file under the name MoveFileAside would give, and the file

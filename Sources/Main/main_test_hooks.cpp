@@ -170,6 +170,8 @@ TestHooks ParseTestHooks(const std::string& text)
             hooks.stopBox = true;
         else if (hook == "print-on-input")
             hooks.printOnInput = true;
+        else if (hook == "locks-refused")
+            hooks.locksRefused = true;
         else if (hook.rfind(textureList, 0) == 0)
             hooks.textureList = hook.substr(textureList.size());
         else if (hook.rfind(faultStage, 0) == 0)
@@ -219,6 +221,12 @@ StageHooks MakeStageHooks(const TestHooks& hooks)
         };
     if (hooks.stopBox)
         plat::SetStopBoxStandIn([](const std::string&, const std::string&) { RunStopBoxStandIn(); });
+    if (hooks.locksRefused)
+        plat::g_LockFile = [](int, int)
+        {
+            errno = ENOLCK;
+            return -1;
+        };
     if (hooks.printOnInput)
     {
         TickInput input = GetTickInput();

@@ -19,6 +19,8 @@
 //   "stop-box"       the stop message's box is a stand-in, display or not (RunStopBoxStandIn);
 //   "print-on-input" each line "print" on standard input presses the screenshot key for one drawn frame,
 //                    as the player's key would (the dummy video driver has no keyboard).
+//   "locks-refused"  the file system refuses the instance lock (flock fails with ENOLCK), as a network share
+//                    without a lock service does.
 struct TestHooks
 {
     int faultStage = 0;
@@ -29,6 +31,7 @@ struct TestHooks
     bool sceneFault = false;
     bool stopBox = false;
     bool printOnInput = false;
+    bool locksRefused = false;
     std::string textureList;
 };
 

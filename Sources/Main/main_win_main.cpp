@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -42,6 +43,9 @@ namespace
 const char* const kParticleFile = "Settings\\Particles.xml";
 
 const char* const kLockFile = "Kelmirane.lock";
+
+// The exit of a second copy the lock turned away: it did not run, as a start that failed did not.
+constexpr int kAlreadyRunningExit = 1;
 
 // The stage that runs the game's scenes.
 constexpr int kGameStage = 4;
@@ -325,11 +329,14 @@ namespace
 {
 
 // One copy at a time. The lock comes before the log is opened, so a refused copy adds its lines to the
-// running copy's log rather than emptying it. False for a second copy, which stops at once. The data folder
-// entered before is logged here, once the log is open.
-bool StartSingleInstance(plat::InstanceLock& instance, const std::string& dataFolder, bool enteredData)
+// running copy's log rather than emptying it. A second copy (kRefused) stops at once; without a lock
+// (kUnavailable) the game runs, unguarded. The data folder entered before is logged here, once the log is
+// open.
+plat::InstanceLock::Result StartSingleInstance(plat::InstanceLock& instance, const std::string& dataFolder,
+                                               bool enteredData)
 {
-    const plat::InstanceLock::Result locked = instance.Acquire(GetUserDataDir().path + kLockFile);
+    const std::string lockPath = GetUserDataDir().path + kLockFile;
+    const plat::InstanceLock::Result locked = instance.Acquire(lockPath);
     if (locked == plat::InstanceLock::kRefused)
         SetLogAppendMode(true);
 
@@ -339,23 +346,34 @@ bool StartSingleInstance(plat::InstanceLock& instance, const std::string& dataFo
     if (locked == plat::InstanceLock::kRefused)
     {
         GetLog().Error("Error: application has already run!");
-        return false;
+        std::fprintf(stderr, "Kelmirane is already running; a second copy does not start.\n");
+        return locked;
     }
     if (!enteredData)
         GetLog().Error("Error: cannot enter the data folder \"%s\"; the game reads from \"%s\".",
                        dataFolder.c_str(), plat::GetWorkingDir().c_str());
     else if (!dataFolder.empty())
         GetLog().Info("Data folder: %s", dataFolder.c_str());
+    if (!instance.GetMovedAside().empty())
+        GetLog().Warning("Warning: the lock file \"%s\" is not a regular file; it was moved aside to \"%s\".",
+                         lockPath.c_str(), instance.GetMovedAside().c_str());
     if (locked == plat::InstanceLock::kUnavailable)
-        GetLog().Warning("Warning: cannot open the lock file \"%s\"; a second copy of the game would not be "
-                         "stopped.",
-                         (GetUserDataDir().path + kLockFile).c_str());
-    return true;
+    {
+        // Another copy may be running and saving: what looks like the leftovers of its saves stays.
+        const std::string told =
+            "Warning: cannot lock \"" + lockPath + "\" (" + std::strerror(instance.GetError()) +
+            "); a second copy of the game would not be stopped, and temporary files that "
+            "saves cut short left are kept.";
+        GetLog().Warning("%s", told.c_str());
+        if (!GetLog().IsOnStderr())
+            std::fprintf(stderr, "%s\n", told.c_str());
+    }
+    return locked;
 }
 
 // A save cut short (a kill, a power loss) leaves its temporary beside the player's file, and the next save
-// may not reuse the name (a unique one is made when a folder holds it). Once this copy holds the lock no
-// other copy is saving, so whatever temporaries of the player's files are there now are stale.
+// may not reuse the name (a unique one is made when a folder holds it). Only once this copy holds the lock is
+// no other copy saving, so whatever temporaries of the player's files are there now are stale.
 void ClearSaveLeftovers()
 {
     const std::string& folder = GetUserDataDir().path;
@@ -540,9 +558,11 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
     const std::string dataFolder = EnterDataFolder(enteredData);
 
     plat::InstanceLock instance;
-    if (!StartSingleInstance(instance, dataFolder, enteredData))
-        return 0;
-    ClearSaveLeftovers();
+    const plat::InstanceLock::Result locked = StartSingleInstance(instance, dataFolder, enteredData);
+    if (locked == plat::InstanceLock::kRefused)
+        return kAlreadyRunningExit;
+    if (locked == plat::InstanceLock::kAcquired)
+        ClearSaveLeftovers();
 
     GameRun run;
     plat::SetDisplayLostHandler([&run] { return EndOnDisplayLoss(run); });

@@ -16,7 +16,8 @@ struct StageHooks
 // The program: the single-instance guard, the seven stages and the crash report. Returns the process exit
 // code: 0 after a run in which no stage failed, otherwise the number of the stage that failed; a scene loop
 // that failed or crashed fails stage 4, and a player's file the shut-down could not save fails stage 5. A
-// stopped game tells the player why once it has let go of everything.
+// second copy the lock turns away ends at once with 1. A stopped game tells the player why once it has let go
+// of everything.
 int KelMain(int argc, char** argv, const StageHooks& hooks = StageHooks());
 
 // Called inside a catch-all handler: logs the exception being handled by its kind with the place it was

@@ -328,6 +328,33 @@ std::vector<std::string> ListFiles(const std::string& folder, const std::string&
     return names;
 }
 
+std::string AsideName(const std::string& path)
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof(stamp), "%Y%m%d-%H%M%S", &local);
+    const std::string base = path + ".bad-" + stamp;
+    std::string to = base;
+    for (int n = 2; PathExists(to); ++n)
+        to = base + "-" + std::to_string(n);
+    return to;
+}
+
+std::string MoveAside(const std::string& path)
+{
+    if (path.empty())
+    {
+        errno = EINVAL;
+        return std::string();
+    }
+    const std::string to = AsideName(path);
+    if (std::rename(path.c_str(), to.c_str()) != 0)
+        return std::string();
+    return to;
+}
+
 static std::string ReadOsRelease()
 {
     std::ifstream in("/etc/os-release");
@@ -472,9 +499,15 @@ std::string ResolveDataPath(const std::string& path)
 }
 
 void (*g_BeforeAtomicRename)(const std::string& temp) = nullptr;
+int (*g_SyncFolder)(int fd) = nullptr;
 
-// The unique name a save writes to when the usual temporary's name is taken: "<file>.XXXXXX.tmp", the six
-// letters and digits drawn anew for each try.
+// What sets the game's own unique temporaries apart from any file a person names: only a name with it is
+// ever taken for a save's leftover.
+const char* const kUniqueTemporaryMark = ".~kelsave~";
+const std::size_t kUniqueTemporaryDraws = 6;
+
+// The unique name a save writes to when the usual temporary's name is taken: "<file>.~kelsave~XXXXXX.tmp",
+// the six letters and digits drawn anew for each try.
 static std::string UniqueTemporaryName(const std::string& path)
 {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -484,8 +517,8 @@ static std::string UniqueTemporaryName(const std::string& path)
     std::uint64_t seed = static_cast<std::uint64_t>(ts.tv_nsec) ^
                          (static_cast<std::uint64_t>(ts.tv_sec) << 30) ^
                          (static_cast<std::uint64_t>(getpid()) << 16) ^ (++drawn * 0x9E3779B97F4A7C15ull);
-    std::string name = path + ".";
-    for (int i = 0; i < 6; ++i)
+    std::string name = path + kUniqueTemporaryMark;
+    for (std::size_t i = 0; i < kUniqueTemporaryDraws; ++i)
     {
         seed ^= seed >> 33;
         seed *= 0xFF51AFD7ED558CCDull;
@@ -495,18 +528,19 @@ static std::string UniqueTemporaryName(const std::string& path)
     return name + ".tmp";
 }
 
-// Whether a name is one of a save's temporaries of the named file: "<file>.tmp" or "<file>.XXXXXX.tmp".
+// Whether a name is one of a save's temporaries of the named file: "<file>.tmp" or the marked unique one.
+// Earlier unique temporaries ("<file>.XXXXXX.tmp") look like a player's own names and are left alone.
 static bool IsTemporaryOf(const std::string& name, const std::string& file)
 {
     const std::string tail = ".tmp";
-    if (name.size() < file.size() + tail.size() || name.compare(0, file.size(), file) != 0 ||
+    if (name == file + tail)
+        return true;
+    const std::string head = file + kUniqueTemporaryMark;
+    if (name.size() != head.size() + kUniqueTemporaryDraws + tail.size() ||
+        name.compare(0, head.size(), head) != 0 ||
         name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
         return false;
-    if (name.size() == file.size() + tail.size())
-        return true;
-    if (name.size() != file.size() + 7 + tail.size() || name[file.size()] != '.')
-        return false;
-    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(file.size()) + 1,
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(head.size()),
                        name.end() - static_cast<std::ptrdiff_t>(tail.size()),
                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
@@ -561,19 +595,19 @@ int ClearStaleTemporaries(const std::string& folder, const std::vector<std::stri
 
 // Makes a rename in a folder last: until the folder itself is synced, a power loss can bring back the old
 // name. A file system that cannot sync a folder (EINVAL) has nothing more to give, and a folder the game may
-// write but not read cannot be opened to sync: the save stands on the rename alone.
-static bool SyncFolderOf(const std::string& path)
+// write but not read cannot be opened to sync: the save stands on the rename alone. Returns the sync's
+// error, 0 when it was synced.
+static int SyncFolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
     const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return true;
-    bool synced = fsync(fd) == 0 || errno == EINVAL;
-    const int error = errno;
+        return 0;
+    const int synced = g_SyncFolder ? g_SyncFolder(fd) : fsync(fd);
+    const int error = synced == 0 || errno == EINVAL ? 0 : errno != 0 ? errno : EIO;
     close(fd);
-    errno = error;
-    return synced;
+    return error;
 }
 
 static bool WriteAll(int fd, const char* data, std::size_t size)
@@ -591,8 +625,10 @@ static bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size)
+bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size, int* syncError)
 {
+    if (syncError)
+        *syncError = 0;
     if (path.empty())
     {
         errno = EINVAL;
@@ -624,12 +660,11 @@ bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size
         errno = cause;
         return false;
     }
-    // The new file holds the name now: a folder that cannot be synced fails the save without a clean-up.
-    if (!step(SyncFolderOf(path)))
-    {
-        errno = cause;
-        return false;
-    }
+    // The new file holds the name now and is what the next start reads: a folder that cannot be synced only
+    // leaves it open to a power loss, which the caller tells as a warning.
+    const int unsynced = SyncFolderOf(path);
+    if (syncError)
+        *syncError = unsynced;
     return true;
 }
 
@@ -638,21 +673,92 @@ bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size
 namespace plat
 {
 
+int (*g_LockFile)(int fd, int operation) = nullptr;
+
+// Another copy starting at the same moment may have moved aside what this one saw at the lock's name, and
+// made its own lock file there, before this one's move: what went is looked at, and a regular file that is
+// not what was seen goes back to its name, so a lock file is never taken from a copy that holds it. True
+// when it went back.
+static bool PutBackAnotherCopysLock(const std::string& moved, const std::string& path,
+                                    const struct stat& seen)
+{
+    struct stat st
+    {
+    };
+    if (lstat(moved.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        (st.st_dev == seen.st_dev && st.st_ino == seen.st_ino))
+        return false;
+    return renameat2(AT_FDCWD, moved.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+}
+
 InstanceLock::Result InstanceLock::Acquire(const std::string& path)
 {
     Release();
-    // Opened as every file the game writes, though nothing is written to it: a link or a pipe at its name
-    // is no lock.
-    const int fd = OpenToWrite(path.c_str(), WriteOpen::kKeep);
-    if (fd < 0)
-        return kUnavailable;
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0)
+    _error = 0;
+    _movedAside.clear();
+    const auto unavailable = [this](int fd, int error)
     {
+        if (fd >= 0)
+            close(fd);
+        _error = error != 0 ? error : EIO;
+        return kUnavailable;
+    };
+    // A few rounds at most: the name can change between a look and an open only when another copy starts at
+    // the same moment, and then one of the rounds meets its lock file.
+    int fd = -1;
+    for (int round = 0; fd < 0; ++round)
+    {
+        if (round == 4)
+            return unavailable(-1, EAGAIN);
+        struct stat st
+        {
+        };
+        const bool there = stat(path.c_str(), &st) == 0;
+        if (there && S_ISREG(st.st_mode))
+        {
+            // Never made, never emptied: a name that went in between is looked at again. A lock needs no
+            // right to write.
+            fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0 && errno == EACCES)
+                fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0 && errno != ENOENT)
+                return unavailable(-1, errno);
+            if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
+            {
+                close(fd);
+                fd = -1;
+            }
+            continue;
+        }
+        if (!there && errno != ENOENT && errno != ELOOP)
+            return unavailable(-1, errno);
+        // Whatever else is there can hold no lock: it is moved aside whole, as a damaged player file is.
+        if (lstat(path.c_str(), &st) == 0)
+        {
+            const std::string moved = MoveAside(path);
+            if (moved.empty() && errno != ENOENT)
+                return unavailable(-1, errno);
+            if (!moved.empty() && !PutBackAnotherCopysLock(moved, path, st))
+                _movedAside = moved;
+            continue;
+        }
+        // Nothing at the name: a new file of the folder's own. Another copy making it first sends this one
+        // round again, to its file.
+        fd = OpenToWrite(path.c_str(), WriteOpen::kNew);
+        if (fd < 0 && errno != EEXIST)
+            return unavailable(-1, errno);
+    }
+    for (;;)
+    {
+        const int locked = g_LockFile ? g_LockFile(fd, LOCK_EX | LOCK_NB) : flock(fd, LOCK_EX | LOCK_NB);
+        if (locked == 0)
+            break;
         if (errno == EINTR)
             continue;
-        const bool held = errno == EWOULDBLOCK;
+        if (errno != EWOULDBLOCK)
+            return unavailable(fd, errno);
         close(fd);
-        return held ? kRefused : kUnavailable;
+        return kRefused;
     }
     _fd = fd;
     return kAcquired;

@@ -72,20 +72,28 @@ enum class WriteOpen
 {
     kReplace, // emptied, or made when missing
     kAppend,  // written at its end, or made when missing
-    kKeep,    // left as it is, or made when missing (a lock)
     kNew      // always made new: anything at the name, even a link to nowhere, fails the open with EEXIST
 };
 
-// The one way the game opens a file in the user folder to write (its saves, the log, the screenshots, the
-// lock). Whatever is at the name, the open never waits and never writes anything but a file of the folder's
-// own: a link there (a symbolic one, or a second name of a file that lives elsewhere) is removed and a new
-// file made in its place, never its target written; a pipe, a device, a socket or a folder is refused with
-// kNotAFile. A file it makes gets the rights the user's umask leaves of read and write for all. Returns the
-// descriptor, or -1 with errno and the fault set. Only system calls that a signal handler may make.
+// The one way the game opens a file in the user folder to write (its saves, the log, the screenshots, a new
+// lock file; a lock file already there is never opened this way, see InstanceLock). Whatever is at the name,
+// the open never waits and never writes anything but a file of the folder's own: a link there (a symbolic
+// one, or a second name of a file that lives elsewhere) is removed and a new file made in its place, never
+// its target written; a pipe, a device, a socket or a folder is refused with kNotAFile. A file it makes gets
+// the rights the user's umask leaves of read and write for all. Returns the descriptor, or -1 with errno and
+// the fault set. Only system calls that a signal handler may make.
 int OpenToWrite(const char* path, WriteOpen how, FileFault* fault = nullptr);
 
 // The same as a stream for fputs and fwrite; null when the file cannot be opened.
 std::FILE* OpenFileToWrite(const std::string& path, WriteOpen how, FileFault* fault = nullptr);
+
+// The name a damaged file at the path goes aside to: "<path>.bad-YYYYMMDD-HHMMSS" (local time), with "-2",
+// "-3", ... added when that name is taken by anything, so nothing is ever replaced.
+std::string AsideName(const std::string& path);
+
+// Renames what is at the path (a file, a folder, a pipe, a link itself) to its aside name. Returns the new
+// name, empty on failure with errno holding the cause.
+std::string MoveAside(const std::string& path);
 
 // Names (not paths) of the regular files in a folder whose names end with the suffix, compared without
 // letter case, in byte order. An empty folder name lists the working folder.
@@ -124,20 +132,27 @@ namespace plat
 
 // Writes a whole file so that a crash or a full disk never leaves it half written: the bytes go to a
 // temporary file in the same folder, which then replaces the old file. The temporary is always a new file:
-// nothing left at its name (a link, a folder) is written through or stops the save. True only when the new
-// file is in place and its folder synced, so a power loss after the save keeps it; on failure errno holds the
-// cause (EROFS, ENOSPC, ...), so the player can be told why.
-bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size);
+// nothing left at its name (a link, a folder) is written through or stops the save. True when the new file
+// is in place; on failure errno holds the cause (EROFS, ENOSPC, ...), so the player can be told why. The
+// folder is then synced, so a power loss after the save keeps it: when that sync fails the save still stands
+// (the file is in place and read back by the next start), and `syncError`, when given, holds its cause (0
+// when the folder was synced).
+bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size, int* syncError = nullptr);
 
 // Removes what saves killed half way left beside the named files of a folder: "<name>.tmp" and the unique
-// "<name>.XXXXXX.tmp" a save makes when the usual name is taken. Only regular files and links with exactly
-// those names go (a link alone, never its target); folders and everything else stay. Run before any save of
-// the run; returns how many went.
+// "<name>.~kelsave~XXXXXX.tmp" a save makes when the usual name is taken; the mark is one no person gives a
+// file, so a player's "<name>.backup.tmp" stays. Only regular files and links with exactly those names go (a
+// link alone, never its target); folders and everything else stay. Run only by the copy that holds the
+// instance lock, before any save of the run: another copy may be saving; returns how many went.
 int ClearStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
 
 // Null in the game. A test sets it to stop a writer at the one moment a crash can fall between: the
 // temporary file (its path given) is written and synced, the old file not yet replaced.
 extern void (*g_BeforeAtomicRename)(const std::string& temp);
+
+// Null in the game, where the system's fsync syncs a folder after a save's rename. A test sets it to stand
+// for a disk that fails the sync.
+extern int (*g_SyncFolder)(int fd);
 
 } // namespace plat
 
@@ -145,8 +160,13 @@ namespace plat
 {
 
 // Keeps a second copy of the game from running: an exclusive advisory lock on a file in the user folder,
-// held until Release or the end of the process. The file is never removed, so a crashed copy never blocks
-// the next start: the system drops the lock with the process.
+// held until Release or the end of the process. The file holds no data and another copy may hold it, so a
+// regular file at the name is only ever opened as it is, never emptied, removed or replaced, whatever other
+// names it has; a crashed copy never blocks the next start, for the system drops the lock with the process.
+// A symbolic link at the name is followed to the file it names, opened to read only: every copy follows the
+// same link to the same file, so a copy that took the lock there keeps it. Anything else at the name (a
+// folder, a pipe, a device, a socket, a link to one of them or to nowhere) can hold no lock: it is moved
+// aside as a damaged player file is, and a new lock file made.
 class InstanceLock
 {
 public:
@@ -154,7 +174,7 @@ public:
     {
         kAcquired,
         kRefused,    // another copy holds the lock
-        kUnavailable // the lock file could not be opened; the game runs without the guard
+        kUnavailable // no lock could be taken (GetError tells why); the game runs without the guard
     };
 
     InstanceLock() = default;
@@ -165,8 +185,19 @@ public:
     Result Acquire(const std::string& path);
     void Release();
 
+    // Why the last Acquire found no lock (errno's value), 0 otherwise.
+    int GetError() const { return _error; }
+    // The name the last Acquire moved what was at the lock's name to; empty when nothing was moved.
+    const std::string& GetMovedAside() const { return _movedAside; }
+
 private:
     int _fd = -1;
+    int _error = 0;
+    std::string _movedAside;
 };
+
+// Null in the game, where the system's flock takes the instance lock. A test sets it to stand for a file
+// system that refuses locks.
+extern int (*g_LockFile)(int fd, int operation);
 
 } // namespace plat

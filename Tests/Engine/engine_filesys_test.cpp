@@ -9,7 +9,9 @@
 
 #include "Engine/engine_log.h"
 #include "Platform/plat_system.h"
+#include "Support/log_watch.h"
 #include "Support/read_only_folder.h"
+#include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 #include "pak/pak_writer.h"
 
@@ -195,6 +197,29 @@ TEST(FileSystem, NoFileIsWrittenLargerThanTheGameReadsBack)
     EXPECT_TRUE(ReadDiskFile(path, back));
     EXPECT_EQ(back.size(), plat::kMaxWholeFileBytes);
     ResetSaveWatch();
+}
+
+// A folder that cannot be synced after the rename leaves the save in place and done: the log warns, the
+// player is not told of a failed save and the caller sees it saved.
+TEST(FileSystem, AFolderThatCannotBeSyncedAfterTheRenameIsAWarningNotAFailedSave)
+{
+    TempDir dir;
+    const std::string path = dir.File("Hiscores.xml");
+    WriteFileText(path, "old");
+    ResetSaveWatch();
+    int (*failing)(int) = [](int)
+    {
+        errno = EIO;
+        return -1;
+    };
+    ScopedValue<int (*)(int)> badDisk{plat::g_SyncFolder, failing};
+    LogWatch log;
+    EXPECT_TRUE(WriteDiskFile(path, "new", 3));
+    EXPECT_EQ(ReadFileText(path), "new");
+    SaveNotice notice;
+    EXPECT_FALSE(TakeSaveNotice(notice));
+    EXPECT_TRUE(log.Saw("cannot be synced")) << ::testing::PrintToString(log.NewRows());
+    EXPECT_EQ(log.Problems().size(), 1u) << ::testing::PrintToString(log.Problems());
 }
 
 // A player whose saves fail is told once, naming the folder and the cause, and again only when a save has

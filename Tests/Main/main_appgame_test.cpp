@@ -792,7 +792,7 @@ TEST(SingleInstanceDeathTest, ASecondCopyStopsBeforeAnythingStartsAndKeepsTheLog
     GetLog().Info("a row of the running copy");
     char name[] = "kelmirane";
     char* argv[] = {name, nullptr};
-    EXPECT_EXIT(std::exit(KelMain(1, argv)), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::exit(KelMain(1, argv)), testing::ExitedWithCode(1), "Kelmirane is already running");
     const std::string log = ReadFileText(GetLog().GetPath());
     const std::size_t row = log.find("a row of the running copy");
     const std::size_t refused = log.find("Error: application has already run!");

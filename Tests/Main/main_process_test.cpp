@@ -1016,6 +1016,32 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
         WriteFileText((path / "notes.txt").string(), "the player's notes");
     };
     const auto unreadable = [](const fs::path& path) { fs::create_symlink("/proc/self/mem", path); };
+    // A second copy started while the game runs is turned away at once, saying so, and ends with 1.
+    const auto secondCopyRefused = [](GameProcess&, const std::string& folder, const std::string&)
+    {
+        const std::string home = folder.substr(0, folder.size() - std::strlen("/Vornel/Kelmirane/"));
+        GameProcess second(home, "", [] { dup2(1, 2); });
+        EXPECT_EQ(second.WaitAtMost(std::chrono::seconds(30)), 1) << second.Output(0);
+        EXPECT_NE(second.Output(0).find("Kelmirane is already running"), std::string::npos)
+            << second.Output(0);
+    };
+    // What can hold no lock, moved aside whole, and a lock file in its place.
+    const auto lockMovedAside = [](const std::string&, const std::string& folder)
+    {
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + "Kelmirane.lock")));
+        int aside = 0;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("Kelmirane.lock.bad-", 0) == 0)
+            {
+                ++aside;
+                EXPECT_FALSE(fs::is_regular_file(fs::symlink_status(entry.path())));
+                if (fs::is_directory(entry.path()))
+                {
+                    EXPECT_EQ(ReadFileText((entry.path() / "notes.txt").string()), "the player's notes");
+                }
+            }
+        EXPECT_EQ(aside, 1);
+    };
     const Case cases[] = {
         {"a plain start", nullptr, nullptr, false, "Exit game: shutdown by user break."},
         {"a read-only user folder",
@@ -1137,17 +1163,18 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
              {
                  const std::string file = folder + name;
                  WriteFileText(file + ".tmp", "half a save");
-                 WriteFileText(file + ".a1B2c3.tmp", "half a save");
-                 WriteFileText(file + ".Zz9Zz9.tmp", "half a save");
-                 fs::create_symlink(home + "/outside.outside", file + ".Lk0Lk0.tmp");
+                 WriteFileText(file + ".~kelsave~a1B2c3.tmp", "half a save");
+                 WriteFileText(file + ".~kelsave~Zz9Zz9.tmp", "half a save");
+                 fs::create_symlink(home + "/outside.outside", file + ".~kelsave~Lk0Lk0.tmp");
                  // Not the saves' own names, or not a file: they stay.
-                 WriteFileText(file + ".a1B2c.tmp", "the player's");
-                 WriteFileText(file + ".a1B2c3.tmp.bak", "the player's");
-                 WriteFileText(file + ".a1-2c3.tmp", "the player's");
-                 fs::create_directory(file + ".Fo1der.tmp");
-                 WriteFileText(file + ".Fo1der.tmp/notes.txt", "the player's");
+                 WriteFileText(file + ".backup.tmp", "the player's");
+                 WriteFileText(file + ".old001.tmp", "the player's");
+                 WriteFileText(file + ".~kelsave~a1B2c.tmp", "the player's");
+                 WriteFileText(file + ".~kelsave~a1B2c3.tmp.bak", "the player's");
+                 fs::create_directory(file + ".~kelsave~Fo1der.tmp");
+                 WriteFileText(file + ".~kelsave~Fo1der.tmp/notes.txt", "the player's");
              }
-             WriteFileText(folder + "notes.txt.a1B2c3.tmp", "the player's");
+             WriteFileText(folder + "notes.txt.~kelsave~a1B2c3.tmp", "the player's");
          },
          .homeIsAFile = false,
          .seen = "temporary files that saves cut short left",
@@ -1164,7 +1191,61 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
                          << entry.path();
                      left.push_back(entry.path().lexically_relative(folder).string());
                  }
-             EXPECT_EQ(left.size(), 5u * std::size(kPlayerFiles) + 1) << ::testing::PrintToString(left);
+             EXPECT_EQ(left.size(), 6u * std::size(kPlayerFiles) + 1) << ::testing::PrintToString(left);
+         }},
+        {.what = "a second hard name on the lock, made by a backup while the game runs",
+         .prepare = nullptr,
+         .homeIsAFile = false,
+         .seen = "Exit game: shutdown by user break.",
+         .play =
+             [&](GameProcess& game, const std::string& folder, const std::string& log)
+         {
+             fs::create_hard_link(folder + "Kelmirane.lock", folder + "../Kelmirane.lock.backup");
+             secondCopyRefused(game, folder, log);
+         },
+         .check = [](const std::string&, const std::string& folder)
+         { EXPECT_EQ(fs::hard_link_count(folder + "Kelmirane.lock"), 2u); }},
+        {.what = "a pipe in the lock's place",
+         .prepare = [](const std::string&, const std::string& folder)
+         { ASSERT_EQ(mkfifo((folder + "Kelmirane.lock").c_str(), 0644), 0); },
+         .homeIsAFile = false,
+         .seen = "Kelmirane.lock.bad-",
+         .play = secondCopyRefused,
+         .check = lockMovedAside},
+        {.what = "a folder in the lock's place",
+         .prepare = [&](const std::string&, const std::string& folder)
+         { aFolder(folder + "Kelmirane.lock"); },
+         .homeIsAFile = false,
+         .seen = "Kelmirane.lock.bad-",
+         .play = secondCopyRefused,
+         .check = lockMovedAside},
+        // Another copy may be saving: a start that holds no lock clears no temporary. (The settings are saved
+        // at every start, and a save takes the usual temporary's name for its own, so theirs are not looked
+        // at.)
+        {.what = "a file system that refuses locks, with another copy's save under way",
+         .prepare =
+             [](const std::string&, const std::string& folder)
+         {
+             for (const char* name : {"Profiles.xml", "Hiscores.xml"})
+             {
+                 WriteFileText(folder + name + ".tmp", "another copy's save");
+                 WriteFileText(folder + name + ".~kelsave~a1B2c3.tmp", "another copy's save");
+             }
+         },
+         .homeIsAFile = false,
+         .seen = "a second copy of the game would not be stopped",
+         .hook = "locks-refused",
+         .play =
+             [](GameProcess& game, const std::string& folder, const std::string&)
+         {
+             EXPECT_NE(game.Output(0).find("a second copy of the game would not be stopped"),
+                       std::string::npos)
+                 << game.Output(0);
+             for (const char* name : {"Profiles.xml", "Hiscores.xml"})
+                 for (const char* temp : {".tmp", ".~kelsave~a1B2c3.tmp"})
+                 {
+                     EXPECT_TRUE(fs::exists(folder + name + temp)) << name << temp;
+                 }
          }},
         {"leftover temporaries that are folders",
          [&](const std::string&, const std::string& folder)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/plat_report.h"
+#include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 
 TEST(System, ListsFilesBySuffixWithoutLetterCase)
@@ -63,6 +65,145 @@ TEST(System, OneCopyHoldsTheInstanceLockUntilItLetsGo)
 
     plat::InstanceLock nowhere;
     EXPECT_EQ(nowhere.Acquire(dir.File("missing/folder/Kelmirane.lock")), plat::InstanceLock::kUnavailable);
+}
+
+// The lock file is another copy's while it runs: whatever names it gains meanwhile (a second hard name from a
+// backup, a symbolic link left where it was when it is moved away), a second copy meets the same file and is
+// refused, and the file is never emptied or replaced. A link a copy followed to take the lock leads the next
+// copy to the same file.
+TEST(System, TheInstanceLockIsTakenOnTheFileAsItIsWhateverNamesItHas)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* what;
+        // Before the first copy starts.
+        std::function<void(const std::string& lock, const std::string& elsewhere)> before;
+        // While the first copy holds the lock.
+        std::function<void(const std::string& lock, const std::string& elsewhere)> meanwhile;
+    };
+    const Case cases[] = {
+        {"a second hard name made by a backup", nullptr,
+         [](const std::string& lock, const std::string& elsewhere)
+         { fs::create_hard_link(lock, elsewhere + "/Kelmirane.lock"); }},
+        {"moved away with a link left in its place", nullptr,
+         [](const std::string& lock, const std::string& elsewhere)
+         {
+             fs::rename(lock, elsewhere + "/Kelmirane.lock");
+             fs::create_symlink(elsewhere + "/Kelmirane.lock", lock);
+         }},
+        {"a link the first copy followed",
+         [](const std::string& lock, const std::string& elsewhere)
+         {
+             WriteFileText(elsewhere + "/Kelmirane.lock", "");
+             fs::create_symlink(elsewhere + "/Kelmirane.lock", lock);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        TempDir elsewhere;
+        const std::string lock = dir.File("Kelmirane.lock");
+        if (c.before)
+            c.before(lock, elsewhere.Path());
+        plat::InstanceLock first;
+        ASSERT_EQ(first.Acquire(lock), plat::InstanceLock::kAcquired);
+        // Bytes in it show any emptying; its number on the disk any replacing.
+        {
+            std::ofstream(lock, std::ios::app) << "kept";
+        }
+        if (c.meanwhile)
+            c.meanwhile(lock, elsewhere.Path());
+        const fs::file_type name = fs::symlink_status(lock).type();
+        struct stat held
+        {
+        };
+        ASSERT_EQ(stat(lock.c_str(), &held), 0);
+
+        plat::InstanceLock second;
+        EXPECT_EQ(second.Acquire(lock), plat::InstanceLock::kRefused);
+        first.Release();
+        EXPECT_EQ(second.Acquire(lock), plat::InstanceLock::kAcquired);
+        EXPECT_TRUE(second.GetMovedAside().empty());
+        EXPECT_EQ(fs::symlink_status(lock).type(), name) << "the name is left as it was";
+        struct stat now
+        {
+        };
+        ASSERT_EQ(stat(lock.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, held.st_ino);
+        EXPECT_EQ(ReadFileText(lock), "kept");
+    }
+}
+
+// What cannot hold a lock at the lock's name (a folder, a pipe, a device, a socket, a link to nowhere) is
+// moved aside whole as a damaged player file is, and a lock file of the game's own takes its place, which the
+// next copy is refused on. A lock the file system refuses leaves the game without the guard, saying why.
+TEST(System, WhatCannotHoldTheInstanceLockIsMovedAsideAndALockFileMade)
+{
+    namespace fs = std::filesystem;
+    struct Case
+    {
+        const char* what;
+        std::function<void(const std::string& lock)> place;
+        bool moved = true;
+    };
+    const Case cases[] = {
+        {"a folder",
+         [](const std::string& lock)
+         {
+             fs::create_directory(lock);
+             WriteFileText(lock + "/notes.txt", "the player's notes");
+         }},
+        {"a pipe", [](const std::string& lock) { ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0); }},
+        {"a link to nowhere", [](const std::string& lock) { fs::create_symlink(lock + ".missing", lock); }},
+        {"a link to a folder",
+         [](const std::string& lock) { fs::create_symlink(fs::path(lock).parent_path(), lock); }},
+        // A superuser can make a device node: the null device.
+        {"a device", [](const std::string& lock) { mknod(lock.c_str(), S_IFCHR | 0666, makedev(1, 3)); }},
+        {"nothing", [](const std::string&) {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string lock = dir.File("Kelmirane.lock");
+        c.place(lock);
+        if (c.moved && !fs::exists(fs::symlink_status(lock)))
+            continue; // no right to make device nodes here
+        const fs::file_type was = fs::symlink_status(lock).type();
+        plat::InstanceLock first;
+        ASSERT_EQ(first.Acquire(lock), plat::InstanceLock::kAcquired);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+        const std::string aside = first.GetMovedAside();
+        EXPECT_EQ(aside.empty(), !c.moved) << aside;
+        if (c.moved)
+        {
+            EXPECT_EQ(aside.rfind(lock + ".bad-", 0), 0u) << aside;
+            EXPECT_EQ(fs::symlink_status(aside).type(), was);
+        }
+        if (c.moved && was == fs::file_type::directory)
+        {
+            EXPECT_EQ(ReadFileText(aside + "/notes.txt"), "the player's notes");
+        }
+        plat::InstanceLock second;
+        EXPECT_EQ(second.Acquire(lock), plat::InstanceLock::kRefused);
+        EXPECT_TRUE(second.GetMovedAside().empty());
+    }
+
+    TempDir dir;
+    const std::string lock = dir.File("Kelmirane.lock");
+    int (*refuse)(int, int) = [](int, int)
+    {
+        errno = ENOLCK;
+        return -1;
+    };
+    ScopedValue<int (*)(int, int)> noLocks{plat::g_LockFile, refuse};
+    plat::InstanceLock unguarded;
+    EXPECT_EQ(unguarded.Acquire(lock), plat::InstanceLock::kUnavailable);
+    EXPECT_EQ(unguarded.GetError(), ENOLCK);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
 }
 
 // A read that fails on the way (a bad disk, here memory that is not mapped), or anything but a regular file
@@ -282,6 +423,56 @@ TEST(System, AFileWriteGoesAroundWhatIsLeftAtTheTemporarysName)
                     << name;
             }
         }
+}
+
+// The start removes only the temporaries saves make: "<file>.tmp" and the unique one a save takes when that
+// name is held (here by a folder), whose mark no person gives a file. A player's own names that only look
+// like a temporary stay, and so do the unmarked unique names earlier versions made.
+TEST(System, OnlyTheSavesOwnTemporariesAreClearedAtTheStart)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string profiles = dir.File("Profiles.xml");
+    fs::create_directory(profiles + ".tmp");
+    // The name a save killed just before its rename would have left.
+    static std::string unique;
+    ScopedValue<void (*)(const std::string&)> seeTemporary{plat::g_BeforeAtomicRename,
+                                                           [](const std::string& temp) { unique = temp; }};
+    ASSERT_TRUE(plat::WriteFileAtomic(profiles, "saved", 5));
+    ASSERT_FALSE(unique.empty());
+    WriteFileText(unique, "half a save");
+    fs::remove(profiles + ".tmp");
+
+    struct Case
+    {
+        std::string name;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"Profiles.xml.tmp", true},
+        {fs::path(unique).filename().string(), true},
+        {"Hiscores.xml.~kelsave~Zz9Zz9.tmp", true},
+        {"Profiles.xml.backup.tmp", false},
+        {"Profiles.xml.old001.tmp", false},
+        {"Hiscores.xml.v2copy.tmp", false},
+        {"Profiles.xml.a1B2c3.tmp", false},
+        {"Profiles.xml.~kelsave~a1B2c.tmp", false},
+        {"Profiles.xml.~kelsave~a1-2c3.tmp", false},
+        {"Profiles.xml.~kelsave~a1B2c3.tmp.bak", false},
+        {"notes.txt.~kelsave~a1B2c3.tmp", false},
+    };
+    for (const Case& c : cases)
+        if (!fs::exists(dir.File(c.name)))
+            WriteFileText(dir.File(c.name), "text");
+    int cleared = 0;
+    for (const Case& c : cases)
+        cleared += c.cleared;
+    EXPECT_EQ(plat::ClearStaleTemporaries(dir.Path(), {"Profiles.xml", "Hiscores.xml"}), cleared);
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(fs::exists(dir.File(c.name)), !c.cleared) << c.name;
+    }
+    EXPECT_EQ(ReadFileText(profiles), "saved");
 }
 
 // The stop message's box on a 1024-pixel screen: a log deep in the home folder is named from "~", and a line
