@@ -77,6 +77,11 @@ bool LooksLikeStream(const std::vector<char>& bytes)
 bool ConvertToMix(const SDL_AudioSpec& spec, int srcRate, const Uint8* data, Uint32 len, Pcm& out,
                   std::string& error)
 {
+    // A data chunk without a whole frame in it (a file cut short after its header) comes without a buffer:
+    // it is a sample of silence.
+    out.data.clear();
+    if (len == 0 || !data)
+        return true;
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, srcRate, AUDIO_S16SYS, 2, Audio::kRate) < 0)
     {
@@ -100,7 +105,8 @@ bool ConvertToMix(const SDL_AudioSpec& spec, int srcRate, const Uint8* data, Uin
     }
     size_t frames = static_cast<size_t>(cvt.len_cvt) / 4;
     out.data.resize(frames * 2);
-    std::memcpy(out.data.data(), buffer.data(), frames * 4);
+    if (frames > 0)
+        std::memcpy(out.data.data(), buffer.data(), frames * 4);
     return true;
 }
 
@@ -501,6 +507,15 @@ std::size_t Audio::SampleCount() const
 {
     std::lock_guard<std::mutex> hold(_impl->lock);
     return _impl->samples.size();
+}
+
+std::size_t Audio::SampleFrames(Handle sample) const
+{
+    std::lock_guard<std::mutex> hold(_impl->lock);
+    auto it = _impl->samples.find(sample);
+    if (it == _impl->samples.end())
+        return _impl->Fail(aeHandle, "no such sample"), 0;
+    return it->second.pcm->Frames();
 }
 
 std::size_t Audio::MusicCount() const
