@@ -62,12 +62,12 @@ struct Music
 
 // Files that the module player would mistake for a module: it accepts plain WAV data, and a sound-tracker
 // module has no signature, so almost anything long enough looks like one.
-bool LooksLikeStream(const std::vector<char>& bytes)
+bool LooksLikeStream(const void* bytes, size_t size)
 {
     auto starts = [&](const char* magic)
     {
         size_t n = std::strlen(magic);
-        return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+        return size >= n && std::memcmp(bytes, magic, n) == 0;
     };
     return starts("RIFF") || starts("OggS") || starts("fLaC") || starts("ID3") || starts("FORM");
 }
@@ -136,7 +136,9 @@ bool DecodeWav(const std::string& path, int freq, Pcm& out, int& code, std::stri
     return ok;
 }
 
-// Compressed files through SDL2_mixer's decoders; they need the mixer open, in the mix format.
+// Compressed files through SDL2_mixer's decoders; they need the mixer open, in the mix format. Only a file
+// that names a recorded format in its first bytes goes there: the mixer takes anything else for a tracker
+// module and decodes the whole song at once, and a song that jumps back to its start never ends.
 bool DecodeCompressed(const std::string& path, Pcm& out, int& code, std::string& error)
 {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
@@ -145,6 +147,14 @@ bool DecodeCompressed(const std::string& path, Pcm& out, int& code, std::string&
         code = aeFile;
         error = SDL_GetError();
         return false;
+    }
+    char head[4] = {};
+    const size_t got = SDL_RWread(rw, head, 1, sizeof(head));
+    if (!LooksLikeStream(head, got) || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0)
+    {
+        SDL_RWclose(rw);
+        code = aeFormat;
+        return false; // the WAV reader's reason stands
     }
     Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
     if (!chunk)
@@ -602,7 +612,7 @@ Audio::Handle Audio::LoadModule(const std::string& path)
     std::vector<char> bytes;
     if (!ReadWholeFile(path, bytes))
         return _impl->Fail(aeFile, "cannot open " + path), 0;
-    if (bytes.empty() || LooksLikeStream(bytes))
+    if (bytes.empty() || LooksLikeStream(bytes.data(), bytes.size()))
         return _impl->Fail(aeFormat, "not a tracker module"), 0;
     std::lock_guard<std::mutex> guard(_impl->lock);
     // The module player's settings are process-wide and read when a module is loaded.

@@ -441,3 +441,21 @@ TEST(Audio, DamagedWavSamplesLoadWhatTheyHold)
         }
     }
 }
+
+TEST(Audio, WithTheMixerOpenOnlyRecordedSoundsReachItsDecoders)
+{
+    // The mixer's decoders take almost anything for a tracker module and decode its whole song at once:
+    // a file named as a sample that is a module, or no sound at all, is refused before it gets there.
+    TempDir dir;
+    WriteFileText(dir.File("text.wav"), std::string(3000, 'x'));
+    Audio audio(Audio::Mode::Device);
+    ASSERT_EQ(audio.Output(), plat::AudioOutput::Dummy) << audio.OpenProblems();
+    for (const std::string& path : {WriteShortSong(dir), dir.File("text.wav")})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(audio.LoadSample(path, 1, -1), 0u);
+        EXPECT_EQ(audio.LastError(), plat::aeFormat);
+        EXPECT_EQ(audio.LoadStream(path), 0u);
+    }
+    EXPECT_NE(audio.LoadSample(WriteFlatWav(dir, "flat.wav", 100, Audio::kRate, 1000), 1, -1), 0u);
+}
