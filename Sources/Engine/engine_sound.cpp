@@ -122,6 +122,10 @@ bool CSoundKeeper::LoadSample(const std::string& alias)
         LogAudioDetail();
         return false;
     }
+    // A file cut short after its header still loads, so the game goes on; it only plays as silence.
+    if (_audio->SampleFrames(handle) == 0)
+        GetLog().Warning("Warning: sample '%s', file '%s' holds no sound: it plays as silence.",
+                         alias.c_str(), desc->second.file_name.c_str());
     _samples[alias] = LoadedSample{desc->second.volume, desc->second.freq, handle};
     return true;
 }

@@ -62,12 +62,12 @@ struct Music
 
 // Files that the module player would mistake for a module: it accepts plain WAV data, and a sound-tracker
 // module has no signature, so almost anything long enough looks like one.
-bool LooksLikeStream(const std::vector<char>& bytes)
+bool LooksLikeStream(const void* bytes, size_t size)
 {
     auto starts = [&](const char* magic)
     {
         size_t n = std::strlen(magic);
-        return bytes.size() >= n && std::memcmp(bytes.data(), magic, n) == 0;
+        return size >= n && std::memcmp(bytes, magic, n) == 0;
     };
     return starts("RIFF") || starts("OggS") || starts("fLaC") || starts("ID3") || starts("FORM");
 }
@@ -77,6 +77,11 @@ bool LooksLikeStream(const std::vector<char>& bytes)
 bool ConvertToMix(const SDL_AudioSpec& spec, int srcRate, const Uint8* data, Uint32 len, Pcm& out,
                   std::string& error)
 {
+    // A data chunk without a whole frame in it (a file cut short after its header) comes without a buffer:
+    // it is a sample of silence.
+    out.data.clear();
+    if (len == 0 || !data)
+        return true;
     SDL_AudioCVT cvt;
     if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, srcRate, AUDIO_S16SYS, 2, Audio::kRate) < 0)
     {
@@ -100,7 +105,8 @@ bool ConvertToMix(const SDL_AudioSpec& spec, int srcRate, const Uint8* data, Uin
     }
     size_t frames = static_cast<size_t>(cvt.len_cvt) / 4;
     out.data.resize(frames * 2);
-    std::memcpy(out.data.data(), buffer.data(), frames * 4);
+    if (frames > 0)
+        std::memcpy(out.data.data(), buffer.data(), frames * 4);
     return true;
 }
 
@@ -130,7 +136,9 @@ bool DecodeWav(const std::string& path, int freq, Pcm& out, int& code, std::stri
     return ok;
 }
 
-// Compressed files through SDL2_mixer's decoders; they need the mixer open, in the mix format.
+// Compressed files through SDL2_mixer's decoders; they need the mixer open, in the mix format. Only a file
+// that names a recorded format in its first bytes goes there: the mixer takes anything else for a tracker
+// module and decodes the whole song at once, and a song that jumps back to its start never ends.
 bool DecodeCompressed(const std::string& path, Pcm& out, int& code, std::string& error)
 {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
@@ -139,6 +147,14 @@ bool DecodeCompressed(const std::string& path, Pcm& out, int& code, std::string&
         code = aeFile;
         error = SDL_GetError();
         return false;
+    }
+    char head[4] = {};
+    const size_t got = SDL_RWread(rw, head, 1, sizeof(head));
+    if (!LooksLikeStream(head, got) || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0)
+    {
+        SDL_RWclose(rw);
+        code = aeFormat;
+        return false; // the WAV reader's reason stands
     }
     Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
     if (!chunk)
@@ -503,6 +519,15 @@ std::size_t Audio::SampleCount() const
     return _impl->samples.size();
 }
 
+std::size_t Audio::SampleFrames(Handle sample) const
+{
+    std::lock_guard<std::mutex> hold(_impl->lock);
+    auto it = _impl->samples.find(sample);
+    if (it == _impl->samples.end())
+        return _impl->Fail(aeHandle, "no such sample"), 0;
+    return it->second.pcm->Frames();
+}
+
 std::size_t Audio::MusicCount() const
 {
     std::lock_guard<std::mutex> hold(_impl->lock);
@@ -587,7 +612,7 @@ Audio::Handle Audio::LoadModule(const std::string& path)
     std::vector<char> bytes;
     if (!ReadWholeFile(path, bytes))
         return _impl->Fail(aeFile, "cannot open " + path), 0;
-    if (bytes.empty() || LooksLikeStream(bytes))
+    if (bytes.empty() || LooksLikeStream(bytes.data(), bytes.size()))
         return _impl->Fail(aeFormat, "not a tracker module"), 0;
     std::lock_guard<std::mutex> guard(_impl->lock);
     // The module player's settings are process-wide and read when a module is loaded.

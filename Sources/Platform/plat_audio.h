@@ -80,6 +80,8 @@ public:
     // At most `maxPlaybacks` channels play it at once. 0 on failure.
     Handle LoadSample(const std::string& path, int maxPlaybacks, int freq);
     bool FreeSample(Handle sample);
+    // A loaded sample's length in frames of the mix; 0 for one that holds no sound (or no such sample).
+    std::size_t SampleFrames(Handle sample) const;
     // A channel of the sample, stopped, at full volume: a free one, else the one that has played longest
     // is taken over (its old handle becomes invalid). 0 on failure.
     Handle GetSampleChannel(Handle sample);

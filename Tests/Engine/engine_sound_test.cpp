@@ -33,6 +33,7 @@ const char* const kSamples = R"(<Samples>
   <Sample alias="loud" file_name="sounds\click.wav" volume="150"/>
   <Sample alias="slow" file_name="sounds\click.wav" freq="50"/>
   <Sample alias="gone" file_name="sounds\missing.wav"/>
+  <Sample alias="hollow" file_name="sounds\hollow.wav"/>
 </Samples>)";
 
 const char* const kMusic = R"(<Music>
@@ -51,9 +52,10 @@ void WriteSoundFolder(const TempDir& dir)
     WriteFileText(dir.File("Settings/Samples.xml"), kSamples);
     WriteFileText(dir.File("Settings/Music.xml"), kMusic);
     WriteFileBytes(dir.File("sounds/click.wav"),
-               soundgen::MakeWav(std::vector<std::int16_t>(20000, 6000), plat::Audio::kRate));
+                   soundgen::MakeWav(std::vector<std::int16_t>(20000, 6000), plat::Audio::kRate));
+    WriteFileBytes(dir.File("sounds/hollow.wav"), soundgen::MakeWav({}, plat::Audio::kRate));
     WriteFileBytes(dir.File("music/loop.wav"),
-               soundgen::MakeWav(std::vector<std::int16_t>(500, 3000), plat::Audio::kRate));
+                   soundgen::MakeWav(std::vector<std::int16_t>(500, 3000), plat::Audio::kRate));
     WriteFileBytes(dir.File("music/tune.mod"), soundgen::MakeTunes().at(1).bytes);
     WriteFileText(dir.File("music/broken.mod"), "not a tune");
 }
@@ -117,6 +119,21 @@ TEST_F(SoundKeeperTest, SamplesLoadOnFirstPlayAndBadOnesAreLogged)
     EXPECT_TRUE(log.Saw("Verify {SetChannelAttributes(channel, it->second.freq, it->second.volume)} failed"));
     EXPECT_TRUE(keeper.UnloadSample("click"));
     EXPECT_FALSE(keeper.UnloadSample("click"));
+}
+
+TEST_F(SoundKeeperTest, SampleCutToItsHeaderPlaysAsSilenceWithAWarning)
+{
+    LogWatch log;
+    SoundChannel channel = keeper.PlaySample("hollow");
+    EXPECT_NE(channel, 0u);
+    EXPECT_TRUE(
+        log.Saw("Warning: sample 'hollow', file 'sounds\\hollow.wav' holds no sound: it plays as silence."));
+    std::vector<std::int16_t> pcm = Render(keeper.GetAudio(), 100);
+    EXPECT_TRUE(std::all_of(pcm.begin(), pcm.end(), [](std::int16_t s) { return s == 0; }));
+    EXPECT_EQ(keeper.GetChannelState(channel), csStopped);
+    // Once loaded, it is warned about no more.
+    keeper.PlaySample("hollow");
+    EXPECT_EQ(log.Count("holds no sound"), 1);
 }
 
 TEST(SoundKeeperSettings, BadFrequencyIsCheckedWhenRead)

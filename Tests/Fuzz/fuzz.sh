@@ -34,6 +34,7 @@ case $target in
         seed "$build"/generated/Textures/*.dds "$build"/generated/Textures/Common/*.tga \
              "$build"/generated/Textures/Panel.png "$build"/generated/Textures/Cursors.png ;;
     fuzz_package) seed "$build/game/Data.pak" ;;
+    fuzz_sound) seed "$build"/game/Sounds/*.wav "$build"/game/Music/*.mod ;;
     fuzz_xml) seed "$data"/*.xml ;;
     fuzz_level) seed "$data"/Levels/*/*.xml "$data"/Levels/*.xml; dict=$root/Tests/Fuzz/fuzz_level.dict ;;
     fuzz_player_files)

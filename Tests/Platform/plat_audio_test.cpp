@@ -21,8 +21,28 @@ std::string WriteFlatWav(const TempDir& dir, const std::string& name, int frames
                          std::int16_t value)
 {
     std::string path = dir.File(name);
-    WriteFileBytes(path, soundgen::MakeWav(std::vector<std::int16_t>(static_cast<size_t>(frames), value), rate));
+    WriteFileBytes(path,
+                   soundgen::MakeWav(std::vector<std::int16_t>(static_cast<size_t>(frames), value), rate));
     return path;
+}
+
+// A PCM WAV of the given layout whose data chunk claims `claimed` bytes while the file holds `held` of them.
+soundgen::Bytes OddWav(int channels, int bits, std::uint32_t claimed, size_t held)
+{
+    soundgen::Bytes bytes = soundgen::MakeWav(std::vector<std::int16_t>(held / 2 + 1, 3000), Audio::kRate);
+    bytes.resize(44 + held);
+    auto put = [&](size_t at, std::uint32_t value, int size)
+    {
+        for (int i = 0; i < size; ++i)
+            bytes[at + static_cast<size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    const auto frameBytes = static_cast<std::uint32_t>(channels * bits / 8);
+    put(22, static_cast<std::uint32_t>(channels), 2);
+    put(28, Audio::kRate * frameBytes, 4);
+    put(32, frameBytes, 2);
+    put(34, static_cast<std::uint32_t>(bits), 2);
+    put(40, claimed, 4);
+    return bytes;
 }
 
 // One of the game's tunes, written into the folder.
@@ -371,4 +391,71 @@ TEST(Audio, ModuleSongStartsAgainAtItsFirstOrderWithoutAGap)
     // And it keeps playing in later buffers too.
     EXPECT_GT(Peak(Render(audio, 20 * kShortOrderFrames)), 0);
     EXPECT_TRUE(audio.IsMusicPlaying(m));
+}
+
+TEST(Audio, DamagedWavSamplesLoadWhatTheyHold)
+{
+    TempDir dir;
+    struct Case
+    {
+        const char* what;
+        soundgen::Bytes bytes;
+        int freq;
+        long frames; // at the mix rate; -1: refused as undecodable
+    };
+    const Case cases[] = {
+        {"header alone", OddWav(1, 16, 0, 0), -1, 0},
+        {"cut to its header", OddWav(1, 16, 26460, 0), -1, 0},
+        {"less than one frame", OddWav(2, 16, 3, 3), -1, 0},
+        {"one frame played faster", OddWav(1, 16, 2, 2), 100000, 0},
+        {"data chunk longer than the file", OddWav(1, 16, 100000, 200), -1, 100},
+        {"three channels of 8 bits", OddWav(3, 8, 300, 300), -1, 100},
+        {"nine channels", OddWav(9, 16, 1800, 1800), -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string path = dir.File("odd.wav");
+        WriteFileBytes(path, c.bytes);
+        Audio audio(Audio::Mode::Offline);
+        Audio::Handle sample = audio.LoadSample(path, 2, c.freq);
+        if (c.frames < 0)
+        {
+            EXPECT_EQ(sample, 0u);
+            EXPECT_EQ(audio.LastError(), plat::aeFormat);
+            continue;
+        }
+        EXPECT_NE(sample, 0u) << audio.LastErrorText();
+        if (!sample)
+            continue;
+        EXPECT_EQ(audio.SampleFrames(sample), static_cast<size_t>(c.frames));
+        Audio::Handle channel = audio.GetSampleChannel(sample);
+        EXPECT_TRUE(audio.PlayChannel(channel));
+        std::vector<std::int16_t> pcm = Render(audio, 200);
+        EXPECT_EQ(Peak(pcm) > 0, c.frames > 0);
+        EXPECT_EQ(audio.GetChannelActivity(channel), ChannelActivity::Stopped);
+        // As a looping music a file without sound is refused: there is nothing to loop.
+        if (c.freq == -1)
+        {
+            EXPECT_EQ(audio.LoadStream(path) != 0u, c.frames > 0);
+        }
+    }
+}
+
+TEST(Audio, WithTheMixerOpenOnlyRecordedSoundsReachItsDecoders)
+{
+    // The mixer's decoders take almost anything for a tracker module and decode its whole song at once:
+    // a file named as a sample that is a module, or no sound at all, is refused before it gets there.
+    TempDir dir;
+    WriteFileText(dir.File("text.wav"), std::string(3000, 'x'));
+    Audio audio(Audio::Mode::Device);
+    ASSERT_EQ(audio.Output(), plat::AudioOutput::Dummy) << audio.OpenProblems();
+    for (const std::string& path : {WriteShortSong(dir), dir.File("text.wav")})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(audio.LoadSample(path, 1, -1), 0u);
+        EXPECT_EQ(audio.LastError(), plat::aeFormat);
+        EXPECT_EQ(audio.LoadStream(path), 0u);
+    }
+    EXPECT_NE(audio.LoadSample(WriteFlatWav(dir, "flat.wav", 100, Audio::kRate, 1000), 1, -1), 0u);
 }
