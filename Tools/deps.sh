@@ -1,5 +1,5 @@
 # The Debian packages the game needs. Sourced by the build scripts and CI.
-KEL_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libsdl2-mixer-dev libmodplug-dev libpugixml-dev
+KEL_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libx11-dev libsdl2-mixer-dev libmodplug-dev libpugixml-dev
                     libstb-dev fonts-dejavu-core)
 KEL_TEST_PACKAGES=(googletest libgtest-dev libbenchmark-dev ccache desktop-file-utils appstream)
 

@@ -2,6 +2,8 @@
 find_package(SDL2 REQUIRED CONFIG)
 find_package(SDL2_mixer REQUIRED CONFIG)
 find_package(Threads REQUIRED)
+# The window is shown through X11 itself where SDL runs on it (SDL alone can wait for ever for a map).
+find_package(X11 REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(MODPLUG REQUIRED IMPORTED_TARGET libmodplug)
 find_package(pugixml REQUIRED CONFIG)

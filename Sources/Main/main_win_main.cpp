@@ -133,6 +133,8 @@ EStopCause CurrentStopCause(int stage)
 void NoteStop(EStopCause cause)
 {
     g_stop.stopped = true;
+    // The player is told, with the stage's exit code; a request to end then only keeps the box from waiting.
+    plat::SetEndAtOnce(false);
     try
     {
         g_stop.title = StopLabel("sStartFailTitle", kStopTitle);
@@ -425,8 +427,10 @@ void ShutDown(GameRun& run, plat::InstanceLock& instance)
 int KelMain(int argc, char** argv, const StageHooks& hooks)
 {
     const std::uint64_t started = plat::GetPerfCounter();
-    // A log-out while the game starts ends it cleanly at its first frame, whatever stage it is in.
+    // A log-out while the game starts ends it at once while the player's files are unread, and from then on
+    // cleanly at its first frame.
     plat::HoldEndRequestsUntilTheWindow();
+    plat::SetEndAtOnce(true);
     g_stageHooks = hooks;
     // A run tells the player of its own failed saves only.
     ResetSaveWatch();
@@ -437,7 +441,10 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
 
     plat::InstanceLock instance;
     if (!StartSingleInstance(instance, dataFolder, enteredData))
+    {
+        plat::StopHoldingEndRequests();
         return 0;
+    }
     ClearSaveLeftovers();
 
     GameRun run;
@@ -446,5 +453,6 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
     ShutDown(run, instance);
     const bool stopped = g_stop.stopped;
     ShowStopMessage();
+    plat::StopHoldingEndRequests();
     return stopped ? run.exitCode : 0;
 }

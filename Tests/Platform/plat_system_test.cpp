@@ -309,6 +309,10 @@ TEST(System, TheStopBoxTextFitsASmallScreen)
          "one two three four five six seven\neight nine ten"},
         {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
          "abcdefghijklmnopqrstuvwxyzabcdefghijkl\nmnopqrstuvwxyz"},
+        // Letters of two bytes: lines are counted and broken in letters, never inside one.
+        {"xääääääääääääääääääääääääääääääääääääääää", "xäääääääääääääääääääääääääääääääääääää\näää"},
+        {"Löschen: /mnt/äöüäöüäöüäöü/äöüäöüäöüäöü/log.html",
+         "Löschen: /mnt/äöüäöüäöüäöü/\näöüäöüäöüäöü/log.html"},
     };
     for (const Case& c : cases)
     {
