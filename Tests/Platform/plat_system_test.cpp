@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -286,6 +287,17 @@ TEST(System, AFileWriteGoesAroundWhatIsLeftAtTheTemporarysName)
 
 // The stop message's box on a 1024-pixel screen: a log deep in the home folder is named from "~", and a line
 // still too long is broken after a slash or a space, so no line passes the box's width and nothing is lost.
+// Only the video drivers that show nothing count as no display; a name SDL has no video driver of does not.
+TEST(System, OnlyDriversThatShowNothingDrawNowhere)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"dummy", true},    {"offscreen", true}, {"x11", false},
+        {"wayland", false}, {"kmsdrm", false},   {"evdev", false},
+    };
+    for (const auto& [driver, nowhere] : cases)
+        EXPECT_EQ(plat::DrawsNowhere(driver), nowhere) << driver;
+}
+
 TEST(System, TheStopBoxTextFitsASmallScreen)
 {
     struct Home
