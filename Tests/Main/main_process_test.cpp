@@ -798,7 +798,12 @@ TEST(SceneProcess, ALogOutEndsAStartWhoseWindowIsNeverShown)
     TempDir home;
     GameProcess game(home.Path(), "unshown-window=600000");
     ASSERT_GT(game.Pid(), 0);
-    ASSERT_TRUE(game.ReadLine("unshown").empty() && game.IsRunning());
+    const auto asked = std::chrono::steady_clock::now();
+    while (game.Output(100).find("unshown\n") == std::string::npos &&
+           std::chrono::steady_clock::now() - asked < std::chrono::seconds(30))
+        continue;
+    ASSERT_NE(game.Output(0).find("unshown\n"), std::string::npos) << "the start never waited for the window";
+    ASSERT_TRUE(game.IsRunning());
     kill(game.Pid(), SIGTERM);
     EXPECT_EQ(game.WaitAtMost(std::chrono::seconds(10)), 0);
 }
