@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <SDL.h>
@@ -83,11 +84,10 @@ void InstallNote(int signal, struct sigaction* previous)
     sigaction(signal, &note, previous);
 }
 
-// SDL takes a signal over only from its default action: the held ones are given back first (or SDL's own
-// handlers, where ours stood over them). False when they were not held.
-bool ReleaseEndRequests()
+// SDL takes a signal over only from its default action: the held ones are given back (or SDL's own
+// handlers, where ours stood over them).
+void ReleaseEndRequests()
 {
-    bool held = false;
     for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
     {
         if (!NotesEndRequests(kEndSignals[i]))
@@ -96,10 +96,8 @@ bool ReleaseEndRequests()
             sigaction(kEndSignals[i], &g_sdlHandlers[i], nullptr);
         else
             std::signal(kEndSignals[i], SIG_DFL);
-        held = true;
     }
     g_overSdl = 0;
-    return held;
 }
 
 void StandOverSdl()
@@ -196,26 +194,37 @@ bool EndWasRequested()
 
 bool InitSdlSubsystem(std::uint32_t flags)
 {
-    const bool eventsRan = EventsRunning();
-    const bool held = ReleaseEndRequests();
-    const bool started = SDL_InitSubSystem(flags) == 0;
-    if (held && !EventsRunning())
-    {
-        // Nothing takes the signals over yet: they stay held, a request among them.
-        HoldEndRequestsUntilTheWindow();
-    }
-    else if (held)
+    if (EventsRunning() || !NotesEndRequests(SIGTERM))
+        return SDL_InitSubSystem(flags) == 0;
+    // The held signals go to SDL's events as these start, and ours then stand over SDL's handlers. No
+    // request may arrive while they change hands: it would end the game outright, or reach SDL alone.
+    sigset_t ends;
+    sigset_t before;
+    sigemptyset(&ends);
+    for (int signal : kEndSignals)
+        sigaddset(&ends, signal);
+    pthread_sigmask(SIG_BLOCK, &ends, &before);
+    ReleaseEndRequests();
+    const bool events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    if (events)
     {
         g_handedToSdl = true;
-        // A request SDL's events did not hear of becomes their quit.
-        if (g_endRequested && !eventsRan)
-        {
-            SDL_Event quit{};
-            quit.type = SDL_QUIT;
-            SDL_PushEvent(&quit);
-        }
         StandOverSdl();
     }
+    else
+        HoldEndRequestsUntilTheWindow();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    // A request SDL's events did not hear of becomes their quit.
+    if (events && g_endRequested)
+    {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
+    const bool started = SDL_InitSubSystem(flags) == 0;
+    // The events live as long as the part that needs them.
+    if (events)
+        QuitSdlSubsystem(SDL_INIT_EVENTS);
     return started;
 }
 
