@@ -23,6 +23,7 @@
 #include "Project/Config/Settings.h"
 #include "Main/main_win_main.h"
 #include "Platform/plat_fault.h"
+#include "Platform/plat_window.h"
 #include "Project/Config/GameCfg.h"
 #include "Project/Statistics/Hiscores.h"
 #include "Project/Statistics/Profiles.h"
@@ -81,6 +82,8 @@ bool CAppGame::Init()
 
     GetLog().Info("Load hints...");
     g_HintsManager->Load();
+    // From here on the player's game is in memory and a request to end saves it, as in play.
+    plat::SetEndAtOnce(false);
     GetLog().Info("Load profiles...");
     g_Profiles->Load();
     if (g_Profiles->HasActive())

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -14,6 +15,7 @@
 #include <poll.h>
 #include <sys/types.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "Engine/engine_core.h"
@@ -138,6 +140,17 @@ bool ScreenshotKeyOrInput()
     return (g_screenshotKey && g_screenshotKey()) || TakeInputRequest("print");
 }
 
+// The desktop that never shows the window: the whole bound passes, unless a request ends the game.
+bool WaitForAWindowNeverShown(std::uint32_t boundMs)
+{
+    std::printf("unshown\n");
+    std::fflush(stdout);
+    timespec left{static_cast<time_t>(boundMs / 1000), static_cast<long>(boundMs % 1000) * 1000 * 1000};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR)
+        continue;
+    return false;
+}
+
 // A stage's number from a hook's text; 0 (no stage) for anything but 1 to 7.
 int StageNumber(const std::string& text)
 {
@@ -155,6 +168,7 @@ TestHooks ParseTestHooks(const std::string& text)
     const std::string textureList = "texture-list=";
     const std::string endStage = "end-stage=";
     const std::string hangUpStage = "hangup-stage=";
+    const std::string unshownWindow = "unshown-window=";
     std::size_t start = 0;
     while (start <= text.size())
     {
@@ -180,6 +194,8 @@ TestHooks ParseTestHooks(const std::string& text)
             hooks.endStage = StageNumber(hook.substr(endStage.size()));
         else if (hook.rfind(hangUpStage, 0) == 0)
             hooks.hangUpStage = StageNumber(hook.substr(hangUpStage.size()));
+        else if (hook.rfind(unshownWindow, 0) == 0)
+            hooks.unshownWindowMs = std::max(0, std::atoi(hook.c_str() + unshownWindow.size()));
         else if (hook.rfind(memoryStage, 0) == 0)
             hooks.memoryStage = StageNumber(hook.substr(memoryStage.size()));
         start = end + 1;
@@ -227,6 +243,8 @@ StageHooks MakeStageHooks(const TestHooks& hooks)
             errno = ENOLCK;
             return -1;
         };
+    if (hooks.unshownWindowMs >= 0)
+        plat::SetWindowShowWait(static_cast<std::uint32_t>(hooks.unshownWindowMs), &WaitForAWindowNeverShown);
     if (hooks.printOnInput)
     {
         TickInput input = GetTickInput();
@@ -254,6 +272,8 @@ void RunSaveService()
 {
     VERIFY_THROW(g_Profiles != nullptr && g_Hiscores != nullptr);
     GetLog().InfoBold("Save service: the player's files are saved by forked savers.");
+    // The player's files are read here, in place of the game's own start.
+    plat::SetEndAtOnce(false);
     g_Profiles->Load();
     g_Hiscores->Load();
     std::printf("ready\n");

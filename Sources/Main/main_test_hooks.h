@@ -17,6 +17,8 @@
 //   "scene-fault"    once the scenes run, a line "fault" on standard input makes the running scene throw the
 //                    exception a damaged data file read in play throws;
 //   "stop-box"       the stop message's box is a stand-in, display or not (RunStopBoxStandIn);
+//   "unshown-window=MS" the desktop never shows the game's window, and the start waits MS milliseconds
+//                    for it; "unshown" on standard output tells that the wait began;
 //   "print-on-input" each line "print" on standard input presses the screenshot key for one drawn frame,
 //                    as the player's key would (the dummy video driver has no keyboard).
 //   "locks-refused"  the file system refuses the instance lock (flock fails with ENOLCK), as a network share
@@ -32,6 +34,7 @@ struct TestHooks
     bool stopBox = false;
     bool printOnInput = false;
     bool locksRefused = false;
+    int unshownWindowMs = -1;
     std::string textureList;
 };
 

@@ -157,6 +157,8 @@ EStopCause CurrentStopCause(int stage)
 void NoteStop(EStopCause cause)
 {
     g_stop.stopped = true;
+    // The player is told, with the stage's exit code; a request to end then only keeps the box from waiting.
+    plat::SetEndAtOnce(false);
     try
     {
         g_stop.title = StopLabel("sStartFailTitle", kStopTitle);
@@ -545,10 +547,12 @@ int EndOnDisplayLoss(GameRun& run)
 int KelMain(int argc, char** argv, const StageHooks& hooks)
 {
     const std::uint64_t started = plat::GetPerfCounter();
-    // A log-out while the game starts ends it cleanly at its first frame, whatever stage it is in.
+    // A log-out while the game starts ends it at once while the player's files are unread, and from then on
+    // cleanly at its first frame.
     plat::HoldEndRequestsUntilTheWindow();
     // A hang-up (the terminal the game was started from closed) is a log-out too.
     plat::EndOnHangUp();
+    plat::SetEndAtOnce(true);
     g_stageHooks = hooks;
     // A run tells the player of its own failed saves only.
     ResetSaveWatch();
@@ -560,7 +564,10 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
     plat::InstanceLock instance;
     const plat::InstanceLock::Result locked = StartSingleInstance(instance, dataFolder, enteredData);
     if (locked == plat::InstanceLock::kRefused)
+    {
+        plat::StopHoldingEndRequests();
         return kAlreadyRunningExit;
+    }
     if (locked == plat::InstanceLock::kAcquired)
         ClearSaveLeftovers();
 
@@ -572,6 +579,7 @@ int KelMain(int argc, char** argv, const StageHooks& hooks)
     plat::SetDisplayLostHandler(nullptr);
     const bool stopped = g_stop.stopped;
     ShowStopMessage();
+    plat::StopHoldingEndRequests();
     if (stopped)
         return run.exitCode;
     // A game whose files could not be saved at the end is no success either.

@@ -294,7 +294,7 @@ struct Audio::Impl
         if (Mix_OpenAudioDevice(kRate, AUDIO_S16SYS, 2, kDeviceBufferFrames, nullptr, 0) != 0)
         {
             openProblems += std::string(openProblems.empty() ? "" : "; ") + Mix_GetError();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            QuitSdlSubsystem(SDL_INIT_AUDIO);
             return false;
         }
         sdlAudio = true;
@@ -463,7 +463,7 @@ Audio::~Audio()
         Mix_Quit();
     }
     if (_impl->sdlAudio)
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        QuitSdlSubsystem(SDL_INIT_AUDIO);
     for (auto& [handle, m] : _impl->musics)
         _impl->FreeMusicData(m);
 }

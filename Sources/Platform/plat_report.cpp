@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "Platform/plat_system.h"
+#include "Platform/plat_window.h"
 
 namespace plat
 {
@@ -32,6 +33,17 @@ FailureHandler& Handler()
 // About as many characters as fit a line of the desktop's box on the smallest screen the game runs on
 // (1024 pixels wide).
 constexpr std::size_t kStopBoxColumns = 72;
+
+// Where `letters` UTF-8 letters after `from` end, or `end` when the text ends first.
+std::size_t AfterLetters(const std::string& text, std::size_t from, std::size_t end, std::size_t letters)
+{
+    std::size_t at = from;
+    for (; at < end && letters > 0; --letters)
+        do
+            ++at;
+        while (at < end && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80);
+    return at;
+}
 
 StopBox& BoxStandIn()
 {
@@ -111,12 +123,14 @@ void ShowStopBox(const std::string& title, const std::string& text)
 
     std::fflush(nullptr);
     const pid_t game = getpid();
-    const pid_t box = fork();
+    // A request to end that came before the box (taken by the handlers just replaced) is not kept waiting.
+    const bool endAsked = EndWasRequested();
+    const pid_t box = endAsked ? -1 : fork();
     if (box == 0)
         RunStopBox(game, mask, title, text);
-    if (box < 0)
+    if (box < 0 && !endAsked)
         std::fprintf(stderr, "The message box cannot be shown: %s\n", std::strerror(errno));
-    else
+    else if (box > 0)
     {
         setpgid(box, box);
         bool closed = false;
@@ -188,7 +202,7 @@ bool FailureLatch::Failed(const char* call, const char* reason)
 
 bool DrawsNowhere(const std::string& videoDriver)
 {
-    return videoDriver == "dummy" || videoDriver == "offscreen" || videoDriver == "evdev";
+    return videoDriver == "dummy" || videoDriver == "offscreen";
 }
 
 bool HasDisplayForMessages()
@@ -212,11 +226,12 @@ std::string FitStopBoxText(const std::string& text, std::size_t columns)
         const bool lastLine = end == std::string::npos;
         if (lastLine)
             end = shown.size();
-        while (columns > 0 && end - start > columns)
+        // Columns are letters, not bytes: a break never falls inside a letter of a name (an umlaut).
+        for (std::size_t limit; columns > 0 && (limit = AfterLetters(shown, start, end, columns)) < end;)
         {
             // The last space or slash that keeps the piece within the line, else a break inside the word.
-            std::size_t cut = shown.find_last_of(" /", start + columns - 1);
-            cut = cut == std::string::npos || cut < start ? start + columns : cut + 1;
+            std::size_t cut = shown.find_last_of(" /", limit - 1);
+            cut = cut == std::string::npos || cut < start ? limit : cut + 1;
             std::size_t piece = cut - start;
             while (piece > 0 && shown[start + piece - 1] == ' ')
                 --piece;

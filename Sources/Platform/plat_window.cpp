@@ -2,11 +2,16 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
+
+#include <pthread.h>
+#include <unistd.h>
 
 #include <SDL.h>
 
 #include "Platform/plat_input.h"
 #include "Platform/plat_report.h"
+#include "Platform/plat_window_x11.h"
 
 namespace plat
 {
@@ -20,32 +25,86 @@ bool EventsRunning()
     return SDL_WasInit(SDL_INIT_EVENTS) != 0;
 }
 
+// A request to end the game came (SIGTERM, SIGINT), whoever else heard of it.
 volatile std::sig_atomic_t g_endRequested = 0;
+// Set until the player's files are read: a request then ends the game on the spot.
+volatile std::sig_atomic_t g_endAtOnce = 0;
 
-void NoteEndRequest(int)
+constexpr int kEndSignals[] = {SIGTERM, SIGINT};
+
+// Once SDL's events run, our handlers stand over theirs and pass each request on, so that a request is
+// remembered after SDL's events let it go (a start that stops before its first frame) and can still end the
+// start at once.
+struct sigaction g_sdlHandlers[2]{};
+volatile std::sig_atomic_t g_overSdl = 0;
+// Whether the held signals went to SDL's events, to be held again once those stop.
+bool g_handedToSdl = false;
+
+void InstallNote(int signal, struct sigaction* previous);
+
+void NoteEndRequest(int signal)
 {
+    if (g_endAtOnce)
+        _exit(0);
     g_endRequested = 1;
+    const std::size_t i = signal == kEndSignals[0] ? 0 : 1;
+    if (!g_overSdl || g_sdlHandlers[i].sa_handler == SIG_IGN)
+        return;
+    if (g_sdlHandlers[i].sa_handler == SIG_DFL)
+    {
+        // SDL left the signal as it was: it ends the game as it would have.
+        sigaction(signal, &g_sdlHandlers[i], nullptr);
+        raise(signal);
+        return;
+    }
+    g_sdlHandlers[i].sa_handler(signal);
+    // SDL's handler puts itself back in its place.
+    InstallNote(signal, nullptr);
 }
 
-// SDL takes a signal over only from its default action: the held ones are given back first. False when
-// they were not held; `requested` tells whether one came meanwhile.
-bool ReleaseEndRequests(bool& requested)
+bool NotesEndRequests(int signal)
 {
-    bool held = false;
-    for (int signal : {SIGTERM, SIGINT})
+    struct sigaction current
     {
-        struct sigaction current
-        {
-        };
-        if (sigaction(signal, nullptr, &current) == 0 && current.sa_handler == &NoteEndRequest)
-        {
-            std::signal(signal, SIG_DFL);
-            held = true;
-        }
+    };
+    return sigaction(signal, nullptr, &current) == 0 && current.sa_handler == &NoteEndRequest;
+}
+
+// Our handler for one end signal; what stood there before goes to `previous` when given.
+void InstallNote(int signal, struct sigaction* previous)
+{
+    struct sigaction note
+    {
+    };
+    note.sa_handler = &NoteEndRequest;
+    // No SA_RESTART: a request cuts short any wait of the start (a pipe in a file's place) rather than being
+    // noted behind it for ever.
+    note.sa_flags = 0;
+    sigemptyset(&note.sa_mask);
+    sigaction(signal, &note, previous);
+}
+
+// SDL takes a signal over only from its default action: the held ones are given back (or SDL's own
+// handlers, where ours stood over them).
+void ReleaseEndRequests()
+{
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+    {
+        if (!NotesEndRequests(kEndSignals[i]))
+            continue;
+        if (g_overSdl)
+            sigaction(kEndSignals[i], &g_sdlHandlers[i], nullptr);
+        else
+            std::signal(kEndSignals[i], SIG_DFL);
     }
-    requested = g_endRequested != 0;
-    g_endRequested = 0;
-    return held;
+    g_overSdl = 0;
+}
+
+void StandOverSdl()
+{
+    for (std::size_t i = 0; i < std::size(kEndSignals); ++i)
+        InstallNote(kEndSignals[i], &g_sdlHandlers[i]);
+    g_overSdl = 1;
 }
 
 // Focus and minimising become the game's activation; the mouse learns whether it is over the window.
@@ -119,36 +178,74 @@ SdlMessagePump& GetSdlMessagePump()
 
 void HoldEndRequestsUntilTheWindow()
 {
-    struct sigaction note
-    {
-    };
-    note.sa_handler = &NoteEndRequest;
-    // No SA_RESTART: a request cuts short any wait of the start (a pipe in a file's place) rather than being
-    // noted behind it for ever.
-    note.sa_flags = 0;
-    sigemptyset(&note.sa_mask);
-    for (int signal : {SIGTERM, SIGINT})
-        sigaction(signal, &note, nullptr);
+    for (int signal : kEndSignals)
+        InstallNote(signal, nullptr);
+}
+
+void SetEndAtOnce(bool atOnce)
+{
+    g_endAtOnce = atOnce ? 1 : 0;
+}
+
+bool EndWasRequested()
+{
+    return g_endRequested != 0;
 }
 
 bool InitSdlSubsystem(std::uint32_t flags)
 {
-    bool requested = false;
-    const bool held = ReleaseEndRequests(requested);
-    const bool started = SDL_InitSubSystem(flags) == 0;
-    if (held && !EventsRunning())
+    if (EventsRunning() || !NotesEndRequests(SIGTERM))
+        return SDL_InitSubSystem(flags) == 0;
+    // The held signals go to SDL's events as these start, and ours then stand over SDL's handlers. No
+    // request may arrive while they change hands: it would end the game outright, or reach SDL alone.
+    sigset_t ends;
+    sigset_t before;
+    sigemptyset(&ends);
+    for (int signal : kEndSignals)
+        sigaddset(&ends, signal);
+    pthread_sigmask(SIG_BLOCK, &ends, &before);
+    ReleaseEndRequests();
+    const bool events = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    if (events)
     {
-        // Nothing takes the signals over yet: they stay held, a request among them.
-        HoldEndRequestsUntilTheWindow();
-        g_endRequested = requested ? 1 : g_endRequested;
+        g_handedToSdl = true;
+        StandOverSdl();
     }
-    else if (requested)
+    else
+        HoldEndRequestsUntilTheWindow();
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    // A request SDL's events did not hear of becomes their quit.
+    if (events && g_endRequested)
     {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
     }
+    const bool started = SDL_InitSubSystem(flags) == 0;
+    // The events live as long as the part that needs them.
+    if (events)
+        QuitSdlSubsystem(SDL_INIT_EVENTS);
     return started;
+}
+
+void QuitSdlSubsystem(std::uint32_t flags)
+{
+    SDL_QuitSubSystem(flags);
+    if (EventsRunning() || !g_handedToSdl)
+        return;
+    // SDL's events are gone: requests are held again, so one still ends the game as it should (a stop
+    // message does not wait for it).
+    g_handedToSdl = false;
+    g_overSdl = 0;
+    HoldEndRequestsUntilTheWindow();
+}
+
+void StopHoldingEndRequests()
+{
+    g_endAtOnce = 0;
+    ReleaseEndRequests();
+    g_handedToSdl = false;
+    g_endRequested = 0;
 }
 
 MessagePump& GetMessagePump()
@@ -263,11 +360,44 @@ void SdlMessagePump::Post(const Message& msg)
     _posted.push_back(msg);
 }
 
+namespace
+{
+
+std::uint32_t g_showBoundMs = 15000;
+
+WindowShowWait& ShowStandIn()
+{
+    static WindowShowWait standIn;
+    return standIn;
+}
+
+bool ShowWithinBound(SDL_Window* w, std::string& error)
+{
+    const bool shown = ShowStandIn() ? ShowStandIn()(g_showBoundMs)
+                                     : MapX11WindowWithin(w, g_showBoundMs) != X11Map::NotShown;
+    if (!shown)
+    {
+        error = "the desktop did not show the window within " + std::to_string(g_showBoundMs) + " ms";
+        return false;
+    }
+    // Mapped already where the wait was ours: SDL only takes note of it.
+    SDL_ShowWindow(w);
+    return true;
+}
+
+} // namespace
+
+void SetWindowShowWait(std::uint32_t boundMs, WindowShowWait standIn)
+{
+    g_showBoundMs = boundMs;
+    ShowStandIn() = std::move(standIn);
+}
+
 Window::~Window()
 {
     if (_window)
         SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    QuitSdlSubsystem(SDL_INIT_VIDEO);
 }
 
 std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, bool fullscreen,
@@ -288,7 +418,8 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
         error = std::string("no display was found; the \"") + driver + "\" driver shows nothing";
         return nullptr; // the destructor gives the video system back
     }
-    Uint32 flags = SDL_WINDOW_SHOWN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Made hidden and shown by us, so that a desktop that never shows it cannot hold the start for ever.
+    Uint32 flags = SDL_WINDOW_HIDDEN | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_Window* w =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!w)
@@ -300,6 +431,8 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
     window->_width = width;
     window->_height = height;
     window->_fullscreen = fullscreen;
+    if (!ShowWithinBound(w, error))
+        return nullptr;
     return window;
 }
 

@@ -68,9 +68,20 @@ private:
 // is only noted, so no stage of the start is cut off half way; the window's events then take the signals
 // over and end the game at its first frame, as a closed window does.
 void HoldEndRequestsUntilTheWindow();
+// Until the player's files are read there is nothing to save: a request to end then ends the game at once
+// (exit code 0), also from a wait of the start that never returns, whoever holds the signals. Off, requests
+// are held or taken by SDL's events as above.
+void SetEndAtOnce(bool atOnce);
+// Whether a request to end the game came during this run, held or passed on to SDL's events (which may
+// have stopped before a frame took it).
+bool EndWasRequested();
 // Starts parts of SDL (SDL_INIT_VIDEO, SDL_INIT_AUDIO) so that SDL's events take the held signals over once
 // they run, a request that came meanwhile among them; true when SDL started them.
 bool InitSdlSubsystem(std::uint32_t flags);
+// Gives them back; once SDL's events stop, the signals they took are held again.
+void QuitSdlSubsystem(std::uint32_t flags);
+// The game is over: a request to end has its default action again (SDL's, while its events run).
+void StopHoldingEndRequests();
 
 MessagePump& GetMessagePump();
 // Installs a queue (nullptr puts SDL's back); returns the previous one.
@@ -85,6 +96,12 @@ struct DisplayMode
     std::string format;
     int bitsPerPixel = 0;
 };
+
+// How long the start waits for the desktop to show the new window before it stops as one without a display
+// (15 s unless set); `standIn`, where the tests' build gives one, waits in place of the desktop and tells
+// whether the window was shown.
+using WindowShowWait = std::function<bool(std::uint32_t boundMs)>;
+void SetWindowShowWait(std::uint32_t boundMs, WindowShowWait standIn);
 
 // The one game window: a client area of the game's size, centred, windowed or covering the desktop. In
 // full screen the picture is scaled to the desktop, and mouse events still arrive in game coordinates.

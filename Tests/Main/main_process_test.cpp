@@ -607,6 +607,10 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
          },
          KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2, "The game cannot open its window: no display was found.",
          false},
+        // A desktop that never shows the window (a window manager starting with the game) stops the start
+        // once the wait for it is over, rather than holding it for ever.
+        {"a window never shown", "unshown-window=200", nullptr, KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2,
+         "The game cannot open its window: no display was found.", false},
     };
     for (const Case& c : cases)
     {
@@ -746,14 +750,52 @@ TEST(SceneProcess, ARequestToEndTheGameClosesItsStopMessageAtOnce)
     }
 }
 
-// A log-out (SIGTERM) that reaches the game while it starts, at the start of any stage up to the scenes,
-// ends it as a closed window does, once its window can hear it: exit code 0, the players' files saved and the
-// end logged, within seconds.
+// A request to end the game that came before the stop message keeps the box from waiting: the game ends with
+// the stage that stopped, its box never up. Before the players' files are read the start ends at once; after,
+// the request that SDL's events took for a frame that never came is still heard.
+TEST(SceneProcess, ARequestToEndBeforeTheStopMessageKeepsTheBoxFromWaiting)
+{
+    TempDir settings;
+    DamagedGameFolder(settings.Path(), "Settings\\GameCFG.xml", "<<GameCFG>");
+    ASSERT_FALSE(HasFatalFailure());
+    struct Case
+    {
+        const char* what;
+        std::string folder;
+        const char* hooks;
+        int code;
+    };
+    const Case cases[] = {
+        {"a damaged settings file, the request early in stage 3", settings.Path(), "end-stage=3", 0},
+        {"too little memory in stage 1", KEL_GAME_DIR, "end-stage=1,memory-stage=1", 0},
+        // SDL's events took the request and stopped before a frame saw it.
+        {"too little memory as the scenes start", KEL_GAME_DIR, "end-stage=4,memory-stage=4", 4},
+        // The request ended the scenes, and the saves then stopped.
+        {"too little memory to save", KEL_GAME_DIR, "end-stage=4,memory-stage=5", 5},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        GameProcess game(home.Path(), std::string("stop-box,") + c.hooks, nullptr, "", c.folder);
+        ASSERT_GT(game.Pid(), 0);
+        game.CloseInput();
+        EXPECT_EQ(game.WaitAtMost(std::chrono::seconds(20)), c.code);
+        // A box shown anyway ends with the game that started it.
+        EXPECT_EQ(game.Output(0).find("box "), std::string::npos) << game.Output(0);
+    }
+}
+
+// A log-out (SIGTERM) that reaches the game while it starts ends it with exit code 0 within seconds. Before
+// the players' files are read (stages 1 to 3: the profiles come late in stage 3) there is nothing to save and
+// the start ends at once; from then on it ends as a closed window does, once its window can hear it: the
+// players' files saved and the end logged.
 TEST(SceneProcess, ALogOutInEachStageOfTheStartEndsTheGameCleanly)
 {
     for (int stage = 1; stage <= 4; ++stage)
     {
         SCOPED_TRACE("stage " + std::to_string(stage));
+        const bool atOnce = stage < 4;
         TempDir home;
         const std::string folder = UserFolder(home);
         std::filesystem::create_directories(folder);
@@ -764,6 +806,7 @@ TEST(SceneProcess, ALogOutInEachStageOfTheStartEndsTheGameCleanly)
         EXPECT_TRUE(saved) << "the player's profiles were not written";
         if (!saved)
             continue;
+        const std::string before = ReadFileText(folder + "Profiles.xml");
 
         const auto started = std::chrono::steady_clock::now();
         GameProcess game(home.Path(), "end-stage=" + std::to_string(stage));
@@ -774,11 +817,33 @@ TEST(SceneProcess, ALogOutInEachStageOfTheStartEndsTheGameCleanly)
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 
         const std::string log = ReadFileText(folder + "log.html");
-        EXPECT_NE(log.find("Exit game: shutdown by user break."), std::string::npos) << log;
-        EXPECT_NE(log.find("Application finished."), std::string::npos) << log;
+        EXPECT_EQ(log.find("Exit game: shutdown by user break.") == std::string::npos, atOnce) << log;
+        EXPECT_EQ(log.find("Application finished.") == std::string::npos, atOnce) << log;
+        if (atOnce)
+        {
+            EXPECT_EQ(ReadFileText(folder + "Profiles.xml"), before);
+        }
         CProfiles profiles(folder + "Profiles.xml");
         EXPECT_TRUE(profiles.Load() && profiles.HasProfile("Ann"));
+        EXPECT_FALSE(AnyTemporary(folder));
     }
+}
+
+// A log-out while the start waits for a desktop that never shows the window ends the game at once: nothing is
+// on screen and no player's file is read yet.
+TEST(SceneProcess, ALogOutEndsAStartWhoseWindowIsNeverShown)
+{
+    TempDir home;
+    GameProcess game(home.Path(), "unshown-window=600000");
+    ASSERT_GT(game.Pid(), 0);
+    const auto asked = std::chrono::steady_clock::now();
+    while (game.Output(100).find("unshown\n") == std::string::npos &&
+           std::chrono::steady_clock::now() - asked < std::chrono::seconds(30))
+        continue;
+    ASSERT_NE(game.Output(0).find("unshown\n"), std::string::npos) << "the start never waited for the window";
+    ASSERT_TRUE(game.IsRunning());
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.WaitAtMost(std::chrono::seconds(10)), 0);
 }
 
 // A fault while the scenes run (the player in the main menu), a memory fault or an exception out of the

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -477,6 +478,17 @@ TEST(System, OnlyTheSavesOwnTemporariesAreClearedAtTheStart)
 
 // The stop message's box on a 1024-pixel screen: a log deep in the home folder is named from "~", and a line
 // still too long is broken after a slash or a space, so no line passes the box's width and nothing is lost.
+// Only the video drivers that show nothing count as no display; a name SDL has no video driver of does not.
+TEST(System, OnlyDriversThatShowNothingDrawNowhere)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"dummy", true},    {"offscreen", true}, {"x11", false},
+        {"wayland", false}, {"kmsdrm", false},   {"evdev", false},
+    };
+    for (const auto& [driver, nowhere] : cases)
+        EXPECT_EQ(plat::DrawsNowhere(driver), nowhere) << driver;
+}
+
 TEST(System, TheStopBoxTextFitsASmallScreen)
 {
     struct Home
@@ -500,6 +512,10 @@ TEST(System, TheStopBoxTextFitsASmallScreen)
          "one two three four five six seven\neight nine ten"},
         {"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz",
          "abcdefghijklmnopqrstuvwxyzabcdefghijkl\nmnopqrstuvwxyz"},
+        // Letters of two bytes: lines are counted and broken in letters, never inside one.
+        {"xääääääääääääääääääääääääääääääääääääääää", "xäääääääääääääääääääääääääääääääääääää\näää"},
+        {"Löschen: /mnt/äöüäöüäöüäöü/äöüäöüäöüäöü/log.html",
+         "Löschen: /mnt/äöüäöüäöüäöü/\näöüäöüäöüäöü/log.html"},
     };
     for (const Case& c : cases)
     {
