@@ -1828,19 +1828,20 @@ TEST(SceneProcess, APlayersFileHoldingMoreThanTheGameKeepsOutlivesAKillAtTheMenu
     }
 }
 
-// A hang-up (SIGHUP: the terminal the game was started from closed) ends the game as a log-out does, while it
-// starts, before its window can hear it, and once it runs: exit code 0, the end logged, the player's files
-// kept through the shut-down's saves.
+// A hang-up (SIGHUP: the terminal the game was started from closed) ends the game as a log-out does: at once
+// while it starts and the player's files are unread, and through the shut-down once it runs, the end logged
+// and the player's files kept through its saves. Exit code 0 either way.
 TEST(SceneProcess, AHangUpEndsTheGameAsALogOutDoes)
 {
     struct Case
     {
         const char* what;
         const char* hook;
+        bool atOnce;
     };
     const Case cases[] = {
-        {"in the first stage", "hangup-stage=1"},
-        {"at the first frame", ""},
+        {"in the first stage", "hangup-stage=1", true},
+        {"at the first frame", "", false},
     };
     const auto hangUp = [](const Case& c)
     {
@@ -1864,8 +1865,8 @@ TEST(SceneProcess, AHangUpEndsTheGameAsALogOutDoes)
         }
         EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(2)), 0);
         const std::string seen = LogAndOutput(game, log, 0);
-        EXPECT_NE(seen.find("Exit game: shutdown by user break."), std::string::npos) << seen;
-        EXPECT_NE(seen.find("Application finished."), std::string::npos) << seen;
+        EXPECT_EQ(seen.find("Exit game: shutdown by user break.") == std::string::npos, c.atOnce) << seen;
+        EXPECT_EQ(seen.find("Application finished.") == std::string::npos, c.atOnce) << seen;
         for (const char* name : kPlayerFiles)
         {
             EXPECT_TRUE(HoldsTheStoredValue(name, folder + name)) << name;
