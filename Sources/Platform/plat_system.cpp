@@ -546,16 +546,12 @@ static bool IsTemporaryOf(const std::string& name, const std::string& file)
 }
 
 // The temporary a save writes, always a file of its own made new beside the player's file and never anything
-// found there: a leftover of a save killed half way at the usual name is removed first (a link among them
-// goes alone, its target untouched), and when the name stays taken (a folder) a unique one is made.
+// found there. Whatever holds the usual name stays as it is and a unique name is made instead: it may be
+// another copy's save half way (a copy that could not take the lock), which removing would cut short; the
+// leftovers of saves killed half way go at the next start that holds the lock.
 static int CreateTemporary(const std::string& path, std::string& temp)
 {
     temp = path + ".tmp";
-    struct stat st
-    {
-    };
-    if (lstat(temp.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-        unlink(temp.c_str());
     int fd = OpenToWrite(temp.c_str(), WriteOpen::kNew);
     for (int tries = 0; fd < 0 && errno == EEXIST && tries < 100; ++tries)
     {

@@ -1284,14 +1284,13 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
          .seen = "Kelmirane.lock.bad-",
          .play = secondCopyRefused,
          .check = lockMovedAside},
-        // Another copy may be saving: a start that holds no lock clears no temporary. (The settings are saved
-        // at every start, and a save takes the usual temporary's name for its own, so theirs are not looked
-        // at.)
+        // Another copy may be saving: a start that holds no lock clears no temporary, and its own saves (the
+        // settings at every start) go around the other copy's.
         {.what = "a file system that refuses locks, with another copy's save under way",
          .prepare =
              [](const std::string&, const std::string& folder)
          {
-             for (const char* name : {"Profiles.xml", "Hiscores.xml"})
+             for (const char* name : kPlayerFiles)
              {
                  WriteFileText(folder + name + ".tmp", "another copy's save");
                  WriteFileText(folder + name + ".~kelsave~a1B2c3.tmp", "another copy's save");
@@ -1306,10 +1305,10 @@ TEST(SceneProcess, HostileStartsReachTheFirstFrameEndOnSigtermAndKeepThePlayersF
              EXPECT_NE(game.Output(0).find("a second copy of the game would not be stopped"),
                        std::string::npos)
                  << game.Output(0);
-             for (const char* name : {"Profiles.xml", "Hiscores.xml"})
+             for (const char* name : kPlayerFiles)
                  for (const char* temp : {".tmp", ".~kelsave~a1B2c3.tmp"})
                  {
-                     EXPECT_TRUE(fs::exists(folder + name + temp)) << name << temp;
+                     EXPECT_EQ(ReadFileText(folder + name + temp), "another copy's save") << name << temp;
                  }
          }},
         {"leftover temporaries that are folders",

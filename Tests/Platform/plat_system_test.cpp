@@ -354,10 +354,10 @@ TEST(System, AFileOpenedToWriteIsAlwaysAFileOfTheFoldersOwn)
     EXPECT_FALSE(fs::exists(dir.File("nowhere")));
 }
 
-// A save never writes through what a killed save or someone else left at the temporary's name: a link's
-// target outside stays as it was and the file becomes a file of its own, and a folder there neither stops
-// the save nor loses what it holds. Whichever way the temporary is made, the saved file gets the rights the
-// player's umask leaves.
+// A save never writes through or removes what a killed save, another copy's save or someone else left at the
+// temporary's name: a link's target outside stays as it was and the file becomes a file of its own, and a
+// folder there neither stops the save nor loses what it holds. Whichever way the temporary is made, the saved
+// file gets the rights the player's umask leaves.
 TEST(System, AFileWriteGoesAroundWhatIsLeftAtTheTemporarysName)
 {
     namespace fs = std::filesystem;
@@ -415,13 +415,20 @@ TEST(System, AFileWriteGoesAroundWhatIsLeftAtTheTemporarysName)
             {
                 EXPECT_EQ(ReadFileText(path + ".tmp/notes.txt"), "the player's notes");
             }
-            // Nothing of the saves' own is left beside the file.
+            // What was left there stays as it was (it may be another copy's save half way; the next start
+            // that holds the lock clears it), and nothing of the saves' own is left beside the file.
+            if (std::string(c.what) == "a file")
+            {
+                EXPECT_EQ(ReadFileText(path + ".tmp"), "half a save");
+            }
+            else if (std::string(c.what) != "a folder")
+            {
+                EXPECT_TRUE(fs::is_symlink(path + ".tmp"));
+            }
             for (const auto& entry : fs::directory_iterator(dir.Path()))
             {
                 const std::string name = entry.path().filename().string();
-                EXPECT_TRUE(name == "Config.xml" ||
-                            (name == "Config.xml.tmp" && fs::is_directory(entry.path())))
-                    << name;
+                EXPECT_TRUE(name == "Config.xml" || name == "Config.xml.tmp") << name;
             }
         }
 }
