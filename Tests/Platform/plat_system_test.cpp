@@ -483,8 +483,6 @@ TEST(System, OnlyTheSavesOwnTemporariesAreClearedAtTheStart)
     EXPECT_EQ(ReadFileText(profiles), "saved");
 }
 
-// The stop message's box on a 1024-pixel screen: a log deep in the home folder is named from "~", and a line
-// still too long is broken after a slash or a space, so no line passes the box's width and nothing is lost.
 // Only the video drivers that show nothing count as no display; a name SDL has no video driver of does not.
 TEST(System, OnlyDriversThatShowNothingDrawNowhere)
 {
@@ -496,6 +494,8 @@ TEST(System, OnlyDriversThatShowNothingDrawNowhere)
         EXPECT_EQ(plat::DrawsNowhere(driver), nowhere) << driver;
 }
 
+// The stop message's box on a 1024-pixel screen: a log deep in the home folder is named from "~", and a line
+// still too long is broken after a slash or a space, so no line passes the box's width and nothing is lost.
 TEST(System, TheStopBoxTextFitsASmallScreen)
 {
     struct Home
