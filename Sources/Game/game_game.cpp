@@ -544,31 +544,45 @@ void CGameScene::ActOnTopPanel(int result)
 // finds the clock running after a press that seemed to do nothing.
 void CGameScene::AskForPause()
 {
-    if (IsFadingToLevel())
-    {
-        // The next level is what the player sees next: it takes the press and pauses as it comes into play.
-        AskForPauseAtEntry();
-        return;
-    }
     if (_mode == gmPlay)
         StartCrossState(ssPaused);
     _pause_waiting =
         _mode == gmPlay || (_mode == gmCross && (_cross_state == crsStartLevel || _cross_state == ssDefault));
 }
 
-bool CGameScene::IsFadingToLevel() const
+bool CGameScene::IsLeavingForLevel() const
 {
     if (_mode != gmCross)
         return false;
     if (_cross_state == crsFinishLevel)
     {
-        // Step 6 darkens toward the bonus level; steps 7 and 8 darken toward the shop or the next level, once
-        // no bonus resources dialog stands on screen.
-        const int step = _step[crsFinishLevel];
-        return step == 6 ||
-               ((step == 7 || step == 8) && !_bonus_resources_dialog.IsVisible() && GoesOnToNextLevel());
+        switch (_step[crsFinishLevel])
+        {
+        case 4:
+            // The result slides away: the next level follows at once unless a promotion comes first.
+            return g_User && !g_User->IsPromotionDue() && GoesOnToNextLevel();
+        case 5:
+        {
+            // The promotion slides away once answered: the bonus level, or the next one at once.
+            const int answer = _promotion_dialog.GetResult();
+            return answer == 4 || (answer == 1 && GoesOnToNextLevel());
+        }
+        case 6:
+            // Darkening toward the bonus level.
+            return true;
+        case 7:
+        case 8:
+            // Toward the shop or the next level, once the bonus resources (if they came) were taken.
+            return (!_bonus_resources_dialog.IsVisible() || _bonus_resources_dialog.GetResult() == 1) &&
+                   GoesOnToNextLevel();
+        }
+        return false;
     }
-    return _cross_state == crsFinishBonusLevel && _step[crsFinishBonusLevel] == 3 && GoesOnToNextLevel();
+    // The bonus level's end slides away once answered, then the screen darkens.
+    if (_cross_state != crsFinishBonusLevel)
+        return false;
+    const int step = _step[crsFinishBonusLevel];
+    return (step == 3 || (step == 2 && _bonus_complete_dialog.GetResult() == 1)) && GoesOnToNextLevel();
 }
 
 bool CGameScene::GoesOnToNextLevel() const
@@ -608,6 +622,8 @@ void CGameScene::OnKeyDown(int virtualKey)
     if (_refused)
         return;
     const int key = virtualKey & 0xFFFF;
+    if (HandEscToLevel(key, IsLeavingForLevel()))
+        return;
     if (_mode == gmPause)
         _pause_dialog.OnKeyDown(key);
     else if (_mode == gmHelp)

@@ -126,9 +126,10 @@ private:
     void TickHelpDialog();
     void ActOnTopPanel(int result);
     void AskForPause();
-    // Whether the screen darkens toward the next level this scene plays: after a promotion toward the bonus
-    // level, or once the whole city is built toward the next regular level.
-    bool IsFadingToLevel() const;
+    // Whether the won level's last dialog slides away or the screen darkens toward the next level this scene
+    // plays: after a promotion toward the bonus level, or once the whole city is built toward the next
+    // regular level.
+    bool IsLeavingForLevel() const;
     // A finished level goes on to the next one at once instead of the city's shop.
     bool GoesOnToNextLevel() const;
     bool IsFieldBusyForHints() const;

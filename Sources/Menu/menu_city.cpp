@@ -369,15 +369,9 @@ void CCityScene::OnKeyDown(int virtualKey)
     const int key = virtualKey & 0xFFFF;
     if (_mode == cmRelax)
         _relax_dialog.OnKeyDown(key);
-    if (key != vkEscape)
+    if (key != vkEscape || HandEscToLevel(key, IsFadingToLevel()))
         return;
-    if (IsFadingToLevel())
-    {
-        // The level is what the player sees next: it takes the press and pauses as it comes into play.
-        if (g_GameScene)
-            g_GameScene->AskForPauseAtEntry();
-    }
-    else if (_mode == cmShop)
+    if (_mode == cmShop)
         StartCrossState(crsShopToPause);
     else if (_mode == cmPause)
     {

@@ -214,14 +214,8 @@ void CMenuScene::AfterFrame()
 void CMenuScene::OnKeyDown(int virtualKey)
 {
     const int key = virtualKey & 0xFFFF;
-    if (key == vkEscape && _cross_state == crsFinish && _next_scene_alias == kGameSceneAlias)
-    {
-        // The continued level is what the player sees next: it takes the press and pauses as it comes into
-        // play.
-        if (g_GameScene)
-            g_GameScene->AskForPauseAtEntry();
+    if (HandEscToLevel(key, _cross_state == crsFinish && _next_scene_alias == kGameSceneAlias))
         return;
-    }
     if (_mode == mmMain)
     {
         if (!g_KeysEnabled || !g_City)

@@ -504,12 +504,7 @@ void CSelectorScene::OnFrame()
 
 void CSelectorScene::OnKeyDown(int virtualKey)
 {
-    if ((virtualKey & 0xFFFF) != vkEscape || _cross_state != crsFinish ||
-        _next_scene_alias != kGameSceneAlias)
-        return;
-    // The level is what the player sees next: it takes the press and pauses as it comes into play.
-    if (g_GameScene)
-        g_GameScene->AskForPauseAtEntry();
+    HandEscToLevel(virtualKey, _cross_state == crsFinish && _next_scene_alias == kGameSceneAlias);
 }
 
 void CSelectorScene::HandleDialog()

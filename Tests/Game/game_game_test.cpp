@@ -232,8 +232,9 @@ TEST_F(GameSceneTest, AWonLevelShowsItsResultSavesOnceAndGoesToTheCity)
     EXPECT_FALSE(user.GetSlot().saved_level.has_level) << "a finished level leaves nothing to resume";
 }
 
-// Once the whole city is built a won level, regular or bonus, goes straight on to the next one: an Esc as the
-// screen darkens toward it is the next level's, and pauses it as it comes into play.
+// Once the whole city is built a won level, regular or bonus, goes straight on to the next one: an Esc as its
+// result slides away or as the screen darkens toward the next level is that level's, and pauses it as it
+// comes into play.
 TEST_F(GameSceneTest, AnEscAsAWonLevelDarkensTowardTheNextLevelPausesThatOne)
 {
     FakeShop shop;
@@ -244,9 +245,13 @@ TEST_F(GameSceneTest, AnEscAsAWonLevelDarkensTowardTheNextLevelPausesThatOne)
         const char* what;
         int play_state;
         bool bonus;
+        // Pressed as the result slides away rather than once the screen darkens.
+        bool sliding;
     };
-    const Case cases[] = {{"after a regular level", upsLevelReady, false},
-                          {"after a bonus level", upsBonusReady, true}};
+    const Case cases[] = {{"after a regular level, darkening", upsLevelReady, false, false},
+                          {"after a bonus level, darkening", upsBonusReady, true, false},
+                          {"after a regular level, its result sliding away", upsLevelReady, false, true},
+                          {"after a bonus level, its result sliding away", upsBonusReady, true, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -262,9 +267,19 @@ TEST_F(GameSceneTest, AnEscAsAWonLevelDarkensTowardTheNextLevelPausesThatOne)
         ASSERT_TRUE(RunUntil([&] { return result.IsShown(); }));
         result.SetResult(1);
         result.Hide();
-        // Past the dimming under the result: the screen goes dark toward the next level.
         const CCrossFader& fader = GameSceneProbe::MainFader(scene);
-        ASSERT_TRUE(RunUntil([&] { return !fader.IsIdle() && fader.GetAlpha() > 200; }));
+        if (c.sliding)
+        {
+            // The scene has taken the answer; the result is still on its way off the screen.
+            Frame();
+            ASSERT_TRUE(result.IsVisible());
+            ASSERT_LT(fader.GetAlpha(), 200);
+        }
+        else
+        {
+            // Past the dimming under the result: the screen goes dark toward the next level.
+            ASSERT_TRUE(RunUntil([&] { return !fader.IsIdle() && fader.GetAlpha() > 200; }));
+        }
         scene.OnKeyDown(vkEscape);
         ASSERT_TRUE(RunUntil([&] { return scene.GetExitCode() == seNextScene; }));
         EXPECT_EQ(scene.GetNextSceneAlias(), "Game");

@@ -530,33 +530,44 @@ TEST_F(SceneRoute, AnEscAsTheCityFadesOutTowardTheNextLevelPausesItBeforeItsHint
     EXPECT_EQ(first, gmPause) << "mode " << first << " came first";
 }
 
-// Every other scene that fades out toward a level hands an Esc over the same way, at the middle of its fade.
+// Every other scene that fades out toward a level hands an Esc over the same way, at the middle of its fade;
+// a won level's dialog sliding away after its click is on the way too.
 TEST_F(SceneRoute, AnEscAsAnySceneFadesOutTowardALevelPausesThatLevel)
 {
+    enum Start
+    {
+        kNewGame,
+        // A first start that leaves a game to continue in a level.
+        kSavedInALevel,
+        // The same, with the whole city bought: a won level goes straight on to the next one.
+        kSavedInALevelCityBuilt
+    };
     struct Case
     {
         const char* what;
-        // A first start that leaves a game to continue.
-        bool saved_in_a_level;
+        Start start;
         std::uint64_t frames;
         std::function<bool()> fading;
     };
+    // The won level's dialog slides away: the click came, it has not gone yet.
+    const auto sliding_away = [](const CBaseDialog& dialog, int answer)
+    { return dialog.IsVisible() && !dialog.IsShown() && dialog.GetResult() == answer; };
     const Case cases[] = {
-        {"the menu toward the continued level", true, 5000,
+        {"the menu toward the continued level", kSavedInALevel, 5000,
          []
          {
              const CMenuScene& menu = *g_MenuScene;
              return menu.GetCrossState() == CMenuScene::crsFinish && menu.GetNextSceneAlias() == "Game" &&
                     menu.GetExitFader().GetAlpha() >= 128;
          }},
-        {"the selector toward a new game's first level", false, 5000,
+        {"the selector toward a new game's first level", kNewGame, 5000,
          []
          {
              const CSelectorScene& selector = *g_SelectorScene;
              return selector.GetCrossState() == CSelectorScene::crsFinish &&
                     selector.GetNextSceneAlias() == "Game" && selector.GetFader().GetAlpha() >= 128;
          }},
-        {"a won level toward the bonus level of a promotion", false, 60000,
+        {"a won level toward the bonus level of a promotion", kNewGame, 60000,
          []
          {
              CGameScene& game = *GetGameScene();
@@ -564,18 +575,63 @@ TEST_F(SceneRoute, AnEscAsAnySceneFadesOutTowardALevelPausesThatLevel)
                     GameSceneProbe::Step(game, crsFinishLevel) == 6 &&
                     GameSceneProbe::MainFader(game).GetAlpha() >= 128;
          }},
+        {"a promotion sliding away toward its bonus level", kNewGame, 60000,
+         [&]
+         {
+             CGameScene& game = *GetGameScene();
+             return game.GetCrossState() == crsFinishLevel &&
+                    sliding_away(GameSceneProbe::Promotion(game), 4);
+         }},
+        {"a won level's result sliding away toward the next level, the city built", kSavedInALevelCityBuilt,
+         20000,
+         [&]
+         {
+             CGameScene& game = *GetGameScene();
+             return game.GetCrossState() == crsFinishLevel &&
+                    GameSceneProbe::Step(game, crsFinishLevel) == 4 &&
+                    sliding_away(GameSceneProbe::Statistics(game), 0);
+         }},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         SetUp();
-        if (c.saved_in_a_level)
+        if (c.start != kNewGame)
         {
             Goal first;
             first.resume = true;
-            EXPECT_EQ(Play(first, 5000), 0);
+            // What the city's shop sells, by epoch.
+            std::vector<std::vector<int>> constructions;
+            EXPECT_EQ(Play(first, 5000,
+                           [&](RoutePlayer& player)
+                           {
+                               if (constructions.empty() && g_CityScene)
+                               {
+                                   const CShop& shop = g_CityScene->GetShop();
+                                   for (std::size_t e = 0; e < shop.GetEpochCount(); ++e)
+                                   {
+                                       constructions.emplace_back();
+                                       for (std::size_t i = 0; i < shop.GetConstructCount(e); ++i)
+                                           constructions.back().push_back(shop.GetConstruct(e, i).id);
+                                   }
+                               }
+                               Think(player, first);
+                           }),
+                      0);
             ASSERT_TRUE(first.resumed);
             ASSERT_EQ(first.resumed_slot.play_state, upsLevelPlaying);
+            if (c.start == kSavedInALevelCityBuilt)
+            {
+                CProfiles saved(GetUserDataDir().path + "Profiles.xml");
+                ASSERT_TRUE(saved.Load());
+                CGameSlot& slot = saved.GetProfile(kPlayerName).GetGame("current_game");
+                ASSERT_FALSE(constructions.empty());
+                for (const std::vector<int>& epoch : constructions)
+                    for (int id : epoch)
+                        slot.constructions[id].bought = true;
+                slot.epoch = static_cast<int>(constructions.size()) - 1;
+                ASSERT_TRUE(saved.Save());
+            }
         }
         Goal goal;
         const int first = FirstModeAfterEsc(goal, c.frames, c.fading);

@@ -153,6 +153,12 @@ public:
 // The scene playing a level, null while none exists.
 extern IGameScene* g_GameScene;
 
+// A key pressed while a scene is on its way into a level: the menu, the selector or the city fading out
+// toward it, or a won level's last dialog sliding away and the screen darkening toward the next. An Esc there
+// belongs to the level, which is what the player sees next: the level takes it and pauses as it comes into
+// play. True when the level took the press; false for another key or when no level comes next.
+bool HandEscToLevel(int key, bool toward_level);
+
 // The city shop's flag that every epoch is built: the level then goes straight on to the next one, and the
 // music and backgrounds rotate.
 bool IsEveryEpochBuilt();

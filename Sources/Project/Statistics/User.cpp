@@ -142,11 +142,16 @@ int CUser::GetTotalScore() const
     return total + 25 * _title_index;
 }
 
-bool CUser::CheckPromotion()
+bool CUser::IsPromotionDue() const
 {
     // Without titles the ladder answers -1: there is nothing to be promoted to.
     const int index = Promotions().IndexForScore(_slot.score);
-    if (index < 0 || _title_index >= index)
+    return index >= 0 && _title_index < index;
+}
+
+bool CUser::CheckPromotion()
+{
+    if (!IsPromotionDue())
         return false;
     ++_title_index;
     _title = Promotions().GetTitle(_title_index);

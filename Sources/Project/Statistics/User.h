@@ -319,6 +319,8 @@ public:
     int GetTotalScore() const;
     // Raises the title by at most one when the score has reached a higher one.
     bool CheckPromotion();
+    // Whether CheckPromotion would raise the title now.
+    bool IsPromotionDue() const;
     const std::string& GetTitle() const { return _title; }
     int GetTitleIndex() const { return _title_index; }
 
