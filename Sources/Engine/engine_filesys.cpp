@@ -264,14 +264,25 @@ SaveWatch& Watch()
     return watch;
 }
 
-// What the player is told of a file that failed for that cause: the folder that holds it.
+// What the player is told of a file that failed for that cause: the folder that holds it, or the file where
+// only the file is at fault.
 SaveNotice NoticeFor(const std::string& path, ESaveFailure cause)
 {
     const std::size_t slash = path.find_last_of('/');
     SaveNotice notice;
     notice.folder = slash == std::string::npos ? plat::GetWorkingDir() + "/" : path.substr(0, slash + 1);
+    if (cause == sfFileLocked)
+        notice.folder += path.substr(slash == std::string::npos ? 0 : slash + 1);
     notice.cause = cause;
     return notice;
+}
+
+// A refusal in a folder the game may write is the file's own: made immutable, or another user's in a shared
+// folder.
+ESaveFailure SaveFailureOf(const std::string& path, int error)
+{
+    const ESaveFailure cause = SaveFailureFromError(error);
+    return cause == sfReadOnly && plat::CanWriteFolderOf(path) ? sfFileLocked : cause;
 }
 
 } // namespace
@@ -285,7 +296,7 @@ void NoteSaveResult(const std::string& path, bool saved, int error)
         watch.told.clear();
         return;
     }
-    const ESaveFailure cause = SaveFailureFromError(error);
+    const ESaveFailure cause = SaveFailureOf(path, error);
     const auto known = watch.failing.find(path);
     if (known != watch.failing.end() && known->second == cause)
         return;
@@ -343,17 +354,26 @@ std::string MoveFileAside(const std::string& path)
     return plat::MoveAside(plat::ResolveDataPath(path));
 }
 
-std::string CopyFileAside(const std::string& path, const char* data, std::size_t size)
+std::string CopyFileAside(const std::string& path, const char* data, std::size_t size, bool* already)
 {
+    if (already)
+        *already = false;
     if (path.empty())
     {
         errno = EINVAL;
         return std::string();
     }
-    const std::string to = plat::AsideName(plat::ResolveDataPath(path));
-    if (!plat::WriteFileAtomic(to, data, size))
-        return std::string();
-    return to;
+    const std::string target = plat::ResolveDataPath(path);
+    // A file the game could not write over stays as it was, and the next start would copy it again: the copy
+    // made then, or any other of the same bytes, keeps them already.
+    const std::string kept = plat::FindCopyAside(target, data, size);
+    if (!kept.empty())
+    {
+        if (already)
+            *already = true;
+        return kept;
+    }
+    return plat::WriteFileAside(target, data, size);
 }
 
 void NormalizePath(std::string& path)

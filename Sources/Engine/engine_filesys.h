@@ -75,14 +75,17 @@ bool WriteDiskFile(const std::string& path, const char* data, std::size_t size);
 enum ESaveFailure
 {
     sfNone = 0,
-    sfReadOnly = 1, // the folder or the file may not be written
-    sfFull = 2,     // no room left on the disk or in the player's share of it
-    sfOther = 3,    // anything else the disk answered
-    sfTooLarge = 4, // the file would be larger than the game reads back (EOVERFLOW)
+    sfReadOnly = 1,   // the folder may not be written
+    sfFull = 2,       // no room left on the disk or in the player's share of it
+    sfOther = 3,      // anything else the disk answered
+    sfTooLarge = 4,   // the file would be larger than the game reads back (EOVERFLOW)
+    sfFileLocked = 5, // the folder may be written, the file itself not (made immutable, another's file)
 };
+// The cause as the error alone tells it: a refusal is taken for the folder's (sfReadOnly).
 ESaveFailure SaveFailureFromError(int error);
 
-// What the player is told of a save that failed: the folder that holds the file and why.
+// What the player is told of a save that failed: the folder that holds the file and why; where only the file
+// cannot be written (sfFileLocked), the file itself.
 struct SaveNotice
 {
     std::string folder;
@@ -113,7 +116,9 @@ void ResetSaveWatch();
 std::string MoveFileAside(const std::string& path);
 // Keeps a whole copy of a player's file the game is about to write over: `data`, the file's bytes as they
 // were read, goes through the safe write to a new file under the name MoveFileAside would give, and the file
-// itself stays where it is. Returns the copy's name, empty on failure with errno holding the cause.
-std::string CopyFileAside(const std::string& path, const char* data, std::size_t size);
+// itself stays where it is. A copy of those very bytes already aside is kept in their stead and no new one
+// made (`already` then says so). Returns the copy's name, empty on failure with errno holding the cause.
+std::string CopyFileAside(const std::string& path, const char* data, std::size_t size,
+                          bool* already = nullptr);
 // The package's form of a path: upper case, doubled backslashes collapsed.
 void NormalizePath(std::string& path);

@@ -48,6 +48,8 @@ const char* SaveFailureLabel(ESaveFailure cause)
         return "sSaveFailFull";
     case sfTooLarge:
         return "sSaveFailTooLarge";
+    case sfFileLocked:
+        return "sSaveFailFileLocked";
     default:
         return "sSaveFailOther";
     }
@@ -59,6 +61,16 @@ std::string FolderForNotice(const std::string& folder)
     std::string shown = plat::Utf8ToCp1252(plat::HomeAsTilde(folder));
     if (shown.size() > kFolderShown)
         shown = "..." + shown.substr(shown.size() - (kFolderShown - 3));
+    return shown;
+}
+
+std::string ListForNotice(const std::vector<std::string>& items)
+{
+    std::string shown;
+    for (const std::string& item : items)
+        shown += (shown.empty() ? "" : ", ") + item;
+    if (shown.size() > kFolderShown)
+        shown = shown.substr(0, kFolderShown - 3) + "...";
     return shown;
 }
 

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "Engine/engine_filesys.h"
 #include "Gui/gui_slide.h"
@@ -75,3 +76,6 @@ const char* SaveFailureLabel(ESaveFailure cause);
 
 // A folder as the player reads it on a notice: the home folder as "~", a long path cut at its front.
 std::string FolderForNotice(const std::string& folder);
+
+// Names in the game's code page as one line of a notice: joined by commas, a long line cut at its end.
+std::string ListForNotice(const std::vector<std::string>& items);

@@ -355,6 +355,19 @@ std::string MoveAside(const std::string& path)
     return to;
 }
 
+// The folder that holds the path: "." for a bare name.
+static std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool CanWriteFolderOf(const std::string& path)
+{
+    // Asked with the rights the process writes with, not those it was started with.
+    return faccessat(AT_FDCWD, FolderOf(path).c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 static std::string ReadOsRelease()
 {
     std::ifstream in("/etc/os-release");
@@ -595,9 +608,7 @@ int ClearStaleTemporaries(const std::string& folder, const std::vector<std::stri
 // error, 0 when it was synced.
 static int SyncFolderOf(const std::string& path)
 {
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return 0;
     const int synced = g_SyncFolder ? g_SyncFolder(fd) : fsync(fd);
@@ -621,16 +632,10 @@ static bool WriteAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size, int* syncError)
+// Writes the bytes to a new temporary of the file at the path and syncs it: true with its name in `temp`,
+// false with errno holding the cause and nothing left behind.
+static bool WriteTemporaryOf(const std::string& path, const char* data, std::size_t size, std::string& temp)
 {
-    if (syncError)
-        *syncError = 0;
-    if (path.empty())
-    {
-        errno = EINVAL;
-        return false;
-    }
-    std::string temp;
     const int fd = CreateTemporary(path, temp);
     if (fd < 0)
         return false;
@@ -646,14 +651,40 @@ bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size
     bool ok = step(WriteAll(fd, data, size));
     ok = step(fsync(fd) == 0) && ok;
     ok = step(close(fd) == 0) && ok;
-    if (ok && g_BeforeAtomicRename)
-        g_BeforeAtomicRename(temp);
-    if (ok)
-        ok = step(std::rename(temp.c_str(), path.c_str()) == 0);
     if (!ok)
     {
         unlink(temp.c_str());
         errno = cause;
+    }
+    return ok;
+}
+
+// Gives up a temporary after its last step failed, keeping that step's cause in errno.
+static void DropTemporary(const std::string& temp)
+{
+    const int cause = errno != 0 ? errno : EIO;
+    unlink(temp.c_str());
+    errno = cause;
+}
+
+bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size, int* syncError)
+{
+    if (syncError)
+        *syncError = 0;
+    if (path.empty())
+    {
+        errno = EINVAL;
+        return false;
+    }
+    std::string temp;
+    if (!WriteTemporaryOf(path, data, size, temp))
+        return false;
+    if (g_BeforeAtomicRename)
+        g_BeforeAtomicRename(temp);
+    errno = 0;
+    if (std::rename(temp.c_str(), path.c_str()) != 0)
+    {
+        DropTemporary(temp);
         return false;
     }
     // The new file holds the name now and is what the next start reads: a folder that cannot be synced only
@@ -662,6 +693,121 @@ bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size
     if (syncError)
         *syncError = unsynced;
     return true;
+}
+
+// Renames a file to a name nothing holds, never replacing what came there first (EEXIST then). A file
+// system that cannot promise that (EINVAL) gets a plain rename: the name was free a moment before.
+static int RenameToFreeName(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return -1;
+    return std::rename(from.c_str(), to.c_str());
+}
+
+std::string WriteFileAside(const std::string& path, const char* data, std::size_t size)
+{
+    if (path.empty())
+    {
+        errno = EINVAL;
+        return std::string();
+    }
+    std::string temp;
+    if (!WriteTemporaryOf(path, data, size, temp))
+        return std::string();
+    if (g_BeforeAtomicRename)
+        g_BeforeAtomicRename(temp);
+    std::string to = AsideName(path);
+    errno = 0;
+    for (int tries = 0; RenameToFreeName(temp, to) != 0; ++tries)
+    {
+        if (errno != EEXIST || tries == 100)
+        {
+            DropTemporary(temp);
+            return std::string();
+        }
+        to = AsideName(path);
+    }
+    SyncFolderOf(path);
+    return to;
+}
+
+// Whether a name is one the file's aside names take: "<file>.bad-YYYYMMDD-HHMMSS", maybe with "-<n>" after.
+static bool IsAsideNameOf(const std::string& name, const std::string& file)
+{
+    const std::string head = file + ".bad-";
+    if (name.compare(0, head.size(), head) != 0)
+        return false;
+    const std::string stamp = name.substr(head.size());
+    const auto digits = [&stamp](std::size_t from, std::size_t count)
+    {
+        return from + count <= stamp.size() &&
+               std::all_of(stamp.begin() + static_cast<std::ptrdiff_t>(from),
+                           stamp.begin() + static_cast<std::ptrdiff_t>(from + count),
+                           [](char c) { return std::isdigit(static_cast<unsigned char>(c)) != 0; });
+    };
+    if (!digits(0, 8) || stamp.size() < 15 || stamp[8] != '-' || !digits(9, 6))
+        return false;
+    return stamp.size() == 15 || (stamp[15] == '-' && digits(16, stamp.size() - 16) && stamp.size() > 16);
+}
+
+// Whether the regular file of that name in the opened folder holds exactly the bytes; a link is never
+// followed and nothing but a regular file is opened.
+static bool HoldsTheBytes(int at, const std::string& name, const char* data, std::size_t size)
+{
+    struct stat st
+    {
+    };
+    if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::uint64_t>(st.st_size) != size)
+        return false;
+    const int fd = openat(at, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[65536];
+    std::size_t done = 0;
+    bool same = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    while (same)
+    {
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+        {
+            same = n == 0 && done == size;
+            break;
+        }
+        const std::size_t got = static_cast<std::size_t>(n);
+        same = got <= size - done && std::memcmp(buffer, data + done, got) == 0;
+        done += got;
+    }
+    close(fd);
+    return same;
+}
+
+std::string FindCopyAside(const std::string& path, const char* data, std::size_t size)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* dir = opendir(FolderOf(path).c_str());
+    if (!dir)
+        return std::string();
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir))
+        if (IsAsideNameOf(entry->d_name, file))
+            names.push_back(entry->d_name);
+    // The stamps sort by their time.
+    std::sort(names.begin(), names.end());
+    std::string found;
+    for (const std::string& name : names)
+        if (HoldsTheBytes(dirfd(dir), name, data, size))
+        {
+            found = path.substr(0, slash == std::string::npos ? 0 : slash + 1) + name;
+            break;
+        }
+    closedir(dir);
+    return found;
 }
 
 } // namespace plat

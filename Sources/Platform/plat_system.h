@@ -95,6 +95,10 @@ std::string AsideName(const std::string& path);
 // name, empty on failure with errno holding the cause.
 std::string MoveAside(const std::string& path);
 
+// Whether the folder that holds the path may be written by this process as it now stands (its rights, its
+// file system): a save that fails there is the folder's fault, not the file's.
+bool CanWriteFolderOf(const std::string& path);
+
 // Names (not paths) of the regular files in a folder whose names end with the suffix, compared without
 // letter case, in byte order. An empty folder name lists the working folder.
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix);
@@ -139,6 +143,17 @@ namespace plat
 // when the folder was synced).
 bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size, int* syncError = nullptr);
 
+// Writes the bytes to a new file under the path's aside name and leaves the file at the path as it is: a
+// whole copy kept before the game writes over that file. The bytes go through a temporary of the path's own,
+// as a save's do, so a kill at any moment leaves only what the start's cleaner removes, and the finished copy
+// takes its name without ever replacing what holds it. Returns the copy's name, empty on failure with errno
+// holding the cause.
+std::string WriteFileAside(const std::string& path, const char* data, std::size_t size);
+
+// The copy already aside that holds exactly these bytes: a regular file beside the path under one of its
+// aside names ("<path>.bad-YYYYMMDD-HHMMSS", "...-2"), the oldest first. Empty when there is none.
+std::string FindCopyAside(const std::string& path, const char* data, std::size_t size);
+
 // Removes what saves killed half way left beside the named files of a folder: "<name>.tmp" and the unique
 // "<name>.~kelsave~XXXXXX.tmp" a save makes when the usual name is taken; the mark is one no person gives a
 // file, so a player's "<name>.backup.tmp" stays. Only regular files and links with exactly those names go (a
@@ -147,7 +162,7 @@ bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size
 int ClearStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
 
 // Null in the game. A test sets it to stop a writer at the one moment a crash can fall between: the
-// temporary file (its path given) is written and synced, the old file not yet replaced.
+// temporary file (its path given) is written and synced, not yet renamed into place.
 extern void (*g_BeforeAtomicRename)(const std::string& temp);
 
 // Null in the game, where the system's fsync syncs a folder after a save's rename. A test sets it to stand

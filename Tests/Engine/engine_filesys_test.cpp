@@ -5,6 +5,11 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "Engine/engine_log.h"
@@ -262,6 +267,70 @@ TEST(SaveWatch, AFailedSaveIsToldOnceAndAgainOnlyAfterASaveWorked)
         EXPECT_EQ(notice.cause, cause);
         EXPECT_EQ(notice.folder, "/home/ann/.local/share/Vornel/Kelmirane/");
     }
+    ResetSaveWatch();
+}
+
+// A save refused in a folder the game may write is the file's own doing (a file made immutable, another
+// user's file in a shared folder): the player is told that this file cannot be written, and which; in a
+// folder that cannot be written, that the folder is read-only.
+TEST(SaveWatch, AFileRefusedInAFolderThatCanBeWrittenIsToldAsTheFiles)
+{
+    TempDir dir;
+    const std::string path = dir.File("Profiles.xml");
+    SaveNotice notice;
+    for (int error : {EPERM, EACCES})
+    {
+        SCOPED_TRACE(error);
+        ResetSaveWatch();
+        NoteSaveResult(path, false, error);
+        ASSERT_TRUE(TakeSaveNotice(notice));
+        EXPECT_EQ(notice.cause, sfFileLocked);
+        EXPECT_EQ(notice.folder, path);
+        ReadOnlyFolder readOnly(dir.Path());
+        ResetSaveWatch();
+        NoteSaveResult(path, false, error);
+        ASSERT_TRUE(TakeSaveNotice(notice));
+        EXPECT_EQ(notice.cause, sfReadOnly);
+        EXPECT_EQ(notice.folder, dir.Path() + "/");
+    }
+    ResetSaveWatch();
+
+    // A file made immutable for real, where the system lets the test do so; the guard lets it go again.
+    class Immutable
+    {
+    public:
+        explicit Immutable(const std::string& file) : _fd(open(file.c_str(), O_RDONLY | O_CLOEXEC))
+        {
+            _made = Flag(true);
+        }
+        ~Immutable()
+        {
+            if (_made)
+                Flag(false);
+            close(_fd);
+        }
+        bool Made() const { return _made; }
+
+    private:
+        bool Flag(bool on) const
+        {
+            int flags = 0;
+            if (ioctl(_fd, FS_IOC_GETFLAGS, &flags) != 0)
+                return false;
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            return ioctl(_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        int _fd;
+        bool _made = false;
+    };
+    WriteFileText(path, "old");
+    const Immutable immutable(path);
+    if (!immutable.Made())
+        GTEST_SKIP() << "no file can be made immutable here";
+    EXPECT_FALSE(WriteDiskFile(path, "new", 3));
+    ASSERT_TRUE(TakeSaveNotice(notice));
+    EXPECT_EQ(notice.cause, sfFileLocked);
+    EXPECT_EQ(notice.folder, path);
     ResetSaveWatch();
 }
 

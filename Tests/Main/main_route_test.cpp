@@ -863,6 +863,31 @@ TEST_F(SceneNotices, APlayersFileHoldingMoreThanTheGameKeepsIsToldOnce)
     fs::remove(copies.front());
 }
 
+// Two players of one name in the players file: both are kept, the later under a name of its own, and the
+// player reads that once, over the menu; the file then holds both with their games.
+TEST_F(SceneNotices, PlayersOfOneNameAreBothKeptAndToldOnce)
+{
+    const std::string userFolder = GetUserDataDir().path;
+    WriteFileText(userFolder + "Profiles.xml",
+                  "<Profiles active_user=\"Alda\"><Profile name=\"Alda\"><Game alias=\"own\" level=\"1\"/>"
+                  "</Profile><Profile name=\"Alda\"><Game alias=\"own\" level=\"2\"/></Profile></Profiles>");
+    LogWatch log;
+    Goal goal;
+    goal.quit_after_notice = true;
+    EXPECT_EQ(Play(goal, 3000), 0);
+    EXPECT_EQ(goal.notices,
+              std::vector<std::string>{"Players of the same name|All kept; 1 under a new name:|Alda (2)"});
+    EXPECT_EQ(goal.back_in, "menu");
+    EXPECT_TRUE(SeenInOrder(log, {"Entering MENU loop...", "Notice shown: sProfilesRenamedText"}));
+    CProfiles saved(userFolder + "Profiles.xml");
+    ASSERT_TRUE(saved.Load());
+    for (const auto& [name, level] : {std::pair<const char*, int>{"Alda", 1}, {"Alda (2)", 2}})
+    {
+        ASSERT_TRUE(saved.HasProfile(name)) << name;
+        EXPECT_EQ(saved.GetProfile(name).GetGame("own").level, level) << name;
+    }
+}
+
 // A save that fails as play resumes (closing the pause saves the settings) brings its notice over the level
 // in play: the level's clock and its stopwatch stand still while the player reads it, as under the pause,
 // and run again once it is closed.

@@ -481,9 +481,9 @@ void CProfiles::WriteProfile(CXMLFile& doc, CXMLNode& node, const CProfile& prof
     }
 }
 
-CProfile CProfiles::ReadProfile(const CXMLNode& node, std::size_t& dropped) const
+CProfile CProfiles::ReadProfile(const CXMLNode& node, const std::string& name, std::size_t& dropped) const
 {
-    CProfile profile(node.GetAttribute("name", ""));
+    CProfile profile(name);
     ProfileData& data = profile.GetData();
     data.w_param_1 = node.GetAttributeInt("w_param_1", 0);
     data.w_param_2 = node.GetAttributeInt("w_param_2", 0);
@@ -515,38 +515,91 @@ CProfile CProfiles::ReadProfile(const CXMLNode& node, std::size_t& dropped) cons
     return profile;
 }
 
-void CProfiles::ReadProfiles(const CXMLNode& root, std::size_t& playersLeft, std::size_t& gamesLeft)
+namespace
+{
+
+// A name of its own for a later player of a name an earlier one has: "Alda (2)", "Alda (3)", ..., the first
+// that no player of the file has, cut to the length of a name the game gives. Empty when none is free.
+std::string FreeName(const std::string& name, const std::set<std::string>& taken)
+{
+    for (int n = 2; n < 1000; ++n)
+    {
+        const std::string suffix = " (" + std::to_string(n) + ")";
+        std::string base = name.substr(0, CProfiles::kMaxNameLength - suffix.size());
+        while (!base.empty() && base.back() == ' ')
+            base.pop_back();
+        if (taken.count(base + suffix) == 0)
+            return base + suffix;
+    }
+    return std::string();
+}
+
+} // namespace
+
+void CProfiles::ReadProfiles(const CXMLNode& root, std::size_t& playersLeft, std::size_t& gamesLeft,
+                             std::vector<std::string>& renamed)
 {
     // Which players fit is settled on their names alone, so a file of a million players costs a look at
-    // each name and not a million profiles: the active player first, then the others in the file's order.
+    // each name and not a million profiles: the active player first (the first of that name), then the
+    // others in the file's order. Players of one name are each a player of their own.
     CXMLNodeList nodes = root.SelectNodes("Profile");
-    std::set<std::string> kept;
+    std::vector<int> kept;
     for (int i = 0; i < nodes.GetCount() && !_active.empty(); ++i)
     {
         if (nodes[i].GetAttribute("name", "") == _active)
         {
-            kept.insert(_active);
+            kept.push_back(i);
             break;
         }
     }
+    const int active = kept.empty() ? -1 : kept.front();
     playersLeft = 0;
     for (int i = 0; i < nodes.GetCount(); ++i)
     {
-        std::string name = nodes[i].GetAttribute("name", "");
-        if (name.empty() || kept.count(name) != 0)
+        if (i == active || nodes[i].GetAttribute("name", "").empty())
             continue;
         if (kept.size() < kMaxProfiles)
-            kept.insert(std::move(name));
+            kept.push_back(i);
         else
             ++playersLeft;
     }
-    gamesLeft = 0;
-    for (int i = 0; i < nodes.GetCount(); ++i)
+    // In the file's order, the first of a name keeps it: the active player is the first of hers.
+    std::sort(kept.begin(), kept.end());
+
+    // A file merged or mended by hand may name two players alike. The list holds one player to a name, so
+    // the later would take the earlier's place, with all her games: each later one is given a name no player
+    // of the file has.
+    std::set<std::string> names;
+    std::set<std::string> taken;
+    for (int i : kept)
     {
-        if (kept.count(nodes[i].GetAttribute("name", "")) == 0)
-            continue;
-        CProfile profile = ReadProfile(nodes[i], gamesLeft);
-        _profiles[profile.GetName()] = std::move(profile);
+        if (!names.insert(nodes[i].GetAttribute("name", "")).second && taken.empty())
+        {
+            for (int j = 0; j < nodes.GetCount(); ++j)
+                taken.insert(nodes[j].GetAttribute("name", ""));
+        }
+    }
+    gamesLeft = 0;
+    for (int i : kept)
+    {
+        const std::string name = nodes[i].GetAttribute("name", "");
+        std::string own = name;
+        if (_profiles.count(name) != 0)
+        {
+            own = FreeName(name, taken);
+            // No name to be had: the player stays in the whole file, which goes aside as an over-full one.
+            if (own.empty())
+            {
+                ++playersLeft;
+                continue;
+            }
+            taken.insert(own);
+            renamed.push_back(own);
+            GetLog().Warning("Warning: the profiles file holds two players named \"%s\": the later one is "
+                             "kept as \"%s\"",
+                             name.c_str(), own.c_str());
+        }
+        _profiles.emplace(own, ReadProfile(nodes[i], own, gamesLeft));
     }
 }
 
@@ -556,7 +609,8 @@ void CProfiles::KeepWholeAndSaveWhatFits(const std::vector<char>& bytes, std::si
     // The file as it was is the only home of the players left out, and the kept list must be on the disk
     // whatever stops the game: the whole file is copied aside first, and only then is the kept list saved
     // over it in one atomic step. A kill between the two leaves the whole file in its place.
-    const std::string copy = CopyFileAside(_path, bytes.data(), bytes.size());
+    bool already = false;
+    const std::string copy = CopyFileAside(_path, bytes.data(), bytes.size(), &already);
     if (copy.empty())
     {
         HoldBack();
@@ -566,8 +620,8 @@ void CProfiles::KeepWholeAndSaveWhatFits(const std::vector<char>& bytes, std::si
         return;
     }
     GetLog().Warning("Warning: the profiles file holds more than the game keeps: %zu players and %zu saved "
-                     "games are left out, the file copied aside whole to %s",
-                     playersLeft, gamesLeft, copy.c_str());
+                     "games are left out, the whole file %s %s",
+                     playersLeft, gamesLeft, already ? "kept already in" : "copied aside to", copy.c_str());
     if (g_NoticeBoard)
         g_NoticeBoard->Post(Notice{"sProfilesCutTitle", "sProfilesCutText", std::to_string(playersLeft),
                                    "sSaveFailFolder", FolderForNotice(copy), std::to_string(gamesLeft)});
@@ -666,7 +720,8 @@ bool CProfiles::Load()
     _active = root.GetAttribute("active_user", "");
     std::size_t playersLeft = 0;
     std::size_t gamesLeft = 0;
-    ReadProfiles(root, playersLeft, gamesLeft);
+    std::vector<std::string> renamed;
+    ReadProfiles(root, playersLeft, gamesLeft, renamed);
     if (!_active.empty() && !HasProfile(_active))
     {
         GetLog().Error("Active user profile not found.");
@@ -681,5 +736,14 @@ bool CProfiles::Load()
             CFileSystem::Scramble(bytes.data(), bytes.size());
         KeepWholeAndSaveWhatFits(bytes, playersLeft, gamesLeft);
     }
+    else if (!renamed.empty())
+    {
+        // The new names hold from now on, so the player is told of them once.
+        Save();
+    }
+    if (!renamed.empty() && g_NoticeBoard)
+        g_NoticeBoard->Post(Notice{"sProfilesRenamedTitle", "sProfilesRenamedText",
+                                   std::to_string(renamed.size()), "sSaveFailFolder",
+                                   ListForNotice(renamed)});
     return true;
 }

@@ -51,6 +51,8 @@ public:
     // is copied aside whole, so nothing in it is lost, and the kept list is saved in its place at once.
     static constexpr std::size_t kMaxProfiles = 100;
     static constexpr std::size_t kMaxGames = 16;
+    // As many letters as the name entry takes: the most a name the game gives a player has.
+    static constexpr std::size_t kMaxNameLength = 16;
 
     // The file in the per-user data folder.
     CProfiles();
@@ -60,7 +62,8 @@ public:
     // Replaces everything in memory with the file's profiles. False when there is no file, no "Profiles"
     // root, or the file cannot be read or parsed; such a file is moved aside so the game goes on empty. A
     // file holding more than the list keeps is copied aside whole and the kept list saved over it, with a
-    // notice for the player.
+    // notice for the player. Of players sharing one name the first keeps it and each later one is given a
+    // name of its own ("Alda (2)"), saved at once and told in a notice.
     bool Load();
     // Writes every profile to the file in one atomic step; true when the file was written. A file larger
     // than the game reads back is not written (the save watch is told) and the old one stays.
@@ -91,10 +94,12 @@ public:
 
 private:
     void WriteProfile(CXMLFile& doc, CXMLNode& node, const CProfile& profile) const;
-    // Counts the saved games left out for want of room into `dropped`.
-    CProfile ReadProfile(const CXMLNode& node, std::size_t& dropped) const;
-    // Reads the Profile elements that fit the list, counting the players and the saved games left out.
-    void ReadProfiles(const CXMLNode& root, std::size_t& playersLeft, std::size_t& gamesLeft);
+    // The profile under `name`; counts the saved games left out for want of room into `dropped`.
+    CProfile ReadProfile(const CXMLNode& node, const std::string& name, std::size_t& dropped) const;
+    // Reads the Profile elements that fit the list, counting the players and the saved games left out and
+    // listing the names given to players whose name an earlier one had.
+    void ReadProfiles(const CXMLNode& root, std::size_t& playersLeft, std::size_t& gamesLeft,
+                      std::vector<std::string>& renamed);
     // For a file holding more than the list keeps: copies the file's bytes aside whole, then saves what
     // was kept over it and tells the player; when no copy can be made, holds the file back instead.
     void KeepWholeAndSaveWhatFits(const std::vector<char>& bytes, std::size_t playersLeft,

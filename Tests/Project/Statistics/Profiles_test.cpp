@@ -1,11 +1,14 @@
 #include "Project/Statistics/Profiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include "Support/expect_throw.h"
 #include "Support/log_watch.h"
 #include "Support/read_only_folder.h"
+#include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
 #include "Support/text_files.h"
 
@@ -482,10 +486,10 @@ TEST(ProfilesFile, PlainAndScrambledFilesLoadAlike)
          {"Ann", "Bob"},
          "Bob",
          true},
-        {"a nameless profile is skipped, a later one of a name replaces",
+        {"a nameless profile is skipped, a later one of a name is kept under a name of its own",
          R"(<?xml version="1.0"?><Profiles active_user="Ann"><Profile w_param_1="1"/>
           <Profile name="Ann" w_param_2="5"/><Profile name="Ann" w_param_2="7"/></Profiles>)",
-         {"Ann"},
+         {"Ann", "Ann (2)"},
          "Ann",
          false},
     };
@@ -503,9 +507,10 @@ TEST(ProfilesFile, PlainAndScrambledFilesLoadAlike)
             EXPECT_EQ(Names(profiles), c.names);
             EXPECT_EQ(profiles.GetActive(), c.active);
             EXPECT_EQ(watch.Saw("Active user profile not found."), c.error);
-            if (profiles.HasProfile("Cy"))
+            if (profiles.HasProfile("Ann (2)"))
             {
-                EXPECT_EQ(profiles.GetProfile("Cy").GetData().w_param_2, 7);
+                EXPECT_EQ(profiles.GetProfile("Ann").GetData().w_param_2, 5);
+                EXPECT_EQ(profiles.GetProfile("Ann (2)").GetData().w_param_2, 7);
             }
         }
     }
@@ -626,6 +631,21 @@ std::string ManyGames(const std::string& name, std::size_t others)
     return text + "</Profile>";
 }
 
+// The players of the file as it lies on the disk, in its order, each with the number of its games: read
+// directly, not through the game's load, which would cut and mend what it reads.
+std::vector<std::pair<std::string, int>> PlayersOnDisk(const std::string& path)
+{
+    std::string bytes = ReadFileText(path);
+    if (!bytes.empty() && bytes[0] != '<')
+        CFileSystem::Scramble(bytes.data(), bytes.size());
+    const CXMLFile doc = Inline(bytes);
+    std::vector<std::pair<std::string, int>> players;
+    CXMLNodeList nodes = doc.SelectNodes("/Profiles/Profile");
+    for (int i = 0; i < nodes.GetCount(); ++i)
+        players.emplace_back(nodes[i].GetAttribute("name", ""), nodes[i].SelectNodes("Game").GetCount());
+    return players;
+}
+
 std::vector<std::string> MovedAside(const TempDir& dir)
 {
     std::vector<std::string> moved;
@@ -686,9 +706,12 @@ TEST(ProfilesFile, AFileHoldingMoreThanTheGameKeepsLoadsWhatFitsAndGoesAsideWhol
         EXPECT_EQ(watch.Saw("Warning: the profiles file holds more than the game keeps"), c.aside);
         EXPECT_EQ(Names(profiles).size(), c.players);
         // What was kept is in the file's place at once, before any save of the game's own.
-        CProfiles onDisk(path);
-        ASSERT_TRUE(onDisk.Load());
-        EXPECT_EQ(Names(onDisk), Names(profiles));
+        std::vector<std::pair<std::string, int>> onDisk = PlayersOnDisk(path);
+        std::sort(onDisk.begin(), onDisk.end());
+        std::vector<std::pair<std::string, int>> loaded;
+        for (const std::string& name : Names(profiles))
+            loaded.emplace_back(name, static_cast<int>(profiles.GetProfile(name).GetGames().size()));
+        EXPECT_EQ(onDisk, loaded);
         const bool games = profiles.HasProfile("Ann");
         for (const std::string& name : c.kept)
             EXPECT_TRUE(games ? profiles.GetProfile("Ann").HasGame(name) : profiles.HasProfile(name)) << name;
@@ -749,4 +772,130 @@ TEST(ProfilesFile, AFileHoldingMoreThanTheGameKeepsThatCannotGoAsideIsLeftAloneA
     EXPECT_TRUE(ReadFileText(path) == text) << "the file as it was stays";
     EXPECT_TRUE(MovedAside(dir).empty());
     ResetSaveWatch();
+}
+
+// A file holding more than the game keeps whose kept list cannot take its place (an immutable file, a list
+// that would be written too large) is read whole again at every start: the copy already aside keeps it, and
+// only other bytes make a new one. A kill at any moment of a copy leaves only what the next start clears.
+TEST(ProfilesFile, AFileHoldingMoreThanTheGameKeepsIsCopiedAsideOnceHoweverOftenItIsRead)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string path = dir.File("Profiles.xml");
+    const std::string text = ProfilesText("p00000", ShortProfiles(CProfiles::kMaxProfiles + 5));
+    // Other bytes of the same size.
+    std::string changed = text;
+    changed.replace(changed.find("p00104"), 6, "p00999");
+    const std::string& other = changed;
+    // A link under an aside name leads to the same bytes elsewhere: it keeps nothing if that file goes.
+    WriteFileText(dir.File("elsewhere.xml"), text);
+    fs::create_symlink(dir.File("elsewhere.xml"), path + ".bad-20000101-000000");
+    static std::set<std::string> temporaries;
+    temporaries.clear();
+    ScopedValue<void (*)(const std::string&)> seeTemporary{
+        plat::g_BeforeAtomicRename, [](const std::string& temp) { temporaries.insert(temp); }};
+
+    const auto copies = [&]
+    {
+        std::vector<std::string> found;
+        for (const std::string& moved : MovedAside(dir))
+            if (!fs::is_symlink(moved))
+                found.push_back(ReadFileText(moved));
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    for (const std::string* file : {&text, &text, &text, &other})
+    {
+        // The kept list did not take the file's place: the next start finds the file as it was.
+        WriteFileText(path, *file);
+        CProfiles profiles(path);
+        LogWatch log;
+        ASSERT_TRUE(profiles.Load());
+        EXPECT_TRUE(log.Saw("Warning: the profiles file holds more than the game keeps"));
+    }
+    std::vector<std::string> expected{text, other};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(copies(), expected) << "one copy of each, none through the link";
+
+    fs::remove(path + ".bad-20000101-000000");
+    ASSERT_FALSE(temporaries.empty());
+    for (const std::string& temp : temporaries)
+        WriteFileText(temp, "cut short");
+    EXPECT_EQ(plat::ClearStaleTemporaries(dir.Path(), {"Profiles.xml"}), static_cast<int>(temporaries.size()))
+        << ::testing::PrintToString(temporaries);
+}
+
+// Players of one name in a file (merged or mended by hand) are each kept with their games: the first keeps
+// the name, each later one takes a name no player of the file has, within a name's length, saved at once so
+// the next start finds nothing to mend; a renamed player goes on as one of her own.
+TEST(ProfilesFile, PlayersOfOneNameAreEachKeptUnderANameOfTheirOwn)
+{
+    // A player whose game in progress stands at the level given, to tell them apart.
+    const auto player = [](const std::string& name, int level)
+    {
+        return "<Profile name=\"" + name + "\"><Game alias=\"current_game\" level=\"" +
+               std::to_string(level) + "\"/></Profile>";
+    };
+    struct Case
+    {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<std::string, int>> players; // in name order, with their levels
+        std::string active;
+        std::string renamed; // one given a name of its own
+    };
+    const Case cases[] = {
+        {"two of one name, the active one's",
+         ProfilesText("Alda", player("Alda", 1) + player("Bob", 2) + player("Alda", 3)),
+         {{"Alda", 1}, {"Alda (2)", 3}, {"Bob", 2}},
+         "Alda",
+         "Alda (2)"},
+        {"three of one name, the first new name taken",
+         ProfilesText("Bob", player("Alda", 1) + player("Alda", 2) + player("Alda (2)", 3) +
+                                 player("Alda", 4) + player("Bob", 5)),
+         {{"Alda", 1}, {"Alda (2)", 3}, {"Alda (3)", 2}, {"Alda (4)", 4}, {"Bob", 5}},
+         "Bob",
+         "Alda (3)"},
+        {"a name as long as a name may be",
+         ProfilesText("", player("Bartholomew Kirk", 1) + player("Bartholomew Kirk", 2)),
+         {{"Bartholomew (2)", 2}, {"Bartholomew Kirk", 1}},
+         "Bartholomew Kirk",
+         "Bartholomew (2)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string path = dir.File("Profiles.xml");
+        WriteFileText(path, c.text);
+        CProfiles profiles(path);
+        {
+            LogWatch log;
+            ASSERT_TRUE(profiles.Load());
+            EXPECT_TRUE(log.Saw("Warning: the profiles file holds two players named"));
+        }
+        std::vector<std::pair<std::string, int>> players;
+        for (const std::string& name : Names(profiles))
+        {
+            EXPECT_LE(name.size(), CProfiles::kMaxNameLength);
+            players.emplace_back(name, profiles.GetProfile(name).GetGame(kCurrentGameSlot).level);
+        }
+        EXPECT_EQ(players, c.players);
+        EXPECT_EQ(profiles.GetActive(), c.active);
+        std::vector<std::string> onDisk;
+        for (const auto& entry : PlayersOnDisk(path))
+            onDisk.push_back(entry.first);
+        std::sort(onDisk.begin(), onDisk.end());
+        EXPECT_EQ(onDisk, Names(profiles)) << "the new names are on the disk at once";
+        EXPECT_TRUE(MovedAside(dir).empty()) << "nothing is lost, so nothing goes aside";
+
+        profiles.SetActive(c.renamed);
+        ASSERT_TRUE(profiles.Save());
+        CProfiles again(path);
+        LogWatch quiet;
+        ASSERT_TRUE(again.Load());
+        EXPECT_FALSE(quiet.Saw("Warning: "));
+        EXPECT_EQ(again.GetActive(), c.renamed);
+        EXPECT_EQ(again.GetProfile(c.renamed).GetGames(), profiles.GetProfile(c.renamed).GetGames());
+    }
 }
