@@ -239,7 +239,7 @@ template <typename Take> void WalkUtf8AsCp1252(const std::string& utf8, Take&& t
 // A refused character as a message can show it: its code point, or the bytes that are no UTF-8 escaped.
 std::string NameCharacter(const std::string& bytes, long cp)
 {
-    char text[16];
+    char text[24];
     if (cp >= 0)
     {
         std::snprintf(text, sizeof(text), "U+%04lX", static_cast<unsigned long>(cp));

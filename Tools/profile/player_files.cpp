@@ -207,7 +207,7 @@ bool ParsePlayerFilesArgs(const std::vector<std::string>& args, PlayerFilesReque
             const auto control = std::find_if(request.name.begin(), request.name.end(), isControl);
             if (control != request.name.end())
             {
-                char code[8];
+                char code[16];
                 std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned>(*control));
                 error = "the name \"" + plat::EscapeUtf8(value) + "\" holds a control character: " + code;
                 return false;
