@@ -40,9 +40,16 @@ bool ReadU32(std::FILE* f, std::uint32_t& value)
 CFileSystem::CFileSystem(const std::string& packagePath) : _pk_path(packagePath)
 {
     GetLog();
-    _pk_file = std::fopen(_pk_path.c_str(), "rb");
+    plat::FileFault fault = plat::FileFault::kNone;
+    _pk_file = plat::OpenFileToRead(_pk_path, &fault);
     if (!_pk_file)
-        return; // no package: everything comes from the disk
+    {
+        // No package: everything comes from the disk. A pipe or a device in its place is never waited on.
+        if (fault != plat::FileFault::kCannotOpen)
+            GetLog().Error("Error: reading package %s: it %s; the package is ignored.", _pk_path.c_str(),
+                           plat::DescribeFileFault(fault));
+        return;
+    }
     _files_packed = LoadPackageTable();
     if (!_files_packed)
         _fat.clear(); // a table read only in part is not used at all

@@ -110,16 +110,37 @@ bool ConvertToMix(const SDL_AudioSpec& spec, int srcRate, const Uint8* data, Uin
     return true;
 }
 
-// A WAV file through SDL itself (no device needed), resampled once from `freq` (or the file's rate).
-bool DecodeWav(const std::string& path, int freq, Pcm& out, int& code, std::string& error)
+// A sound file's bytes, read whole before any decoder sees them: only a regular file is read, so a pipe or
+// a device in a sound's place fails the load at once rather than holding the start for a writer or for ever.
+bool ReadSoundFile(const std::string& path, std::vector<char>& bytes, int& code, std::string& error)
 {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    FileFault fault = FileFault::kNone;
+    if (ReadWholeFile(path, bytes, &fault))
+        return true;
+    code = aeFile;
+    error = path + " " + DescribeFileFault(fault);
+    return false;
+}
+
+// The file's bytes as SDL reads a file; null, with the reason, for an empty file.
+SDL_RWops* OpenBytes(const std::vector<char>& bytes, int& code, std::string& error)
+{
+    SDL_RWops* rw =
+        bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw)
     {
-        code = aeFile;
-        error = SDL_GetError();
-        return false;
+        code = aeFormat;
+        error = bytes.empty() ? "the file is empty" : SDL_GetError();
     }
+    return rw;
+}
+
+// A WAV file through SDL itself (no device needed), resampled once from `freq` (or the file's rate).
+bool DecodeWav(const std::vector<char>& bytes, int freq, Pcm& out, int& code, std::string& error)
+{
+    SDL_RWops* rw = OpenBytes(bytes, code, error);
+    if (!rw)
+        return false;
     SDL_AudioSpec spec{};
     Uint8* buffer = nullptr;
     Uint32 length = 0;
@@ -139,23 +160,16 @@ bool DecodeWav(const std::string& path, int freq, Pcm& out, int& code, std::stri
 // Compressed files through SDL2_mixer's decoders; they need the mixer open, in the mix format. Only a file
 // that names a recorded format in its first bytes goes there: the mixer takes anything else for a tracker
 // module and decodes the whole song at once, and a song that jumps back to its start never ends.
-bool DecodeCompressed(const std::string& path, Pcm& out, int& code, std::string& error)
+bool DecodeCompressed(const std::vector<char>& bytes, Pcm& out, int& code, std::string& error)
 {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw)
+    if (!LooksLikeStream(bytes.data(), bytes.size()))
     {
-        code = aeFile;
-        error = SDL_GetError();
-        return false;
-    }
-    char head[4] = {};
-    const size_t got = SDL_RWread(rw, head, 1, sizeof(head));
-    if (!LooksLikeStream(head, got) || SDL_RWseek(rw, 0, RW_SEEK_SET) != 0)
-    {
-        SDL_RWclose(rw);
         code = aeFormat;
         return false; // the WAV reader's reason stands
     }
+    SDL_RWops* rw = OpenBytes(bytes, code, error);
+    if (!rw)
+        return false;
     Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
     if (!chunk)
     {
@@ -500,9 +514,10 @@ Audio::Handle Audio::LoadSample(const std::string& path, int maxPlaybacks, int f
     auto pcm = std::make_shared<Pcm>();
     int code = aeOk;
     std::string error;
-    bool ok = DecodeWav(path, freq, *pcm, code, error);
+    std::vector<char> bytes;
+    bool ok = ReadSoundFile(path, bytes, code, error) && DecodeWav(bytes, freq, *pcm, code, error);
     if (!ok && code == aeFormat && _impl->mixerOpen)
-        ok = DecodeCompressed(path, *pcm, code, error);
+        ok = DecodeCompressed(bytes, *pcm, code, error);
     if (!ok)
         return _impl->Fail(code, error), 0;
     std::lock_guard<std::mutex> guard(_impl->lock);
@@ -610,8 +625,10 @@ ChannelActivity Audio::GetChannelActivity(Handle channel) const
 Audio::Handle Audio::LoadModule(const std::string& path)
 {
     std::vector<char> bytes;
-    if (!ReadWholeFile(path, bytes))
-        return _impl->Fail(aeFile, "cannot open " + path), 0;
+    int code = aeOk;
+    std::string error;
+    if (!ReadSoundFile(path, bytes, code, error))
+        return _impl->Fail(code, error), 0;
     if (bytes.empty() || LooksLikeStream(bytes.data(), bytes.size()))
         return _impl->Fail(aeFormat, "not a tracker module"), 0;
     std::lock_guard<std::mutex> guard(_impl->lock);
@@ -638,9 +655,10 @@ Audio::Handle Audio::LoadStream(const std::string& path)
     auto pcm = std::make_shared<Pcm>();
     int code = aeOk;
     std::string error;
-    bool ok = DecodeWav(path, -1, *pcm, code, error);
+    std::vector<char> bytes;
+    bool ok = ReadSoundFile(path, bytes, code, error) && DecodeWav(bytes, -1, *pcm, code, error);
     if (!ok && code == aeFormat && _impl->mixerOpen)
-        ok = DecodeCompressed(path, *pcm, code, error);
+        ok = DecodeCompressed(bytes, *pcm, code, error);
     if (ok && pcm->Frames() == 0)
         ok = (code = aeFormat, error = "the file holds no sound", false);
     if (!ok)

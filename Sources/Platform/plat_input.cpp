@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -138,50 +139,119 @@ unsigned Cp1252CodePoint(unsigned char byte)
 namespace
 {
 
-// Walks UTF-8 text a character at a time: `take` gets each character's bytes and its Windows-1252 byte, or -1
-// for a character outside the code page or bytes that are no UTF-8 (a stray byte, a broken or cut-off
-// sequence); it returns false to stop the walk.
+// The Windows-1252 byte of a code point; -1 where the code page has no such character.
+int Cp1252Byte(std::uint32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<int>(cp);
+    for (int k = 0; k < 32; ++k)
+        if (kCp1252High[k] == cp)
+            return 0x80 + k;
+    return -1;
+}
+
+// The accented letters of the code page that a desktop may send as a letter followed by its accent (a
+// combining mark): each mark with the letters it goes on and what each pair makes.
+struct Composition
+{
+    std::uint32_t mark;
+    const char* bases;
+    std::uint16_t composed[12];
+};
+const Composition kCompositions[] = {
+    {0x0300, "AEIOUaeiou", {0xC0, 0xC8, 0xCC, 0xD2, 0xD9, 0xE0, 0xE8, 0xEC, 0xF2, 0xF9}},
+    {0x0301, "AEIOUYaeiouy", {0xC1, 0xC9, 0xCD, 0xD3, 0xDA, 0xDD, 0xE1, 0xE9, 0xED, 0xF3, 0xFA, 0xFD}},
+    {0x0302, "AEIOUaeiou", {0xC2, 0xCA, 0xCE, 0xD4, 0xDB, 0xE2, 0xEA, 0xEE, 0xF4, 0xFB}},
+    {0x0303, "ANOano", {0xC3, 0xD1, 0xD5, 0xE3, 0xF1, 0xF5}},
+    {0x0308, "AEIOUYaeiouy", {0xC4, 0xCB, 0xCF, 0xD6, 0xDC, 0x178, 0xE4, 0xEB, 0xEF, 0xF6, 0xFC, 0xFF}},
+    {0x030A, "Aa", {0xC5, 0xE5}},
+    {0x030C, "SZsz", {0x160, 0x17D, 0x161, 0x17E}},
+    {0x0327, "Cc", {0xC7, 0xE7}},
+};
+
+// The code point of a letter with a combining mark on it; 0 when the code page has no such letter.
+std::uint32_t Compose(std::uint32_t base, std::uint32_t mark)
+{
+    for (const Composition& row : kCompositions)
+        for (int k = 0; row.mark == mark && row.bases[k] != '\0'; ++k)
+            if (static_cast<unsigned char>(row.bases[k]) == base)
+                return row.composed[k];
+    return 0;
+}
+
+// The character that starts at `i`: its length and code point, or false for bytes that are no UTF-8. A
+// sequence whose bytes are whole but whose value UTF-8 forbids (a longer form of a shorter character, a
+// surrogate, past U+10FFFF) is refused whole; any other broken sequence gives up its first byte alone, as
+// what follows may start a character again.
+bool DecodeUtf8(const std::string& utf8, size_t i, std::uint32_t& cp, size_t& len)
+{
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    std::uint32_t lowest = 0;
+    len = 1;
+    if (c < 0x80)
+    {
+        cp = c;
+        return true;
+    }
+    if ((c & 0xE0) == 0xC0)
+        cp = c & 0x1F, len = 2, lowest = 0x80;
+    else if ((c & 0xF0) == 0xE0)
+        cp = c & 0x0F, len = 3, lowest = 0x800;
+    else if ((c & 0xF8) == 0xF0)
+        cp = c & 0x07, len = 4, lowest = 0x10000;
+    else
+        return len = 1, false; // a stray byte
+    if (i + len > utf8.size())
+        return len = 1, false;
+    for (size_t k = 1; k < len; ++k)
+    {
+        const unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
+        if ((cc & 0xC0) != 0x80)
+            return len = 1, false;
+        cp = (cp << 6) | (cc & 0x3F);
+    }
+    return cp >= lowest && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
+}
+
+// Walks UTF-8 text a character at a time: `take` gets each character's bytes, its code point (-1 for bytes
+// that are no UTF-8) and its Windows-1252 byte (-1 for a character outside the code page or bytes that are no
+// UTF-8); it returns false to stop the walk. A letter followed by an accent that the code page holds as one
+// letter is taken as that letter.
 template <typename Take> void WalkUtf8AsCp1252(const std::string& utf8, Take&& take)
 {
     size_t i = 0;
     while (i < utf8.size())
     {
-        const unsigned char c = static_cast<unsigned char>(utf8[i]);
         std::uint32_t cp = 0;
         size_t len = 1;
-        bool valid = true;
-        if (c < 0x80)
-            cp = c;
-        else if ((c & 0xE0) == 0xC0)
-            cp = c & 0x1F, len = 2;
-        else if ((c & 0xF0) == 0xE0)
-            cp = c & 0x0F, len = 3;
-        else if ((c & 0xF8) == 0xF0)
-            cp = c & 0x07, len = 4;
-        else
-            valid = false; // a stray byte
-        if (i + len > utf8.size())
-            len = utf8.size() - i, valid = false;
-        for (size_t k = 1; k < len && valid; ++k)
-        {
-            const unsigned char cc = static_cast<unsigned char>(utf8[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                valid = false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        // A broken sequence gives up its first byte alone: what follows may start a character again.
-        if (!valid)
-            len = 1;
-        int byte = -1;
-        if (valid && (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)))
-            byte = static_cast<int>(cp);
-        for (int k = 0; valid && byte < 0 && k < 32; ++k)
-            if (kCp1252High[k] == cp)
-                byte = 0x80 + k;
-        if (!take(utf8.substr(i, len), byte))
+        const bool valid = DecodeUtf8(utf8, i, cp, len);
+        std::uint32_t mark = 0;
+        size_t markLen = 0;
+        if (valid && i + len < utf8.size() && DecodeUtf8(utf8, i + len, mark, markLen))
+            if (const std::uint32_t composed = Compose(cp, mark))
+                cp = composed, len += markLen;
+        if (!take(utf8.substr(i, len), valid ? static_cast<long>(cp) : -1L, valid ? Cp1252Byte(cp) : -1))
             return;
         i += len;
     }
+}
+
+// A refused character as a message can show it: its code point, or the bytes that are no UTF-8 escaped.
+std::string NameCharacter(const std::string& bytes, long cp)
+{
+    char text[24];
+    if (cp >= 0)
+    {
+        std::snprintf(text, sizeof(text), "U+%04lX", static_cast<unsigned long>(cp));
+        return text;
+    }
+    std::string named;
+    for (const char byte : bytes)
+    {
+        std::snprintf(text, sizeof(text), "\\x%02X", static_cast<unsigned>(static_cast<unsigned char>(byte)));
+        named += text;
+    }
+    return named;
 }
 
 } // namespace
@@ -190,7 +260,7 @@ std::string Utf8ToCp1252(const std::string& utf8)
 {
     std::string out;
     WalkUtf8AsCp1252(utf8,
-                     [&out](const std::string&, int byte)
+                     [&out](const std::string&, long, int byte)
                      {
                          if (byte >= 0)
                              out += static_cast<char>(byte);
@@ -204,10 +274,10 @@ bool Utf8ToCp1252Exact(const std::string& utf8, std::string& cp1252, std::string
     std::string out;
     refused.clear();
     WalkUtf8AsCp1252(utf8,
-                     [&](const std::string& character, int byte)
+                     [&](const std::string& character, long cp, int byte)
                      {
                          if (byte < 0)
-                             refused = character;
+                             refused = NameCharacter(character, cp);
                          else
                              out += static_cast<char>(byte);
                          return byte >= 0;
@@ -216,6 +286,24 @@ bool Utf8ToCp1252Exact(const std::string& utf8, std::string& cp1252, std::string
         return false;
     cp1252 = std::move(out);
     return true;
+}
+
+std::string EscapeUtf8(const std::string& utf8)
+{
+    std::string out;
+    WalkUtf8AsCp1252(utf8,
+                     [&out](const std::string& character, long cp, int)
+                     {
+                         // Bytes that are no UTF-8 come with -1, below every printable character.
+                         if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0))
+                             out += NameCharacter(character, -1);
+                         else if (cp == '\\')
+                             out += "\\\\";
+                         else
+                             out += character;
+                         return true;
+                     });
+    return out;
 }
 
 std::string Cp1252ToUtf8(const std::string& text)

@@ -81,11 +81,17 @@ TextTable& Text();
 // The Unicode code point of a Windows-1252 byte; 0 for the five bytes the code page leaves unassigned.
 unsigned Cp1252CodePoint(unsigned char byte);
 
-// UTF-8 to Windows-1252; characters outside the code page are dropped.
+// UTF-8 to Windows-1252; characters outside the code page, and bytes that are no UTF-8 (overlong forms,
+// surrogates and values past U+10FFFF among them), are dropped. A letter followed by a combining accent
+// becomes the code page's accented letter where it has one ("e" and U+0301 make "\xE9").
 std::string Utf8ToCp1252(const std::string& utf8);
-// UTF-8 to Windows-1252 whole or not at all: false, with `cp1252` untouched and `refused` holding the first
-// character's bytes, when a character lies outside the code page or the bytes are no UTF-8.
+// UTF-8 to Windows-1252 whole or not at all: false, with `cp1252` untouched and `refused` naming the first
+// character it cannot keep, printable: a character outside the code page as "U+540D", bytes that are no
+// UTF-8 escaped as "\xC0\x80".
 bool Utf8ToCp1252Exact(const std::string& utf8, std::string& cp1252, std::string& refused);
+// UTF-8 text as a message can show it: bytes that are no UTF-8 and control characters escaped ("\x01"),
+// and a backslash doubled; everything else as it is.
+std::string EscapeUtf8(const std::string& utf8);
 // Windows-1252 to UTF-8, for the desktop's own texts; the five unassigned bytes are dropped.
 std::string Cp1252ToUtf8(const std::string& text);
 

@@ -166,6 +166,43 @@ const char* DescribeFileFault(FileFault fault)
     return "cannot be read";
 }
 
+// Opens a regular file to read, with what fstat tells of it; -1 and the fault for anything else. Only a
+// regular file is ever opened: a device never ends, and a pipe would hold the open until a writer came. The
+// open itself never waits either, for the place can change between the look and the open.
+static int OpenRegularToRead(const std::string& path, struct stat& st, FileFault& fault)
+{
+    fault = FileFault::kNone;
+    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        return fault = FileFault::kNotAFile, -1;
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return fault = FileFault::kCannotOpen, -1;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        close(fd);
+        return fault = FileFault::kNotAFile, -1;
+    }
+    return fd;
+}
+
+std::FILE* OpenFileToRead(const std::string& path, FileFault* fault)
+{
+    struct stat st
+    {
+    };
+    FileFault opened = FileFault::kNone;
+    const int fd = OpenRegularToRead(path, st, opened);
+    std::FILE* f = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (fd >= 0 && !f)
+    {
+        close(fd);
+        opened = FileFault::kCannotOpen;
+    }
+    if (fault)
+        *fault = opened;
+    return f;
+}
+
 bool ReadWholeFile(const std::string& path, std::vector<char>& bytes, FileFault* fault)
 {
     bytes.clear();
@@ -178,18 +215,13 @@ bool ReadWholeFile(const std::string& path, std::vector<char>& bytes, FileFault*
             *fault = why;
         return false;
     };
-    // Only a regular file is ever opened: a device never ends, and a pipe would hold the open until a writer
-    // came. The open itself never waits either, for the place can change between the look and the open.
     struct stat st
     {
     };
-    if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-        return fail(FileFault::kNotAFile, -1);
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    FileFault opened = FileFault::kNone;
+    const int fd = OpenRegularToRead(path, st, opened);
     if (fd < 0)
-        return fail(FileFault::kCannotOpen, -1);
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return fail(FileFault::kNotAFile, fd);
+        return fail(opened, -1);
     // A player file is large enough that growing the buffer byte by byte costs a frame, so the size the
     // system tells is taken at once; a file that tells none (or is still growing) is read to its end all
     // the same, but never past the bound, so a file claiming a huge size costs no memory. A read that fails

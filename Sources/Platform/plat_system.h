@@ -67,6 +67,10 @@ const char* DescribeFileFault(FileFault fault);
 // told, for anything else. Never blocks on what is in the file's place and never throws.
 bool ReadWholeFile(const std::string& path, std::vector<char>& bytes, FileFault* fault = nullptr);
 
+// Opens a regular file on the disk to read as a stream (the game's package); null, with the fault told, for
+// anything else. Never waits on what is in the file's place.
+std::FILE* OpenFileToRead(const std::string& path, FileFault* fault = nullptr);
+
 // How a file the game writes is opened.
 enum class WriteOpen
 {

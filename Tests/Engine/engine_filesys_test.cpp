@@ -1,6 +1,9 @@
 #include "Engine/engine_filesys.h"
 
 #include <cerrno>
+#include <chrono>
+#include <future>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -8,6 +11,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -134,6 +138,30 @@ TEST_F(PackageTest, DamagedPackagesAreIgnoredWhole)
             EXPECT_NE(LastLogLines().find(c.logged), std::string::npos) << LastLogLines();
         }
     }
+}
+
+// A pipe in the package's place (a damaged or hostile install) is no package: the game's data comes from the
+// disk and the log says why, at once. Should the open wait for a writer after all, one that comes and goes
+// lets it on, so the test fails rather than hangs.
+TEST_F(PackageTest, APipeInThePackagesPlaceIsIgnoredWithoutWaiting)
+{
+    const std::string pipe = dir.File("Data.pak");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+    WriteFileText(dir.File("A.TXT"), "disk alpha");
+    LogWatch log;
+    auto made = std::async(std::launch::async, [&] { return std::make_unique<CFileSystem>(pipe); });
+    const bool atOnce = made.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    while (made.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        if (const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            close(fd);
+    EXPECT_TRUE(atOnce) << "the package's open waited for a writer on a pipe";
+    const std::unique_ptr<CFileSystem> fs = made.get();
+    EXPECT_FALSE(fs->IsPacked());
+    std::vector<char> data;
+    ASSERT_TRUE(fs->ReadFile(dir.File("A.TXT"), data));
+    EXPECT_EQ(Text(data), "disk alpha");
+    EXPECT_TRUE(
+        log.Saw("Error: reading package " + pipe + ": it is not a regular file; the package is ignored."));
 }
 
 TEST(FileSystem, DiskPathsTakeBackslashesAndAnyLetterCase)

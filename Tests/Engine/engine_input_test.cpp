@@ -301,7 +301,13 @@ TEST(TypedText, CodePageConversionKeepsWhatFitsAndDropsTheRest)
                           {"\xE4\xB8\xAD!", "!"},
                           {"\xF0\x9F\x98\x80", ""},
                           {"\xC3", ""},
-                          {"\xFFz", "z"}};
+                          {"\xFFz", "z"},
+                          // Forms UTF-8 forbids are no characters at all, not the letters they spell.
+                          {"A\xC0\x80Z\xC0\xBC", "AZ"},
+                          {"\xE0\x80\xBC\xED\xA0\x80\xF4\x90\x80\x80!", "!"},
+                          // An accent sent after its letter makes the code page's accented letter.
+                          {"Cafe\xCC\x81 Z\xCC\x8Cofia Y\xCC\x88 c\xCC\xA7", "Caf\xE9 \x8Eofia \x9F \xE7"},
+                          {"q\xCC\x81o\xCC\x81\xCC\x81", "q\xF3"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.utf8);
@@ -310,7 +316,7 @@ TEST(TypedText, CodePageConversionKeepsWhatFitsAndDropsTheRest)
 }
 
 // A name given on a command line is stored whole or refused: the first character the code page lacks, or
-// bytes that are no UTF-8, are named, and nothing is converted.
+// bytes that are no UTF-8, are named so a terminal can show them, and nothing is converted.
 TEST(TypedText, ExactCodePageConversionRefusesTheFirstCharacterItCannotKeep)
 {
     struct Case
@@ -322,11 +328,17 @@ TEST(TypedText, ExactCodePageConversionRefusesTheFirstCharacterItCannotKeep)
     const Case cases[] = {{"D\xC3\xB6r \xC3\x9C", "D\xF6r \xDC", ""},
                           {"\xE2\x82\xAC\xC5\x93", "\x80\x9C", ""},
                           {"", "", ""},
-                          {"Ann \xE5\x90\x8D", nullptr, "\xE5\x90\x8D"},
-                          {"\xF0\x9F\x98\x80x\xE5\x90\x8D", nullptr, "\xF0\x9F\x98\x80"},
-                          {"a\xFFz", nullptr, "\xFF"},
-                          {"ab\xC3", nullptr, "\xC3"},
-                          {"\xC2\x81", nullptr, "\xC2\x81"}};
+                          {"Cafe\xCC\x81", "Caf\xE9", ""},
+                          {"Ann \xE5\x90\x8D", nullptr, "U+540D"},
+                          {"\xF0\x9F\x98\x80x\xE5\x90\x8D", nullptr, "U+1F600"},
+                          {"a\xFFz", nullptr, "\\xFF"},
+                          {"ab\xC3", nullptr, "\\xC3"},
+                          {"\xC2\x81", nullptr, "U+0081"},
+                          {"q\xCC\x81", nullptr, "U+0301"},
+                          {"A\xC0\x80Z", nullptr, "\\xC0\\x80"},
+                          {"\xE0\x80\xBC", nullptr, "\\xE0\\x80\\xBC"},
+                          {"\xED\xA0\x80", nullptr, "\\xED\\xA0\\x80"},
+                          {"\xF4\x90\x80\x80", nullptr, "\\xF4\\x90\\x80\\x80"}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.utf8);

@@ -1,8 +1,15 @@
 #include "Engine/engine_sound.h"
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -11,6 +18,7 @@
 #include "Engine/engine_xml.h"
 #include "Platform/plat_system.h"
 #include "SoundGen/sound_gen.h"
+#include "Support/game_folder.h"
 #include "Support/log_watch.h"
 #include "Support/manual_clock.h"
 #include "Support/scoped_cwd.h"
@@ -277,4 +285,52 @@ TEST_F(SoundKeeperTest, EngineTicksTheFadesAndPausesWithTheGame)
     EXPECT_EQ(keeper.GetChannelState(channel), csPaused);
     engine.OnActivate(true);
     EXPECT_EQ(keeper.GetChannelState(channel), csPlaying);
+}
+
+// A pipe in the place of a sound and of a tune in a copy of the game's folder (a damaged or hostile install)
+// is refused at once with its reason in the log, and the rest of the sound loads. Should a load wait on a
+// pipe after all, a writer that comes and goes lets it on, so the test fails rather than hangs.
+TEST(SoundKeeperGameFolder, APipeInASoundsPlaceIsRefusedWithoutWaiting)
+{
+    namespace fs = std::filesystem;
+    TempDir copy;
+    fs::copy(kGameDir, copy.Path(), fs::copy_options::recursive);
+    ScopedWorkingDir cwd(copy.Path());
+    ASSERT_TRUE(cwd.Ok());
+    CFileSystem files(copy.File("Data.pak"));
+    ScopedGlobal<CFileSystem> filesGuard(g_FileSystem, &files);
+    CXMLNodeList samples = CXMLFile("Settings\\Samples.xml").SelectNodes("//Samples/Sample");
+    CXMLNodeList tunes = CXMLFile("Settings\\Music.xml").SelectNodes("//Music/File");
+    ASSERT_GE(samples.GetCount(), 2);
+    ASSERT_GE(tunes.GetCount(), 2);
+    const std::string pipes[] = {plat::ResolveDataPath(samples[0].GetAttribute("file_name", "")),
+                                 plat::ResolveDataPath(tunes[0].GetAttribute("name", ""))};
+    for (const std::string& pipe : pipes)
+    {
+        ASSERT_TRUE(fs::remove(pipe)) << pipe;
+        ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0) << pipe;
+    }
+
+    LogWatch log;
+    CSoundKeeper keeper(plat::Audio::Mode::Offline);
+    auto loads = std::async(std::launch::async,
+                            [&]
+                            {
+                                keeper.LoadAllMusic();
+                                return keeper.LoadSample(samples[0].GetAttribute("alias", ""));
+                            });
+    const bool atOnce = loads.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    while (loads.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        for (const std::string& pipe : pipes)
+            if (const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                close(fd);
+    EXPECT_TRUE(atOnce) << "a load waited for a writer on a pipe";
+    EXPECT_FALSE(loads.get());
+    for (const std::string& pipe : pipes)
+    {
+        EXPECT_TRUE(log.Saw("Sound output says: " + pipe + " is not a regular file")) << pipe;
+    }
+    EXPECT_EQ(keeper.GetTrackCount(tunes[0].GetAttribute("alias", "")), 0);
+    EXPECT_GT(keeper.GetTrackCount(tunes[1].GetAttribute("alias", "")), 0);
+    EXPECT_TRUE(keeper.LoadSample(samples[1].GetAttribute("alias", "")));
 }

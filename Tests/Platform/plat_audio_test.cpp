@@ -444,13 +444,15 @@ TEST(Audio, DamagedWavSamplesLoadWhatTheyHold)
 
 TEST(Audio, WithTheMixerOpenOnlyRecordedSoundsReachItsDecoders)
 {
-    // The mixer's decoders take almost anything for a tracker module and decode its whole song at once:
-    // a file named as a sample that is a module, or no sound at all, is refused before it gets there.
+    // The mixer's decoders take almost anything for a song and decode the whole of it at once: a file named
+    // as a sample that is a module or a song of notes, or no sound at all, is refused before it gets there.
     TempDir dir;
     WriteFileText(dir.File("text.wav"), std::string(3000, 'x'));
+    WriteFileText(dir.File("notes.wav"),
+                  std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0\x04\0\xFF\x2F\0", 26));
     Audio audio(Audio::Mode::Device);
     ASSERT_EQ(audio.Output(), plat::AudioOutput::Dummy) << audio.OpenProblems();
-    for (const std::string& path : {WriteShortSong(dir), dir.File("text.wav")})
+    for (const std::string& path : {WriteShortSong(dir), dir.File("text.wav"), dir.File("notes.wav")})
     {
         SCOPED_TRACE(path);
         EXPECT_EQ(audio.LoadSample(path, 1, -1), 0u);

@@ -136,7 +136,15 @@ TEST(PlayerFilesTool, BadRequestsAreRefusedWithoutWriting)
         {{"--name", ""}, "--folder and --name are needed"},
         // The fonts hold the game's code page: a name the game would show without its letters is refused.
         {{"--name", "Ann \xE5\x90\x8D"},
-         "the name Ann \xE5\x90\x8D has a letter the game cannot show: \xE5\x90\x8D"},
+         "the name \"Ann \xE5\x90\x8D\" has a letter the game cannot show: U+540D"},
+        {{"--name", "Zdene\xCC\x8Ck"},
+         "the name \"Zdene\xCC\x8Ck\" has a letter the game cannot show: U+030C"},
+        // Longer forms of plain letters would slip a NUL or a '<' into the name; what is no UTF-8, and a
+        // control character, is named escaped rather than written to the terminal as it is.
+        {{"--name", "A\xC0\x80Z"}, "the name \"A\\xC0\\x80Z\" has a letter the game cannot show: \\xC0\\x80"},
+        {{"--name", "A\xC0\xBCZ"}, "the name \"A\\xC0\\xBCZ\" has a letter the game cannot show: \\xC0\\xBC"},
+        {{"--name", "\x01Pat"}, "the name \"\\x01Pat\" holds a control character: U+0001"},
+        {{"--name", "Bob\x7F"}, "the name \"Bob\\x7F\" holds a control character: U+007F"},
         {{"--name", "Ann", "--epoch", "6"}, "the epoch must lie in 0 .. 5"},
         {{"--name", "Ann", "--epoch", "-1"}, "the epoch must lie in 0 .. 5"},
         {{"--name", "Ann", "--buy-epoch", "2"}, "the shop has no epoch 2"},
@@ -173,7 +181,8 @@ TEST(PlayerFilesTool, ANameIsStoredInTheGamesCodePage)
     PlayerFilesFolder f;
     std::string error;
     ASSERT_TRUE(f.Run({"--name", "D\xC3\xB6r \xC3\x9C"}, error)) << error;
-    ASSERT_TRUE(f.Run({"--name", "D\xC3\xB6r \xC3\x9C", "--money", "70"}, error)) << error;
+    // A desktop may spell an accented letter as the letter and its accent: the same player all the same.
+    ASSERT_TRUE(f.Run({"--name", "Do\xCC\x88r U\xCC\x88", "--money", "70"}, error)) << error;
     CProfiles profiles = f.Written();
     std::vector<std::string> names;
     profiles.GetProfileNames(names);

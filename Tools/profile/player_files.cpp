@@ -1,6 +1,8 @@
 #include "profile/player_files.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -166,7 +168,7 @@ const char* PlayerFilesUsage()
            "                  [--bonus-level N] [--state STATE]\n"
            "                  [--money N] [--staff N] [--food N] [--buy ID:LEVEL,...] [--buy-epoch N]...\n"
            "                  [--medal none|completed|won]\n"
-           "NAME: letters the game can show (those of Windows-1252) only\n"
+           "NAME: letters the game can show (those of Windows-1252) only, no control characters\n"
            "STATE: next-level, level-ready, next-bonus, bonus-ready, in-city (the default)\n"
            "The level and the bonus level are counted from 0 in the first episode; -1 (the bonus level's "
            "default)\nstands for none played yet before a next level or bonus level.\n";
@@ -192,11 +194,22 @@ bool ParsePlayerFilesArgs(const std::vector<std::string>& args, PlayerFilesReque
             request.data = value;
         else if (option == "--name")
         {
-            // The game's fonts and files hold its code page: a name is stored in it, letter for letter.
+            // The game's fonts and files hold its code page: a name is stored in it, letter for letter. The
+            // name entry takes no control characters, and neither does the tool.
             std::string refused;
             if (!plat::Utf8ToCp1252Exact(value, request.name, refused))
             {
-                error = "the name " + value + " has a letter the game cannot show: " + refused;
+                error = "the name \"" + plat::EscapeUtf8(value) +
+                        "\" has a letter the game cannot show: " + refused;
+                return false;
+            }
+            const auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+            const auto control = std::find_if(request.name.begin(), request.name.end(), isControl);
+            if (control != request.name.end())
+            {
+                char code[16];
+                std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned>(*control));
+                error = "the name \"" + plat::EscapeUtf8(value) + "\" holds a control character: " + code;
                 return false;
             }
         }
