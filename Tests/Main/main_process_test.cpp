@@ -1877,3 +1877,75 @@ TEST(SceneProcess, AHangUpEndsTheGameAsALogOutDoes)
         hangUp(c);
     }
 }
+
+// Standard error a pipe whose reader is gone (the terminal's `| tee` closed, a launcher's log gone) while the
+// log goes there (a folder in its place): each line the game writes there fails, and the game goes on. A
+// hang-up, whether the reader went before the start or in play, still saves the player's game and ends with
+// 0.
+TEST(SceneProcess, AStandardErrorNobodyReadsNeverEndsTheGame)
+{
+    struct Case
+    {
+        const char* what;
+        // A hang-up at the start of the scenes' stage, the reader gone from the start; without one, the test
+        // reads standard error up to the first frame, closes it and then hangs up.
+        const char* hook;
+    };
+    const Case cases[] = {
+        {"the reader gone before the start", "hangup-stage=4"},
+        {"the reader gone in play", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        const std::string folder = UserFolder(home);
+        std::filesystem::create_directories(folder);
+        WritePlayerFiles(folder);
+        std::filesystem::create_directory(folder + "log.html");
+        int errors[2];
+        ASSERT_EQ(pipe(errors), 0);
+        const bool inPlay = *c.hook == '\0';
+        if (!inPlay)
+            close(errors[0]);
+        GameProcess game(home.Path(), c.hook,
+                         [&]
+                         {
+                             dup2(errors[1], 2);
+                             close(errors[1]);
+                             if (inPlay)
+                                 close(errors[0]);
+                             // A game started from a terminal, which the hang-up and the closed pipe reach.
+                             std::signal(SIGHUP, SIG_DFL);
+                             std::signal(SIGPIPE, SIG_DFL);
+                         });
+        close(errors[1]);
+        if (inPlay)
+        {
+            // Until the first frame, the game ending, or a minute without a line.
+            std::string told;
+            pollfd p{errors[0], POLLIN, 0};
+            char chunk[4096];
+            for (ssize_t n; told.find("First frame presented") == std::string::npos &&
+                            poll(&p, 1, 60000) > 0 && (n = read(errors[0], chunk, sizeof(chunk))) > 0;)
+                told.append(chunk, static_cast<std::size_t>(n));
+            close(errors[0]);
+            const bool framed = told.find("First frame presented") != std::string::npos;
+            EXPECT_TRUE(framed) << told;
+            if (!Started(game) || !framed)
+                continue;
+            EXPECT_EQ(kill(game.Pid(), SIGHUP), 0);
+        }
+        else if (!Started(game))
+            continue;
+        EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(2)), 0);
+        CProfiles saved(folder + "Profiles.xml");
+        EXPECT_TRUE(saved.Load() && saved.HasProfile("Ann") &&
+                    saved.GetProfile("Ann").HasGame("current_game"))
+            << "the exit save did not run";
+        for (const char* name : kPlayerFiles)
+        {
+            EXPECT_TRUE(HoldsTheStoredValue(name, folder + name)) << name;
+        }
+    }
+}
