@@ -563,6 +563,52 @@ TEST(SceneProcess, AFaultInEachStageIsLoggedAndEndsWithTheStage)
     }
 }
 
+// An abort (a library's failed check, an exception no handler takes) is a fault as the others are: the crash
+// rows in the log, the player's message and the stage's exit code. The runtime's own line on what it ended
+// for comes first.
+TEST(SceneProcess, AnAbortInAStageIsToldAsAFaultIs)
+{
+    struct Case
+    {
+        const char* what;
+        const char* hook;
+        int stage;
+        // What the runtime itself says before it aborts, if anything.
+        const char* runtimeLine;
+    };
+    const Case cases[] = {
+        {"a failed check", "abort-stage=2", 2, ""},
+        {"an exception no handler takes", "uncaught-stage=3", 3, "what():  XML parse error!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        const std::string folder = UserFolder(home);
+        GameProcess game(home.Path(), c.hook, [] { dup2(1, 2); }); // the test reads standard error too
+        if (!Started(game))
+            continue;
+        game.CloseInput();
+        EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(1)), c.stage);
+        const std::string log = ReadFileText(folder + "log.html");
+        EXPECT_NE(
+            log.find("Crush with exception raised: Win32 exception (code 40000015) at 0 (WinMain, SIGABRT)"),
+            std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Application crushed on stage " + std::to_string(c.stage) + "."),
+                  std::string::npos);
+        const std::string told = game.Output(0);
+        const std::size_t message = told.find(
+            "Kelmirane stopped: A fault in the program stopped the game. The details are in the log: " +
+            folder + "log.html\n");
+        EXPECT_NE(message, std::string::npos) << told;
+        if (*c.runtimeLine != '\0')
+        {
+            EXPECT_LT(told.find(c.runtimeLine), message) << told;
+        }
+    }
+}
+
 // A start that stops tells the player what failed and where the log is: on standard error here, where there
 // is no display (and in a message box of the desktop where there is one).
 TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
@@ -863,6 +909,9 @@ TEST(SceneProcess, AFaultInTheSceneLoopIsToldAndEndsWithStageFour)
     const Case cases[] = {
         {"a memory fault", "", [](GameProcess& game) { kill(game.Pid(), SIGSEGV); },
          "Crush with exception raised: Access violation at 0: Bad read on 0 (CAppGame::RunGame, SIGSEGV)",
+         "Kelmirane stopped: A fault in the program stopped the game. The details are in the log: "},
+        {"an abort", "", [](GameProcess& game) { kill(game.Pid(), SIGABRT); },
+         "Crush with exception raised: Win32 exception (code 40000015) at 0 (CAppGame::RunGame, SIGABRT)",
          "Kelmirane stopped: A fault in the program stopped the game. The details are in the log: "},
         {"a damaged data file read in play", "scene-fault", [](GameProcess& game) { game.Send("fault"); },
          "Crush with exception raised: XML parse error! (CAppGame::RunGame)",
