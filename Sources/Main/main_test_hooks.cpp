@@ -151,6 +151,19 @@ bool WaitForAWindowNeverShown(std::uint32_t boundMs)
     return false;
 }
 
+// The damaged data file's exception, thrown where no handler takes it: the function lets none pass, so the
+// runtime ends the program. The throw goes through a pointer, so the compiler sees no certain end.
+void ThrowDataError()
+{
+    throw std::runtime_error("XML parse error!");
+}
+void (*volatile g_throwDataError)() = &ThrowDataError;
+
+void ThrowPastEveryHandler() noexcept
+{
+    g_throwDataError();
+}
+
 // A stage's number from a hook's text; 0 (no stage) for anything but 1 to 7.
 int StageNumber(const std::string& text)
 {
@@ -164,6 +177,8 @@ TestHooks ParseTestHooks(const std::string& text)
 {
     TestHooks hooks;
     const std::string faultStage = "fault-stage=";
+    const std::string abortStage = "abort-stage=";
+    const std::string uncaughtStage = "uncaught-stage=";
     const std::string memoryStage = "memory-stage=";
     const std::string textureList = "texture-list=";
     const std::string endStage = "end-stage=";
@@ -190,6 +205,10 @@ TestHooks ParseTestHooks(const std::string& text)
             hooks.textureList = hook.substr(textureList.size());
         else if (hook.rfind(faultStage, 0) == 0)
             hooks.faultStage = StageNumber(hook.substr(faultStage.size()));
+        else if (hook.rfind(abortStage, 0) == 0)
+            hooks.abortStage = StageNumber(hook.substr(abortStage.size()));
+        else if (hook.rfind(uncaughtStage, 0) == 0)
+            hooks.uncaughtStage = StageNumber(hook.substr(uncaughtStage.size()));
         else if (hook.rfind(endStage, 0) == 0)
             hooks.endStage = StageNumber(hook.substr(endStage.size()));
         else if (hook.rfind(hangUpStage, 0) == 0)
@@ -217,10 +236,12 @@ void RaiseTestFault()
 StageHooks MakeStageHooks(const TestHooks& hooks)
 {
     StageHooks steps;
-    if (hooks.faultStage != 0 || hooks.endStage != 0 || hooks.hangUpStage != 0 || hooks.memoryStage != 0 ||
-        hooks.sceneFault)
-        steps.atStageStart = [fault = hooks.faultStage, end = hooks.endStage, hangUp = hooks.hangUpStage,
-                              memory = hooks.memoryStage, sceneFault = hooks.sceneFault](int current)
+    if (hooks.faultStage != 0 || hooks.abortStage != 0 || hooks.uncaughtStage != 0 || hooks.endStage != 0 ||
+        hooks.hangUpStage != 0 || hooks.memoryStage != 0 || hooks.sceneFault)
+        steps.atStageStart = [fault = hooks.faultStage, abort = hooks.abortStage,
+                              uncaught = hooks.uncaughtStage, end = hooks.endStage,
+                              hangUp = hooks.hangUpStage, memory = hooks.memoryStage,
+                              sceneFault = hooks.sceneFault](int current)
         {
             if (current == end)
                 std::raise(SIGTERM);
@@ -228,6 +249,10 @@ StageHooks MakeStageHooks(const TestHooks& hooks)
                 std::raise(SIGHUP);
             if (current == fault)
                 RaiseTestFault();
+            if (current == abort)
+                std::abort();
+            if (current == uncaught)
+                ThrowPastEveryHandler();
             if (current == memory)
                 throw std::bad_alloc();
             // The scenes take their queue when they start to run, in stage 4.

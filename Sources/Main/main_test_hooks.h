@@ -8,6 +8,9 @@
 // "KELMIRANE_TEST_HOOK". Only the tests' build of the game (built with KEL_TEST_HOOKS) reads it, once, before
 // KelMain; without it that build runs as the game does. It holds hooks separated by commas:
 //   "fault-stage=N"  a memory fault is raised at the start of stage N (1 to 7), as a bug there would;
+//   "abort-stage=N"  the program aborts at the start of stage N (1 to 7), as a library's failed check does;
+//   "uncaught-stage=N" an exception no handler takes ends the program (std::terminate) at the start of
+//                    stage N (1 to 7), as one escaping a destructor or a thread would;
 //   "end-stage=N"    SIGTERM reaches the game at the start of stage N (1 to 7), as a log-out there would;
 //   "hangup-stage=N" SIGHUP reaches the game at the start of stage N (1 to 7), as a closed terminal would;
 //   "memory-stage=N" stage N (1 to 7) runs out of memory at its start;
@@ -26,6 +29,8 @@
 struct TestHooks
 {
     int faultStage = 0;
+    int abortStage = 0;
+    int uncaughtStage = 0;
     int endStage = 0;
     int hangUpStage = 0;
     int memoryStage = 0;

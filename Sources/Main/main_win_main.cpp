@@ -547,6 +547,9 @@ int EndOnDisplayLoss(GameRun& run)
 int KelMain(int argc, char** argv, const StageHooks& hooks)
 {
     const std::uint64_t started = plat::GetPerfCounter();
+    // Standard error, where the log goes when its file cannot be written, may be a pipe nobody reads any
+    // more: its lines are then lost, and the game goes on.
+    plat::IgnoreClosedPipes();
     // A log-out while the game starts ends it at once while the player's files are unread, and from then on
     // cleanly at its first frame.
     plat::HoldEndRequestsUntilTheWindow();

@@ -1,5 +1,6 @@
 #include "Platform/plat_fault.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,8 @@ char g_rowStart[kTextMax];
 char g_rowEnd[kTextMax];
 char g_report[kTextMax];
 volatile std::sig_atomic_t g_rowsToStderr = 0;
+// The thread telling a fault, 0 before one.
+std::atomic<pid_t> g_tellingThread{0};
 
 void CopyText(char* to, const std::string& from)
 {
@@ -105,6 +108,8 @@ const char* SignalName(int signal)
         return "SIGILL";
     case SIGBUS:
         return "SIGBUS";
+    case SIGABRT:
+        return "SIGABRT";
     }
     return "signal";
 }
@@ -171,6 +176,17 @@ Line CrashRows(const FaultRecord& record, int signal, int stage, const char* row
 void OnFault(int signal, siginfo_t* info, void* context)
 {
     int stage = g_stage;
+    // One fault is told. A second one met while it is (an abort inside the handler) ends the process at once;
+    // one on another thread waits for the first thread's end of the process.
+    const pid_t thread = gettid();
+    pid_t telling = 0;
+    if (!g_tellingThread.compare_exchange_strong(telling, thread))
+    {
+        if (telling == thread)
+            _exit(stage > 0 ? stage : 128 + signal);
+        for (;;)
+            pause();
+    }
     // A signal sent by a process (si_code <= 0) is no fault: it has neither a faulting instruction nor a
     // fault address (that field holds the sender).
     bool fromKernel = info && info->si_code > 0;
@@ -236,6 +252,9 @@ FaultRecord FaultFromSignal(int signal, int signalCode, std::uintptr_t faultAddr
             r.code = kFaultIntOverflow;
         else
             r.code = kFaultFloatInvalid;
+        break;
+    case SIGABRT:
+        r.code = kFaultAbort;
         break;
     default:
         r.code = kFaultIllegalInstruction;
@@ -309,7 +328,7 @@ void InstallFaultHandlers(const std::string& logPath, const std::string& rowStar
     sa.sa_sigaction = &OnFault;
     sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&sa.sa_mask);
-    for (int signal : {SIGSEGV, SIGFPE, SIGILL, SIGBUS})
+    for (int signal : {SIGSEGV, SIGFPE, SIGILL, SIGBUS, SIGABRT})
         sigaction(signal, &sa, nullptr);
 }
 

@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <string>
 
-// Faults of the game's own code (bad memory access, division by zero, illegal instruction). On Linux a
-// fault cannot be resumed, so the handler only writes one crash row into the log and ends the process with
-// the number of the stage that was running, as a failed stage would.
+// Faults of the game's own code (bad memory access, division by zero, illegal instruction) and the program
+// aborting itself (a library's failed check, an exception no handler takes). On Linux a fault cannot be
+// resumed, so the handler only writes the crash rows into the log and ends the process with the number of
+// the stage that was running, as a failed stage would.
 namespace plat
 {
 
@@ -16,6 +17,8 @@ constexpr std::uint32_t kFaultFloatInvalid = 0xC0000090;
 constexpr std::uint32_t kFaultFloatDivide = 0xC000008E;
 constexpr std::uint32_t kFaultIntDivide = 0xC0000094;
 constexpr std::uint32_t kFaultIntOverflow = 0xC0000095;
+// The program ended itself: an abort.
+constexpr std::uint32_t kFaultAbort = 0x40000015;
 
 // What a fault was: its code, where it happened, and for an access violation whether it was a write and
 // which address was accessed.
@@ -44,9 +47,9 @@ int GetFaultStage();
 // the scene loop's name with inSceneLoop set, whose fault row ends the game rather than a stage).
 void SetFaultPlace(const char* place, bool inSceneLoop);
 
-// Installs the handlers for SIGSEGV, SIGFPE, SIGILL and SIGBUS on an alternate stack. A fault appends two
-// rows, each between rowStart and rowEnd, to the file at logPath (empty: nothing is written): the fault
-// with its place, then the stage that crashed (or the scene loop's end); then it exits with the stage
+// Installs the handlers for SIGSEGV, SIGFPE, SIGILL, SIGBUS and SIGABRT on an alternate stack. A fault
+// appends two rows, each between rowStart and rowEnd, to the file at logPath (empty: nothing is written): the
+// fault with its place, then the stage that crashed (or the scene loop's end); then it exits with the stage
 // number (128 + the signal before the first stage). Where the file cannot be written, or the rows are sent
 // to standard error (below), they go there as plain lines. Everything the handler needs is copied here, so
 // it allocates nothing.

@@ -66,6 +66,16 @@ void EndOnHangUp()
     sigaction(SIGHUP, &hangUp, nullptr);
 }
 
+void IgnoreClosedPipes()
+{
+    struct sigaction ignore
+    {
+    };
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+}
+
 void SetDisplayLostHandler(DisplayLostHandler handler)
 {
     LostHandler() = std::move(handler);

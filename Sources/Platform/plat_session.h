@@ -3,7 +3,8 @@
 #include <functional>
 
 // The desktop session ending under the game in ways other than a log-out's SIGTERM: the terminal the game was
-// started from closing (a hang-up), and the display going away (the X server ending at a log-out).
+// started from closing (a hang-up), the reader of its output going away, and the display going away (the X
+// server ending at a log-out).
 namespace plat
 {
 
@@ -12,6 +13,10 @@ namespace plat
 // as at a log-out and keeps the player's game. A hang-up the game was started to ignore (nohup) stays
 // ignored.
 void EndOnHangUp();
+
+// From now on a write into a pipe whose reader is gone (a terminal's `| tee` closed, a launcher's log gone)
+// fails as any failed write does, and the writer goes on without it: it never ends the game (SIGPIPE).
+void IgnoreClosedPipes();
 
 // What the game does when its display is lost under it. It runs once, on the thread that found the loss and
 // inside the library call that found it, where nothing may be drawn any more; it returns the exit code, and

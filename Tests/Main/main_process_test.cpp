@@ -563,6 +563,52 @@ TEST(SceneProcess, AFaultInEachStageIsLoggedAndEndsWithTheStage)
     }
 }
 
+// An abort (a library's failed check, an exception no handler takes) is a fault as the others are: the crash
+// rows in the log, the player's message and the stage's exit code. The runtime's own line on what it ended
+// for comes first.
+TEST(SceneProcess, AnAbortInAStageIsToldAsAFaultIs)
+{
+    struct Case
+    {
+        const char* what;
+        const char* hook;
+        int stage;
+        // What the runtime itself says before it aborts, if anything.
+        const char* runtimeLine;
+    };
+    const Case cases[] = {
+        {"a failed check", "abort-stage=2", 2, ""},
+        {"an exception no handler takes", "uncaught-stage=3", 3, "what():  XML parse error!"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        const std::string folder = UserFolder(home);
+        GameProcess game(home.Path(), c.hook, [] { dup2(1, 2); }); // the test reads standard error too
+        if (!Started(game))
+            continue;
+        game.CloseInput();
+        EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(1)), c.stage);
+        const std::string log = ReadFileText(folder + "log.html");
+        EXPECT_NE(
+            log.find("Crush with exception raised: Win32 exception (code 40000015) at 0 (WinMain, SIGABRT)"),
+            std::string::npos)
+            << log;
+        EXPECT_NE(log.find("Application crushed on stage " + std::to_string(c.stage) + "."),
+                  std::string::npos);
+        const std::string told = game.Output(0);
+        const std::size_t message = told.find(
+            "Kelmirane stopped: A fault in the program stopped the game. The details are in the log: " +
+            folder + "log.html\n");
+        EXPECT_NE(message, std::string::npos) << told;
+        if (*c.runtimeLine != '\0')
+        {
+            EXPECT_LT(told.find(c.runtimeLine), message) << told;
+        }
+    }
+}
+
 // A start that stops tells the player what failed and where the log is: on standard error here, where there
 // is no display (and in a message box of the desktop where there is one).
 TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
@@ -863,6 +909,9 @@ TEST(SceneProcess, AFaultInTheSceneLoopIsToldAndEndsWithStageFour)
     const Case cases[] = {
         {"a memory fault", "", [](GameProcess& game) { kill(game.Pid(), SIGSEGV); },
          "Crush with exception raised: Access violation at 0: Bad read on 0 (CAppGame::RunGame, SIGSEGV)",
+         "Kelmirane stopped: A fault in the program stopped the game. The details are in the log: "},
+        {"an abort", "", [](GameProcess& game) { kill(game.Pid(), SIGABRT); },
+         "Crush with exception raised: Win32 exception (code 40000015) at 0 (CAppGame::RunGame, SIGABRT)",
          "Kelmirane stopped: A fault in the program stopped the game. The details are in the log: "},
         {"a damaged data file read in play", "scene-fault", [](GameProcess& game) { game.Send("fault"); },
          "Crush with exception raised: XML parse error! (CAppGame::RunGame)",
@@ -1875,5 +1924,77 @@ TEST(SceneProcess, AHangUpEndsTheGameAsALogOutDoes)
     {
         SCOPED_TRACE(c.what);
         hangUp(c);
+    }
+}
+
+// Standard error a pipe whose reader is gone (the terminal's `| tee` closed, a launcher's log gone) while the
+// log goes there (a folder in its place): each line the game writes there fails, and the game goes on. A
+// hang-up, whether the reader went before the start or in play, still saves the player's game and ends with
+// 0.
+TEST(SceneProcess, AStandardErrorNobodyReadsNeverEndsTheGame)
+{
+    struct Case
+    {
+        const char* what;
+        // A hang-up at the start of the scenes' stage, the reader gone from the start; without one, the test
+        // reads standard error up to the first frame, closes it and then hangs up.
+        const char* hook;
+    };
+    const Case cases[] = {
+        {"the reader gone before the start", "hangup-stage=4"},
+        {"the reader gone in play", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempDir home;
+        const std::string folder = UserFolder(home);
+        std::filesystem::create_directories(folder);
+        WritePlayerFiles(folder);
+        std::filesystem::create_directory(folder + "log.html");
+        int errors[2];
+        ASSERT_EQ(pipe(errors), 0);
+        const bool inPlay = *c.hook == '\0';
+        if (!inPlay)
+            close(errors[0]);
+        GameProcess game(home.Path(), c.hook,
+                         [&]
+                         {
+                             dup2(errors[1], 2);
+                             close(errors[1]);
+                             if (inPlay)
+                                 close(errors[0]);
+                             // A game started from a terminal, which the hang-up and the closed pipe reach.
+                             std::signal(SIGHUP, SIG_DFL);
+                             std::signal(SIGPIPE, SIG_DFL);
+                         });
+        close(errors[1]);
+        if (inPlay)
+        {
+            // Until the first frame, the game ending, or a minute without a line.
+            std::string told;
+            pollfd p{errors[0], POLLIN, 0};
+            char chunk[4096];
+            for (ssize_t n; told.find("First frame presented") == std::string::npos &&
+                            poll(&p, 1, 60000) > 0 && (n = read(errors[0], chunk, sizeof(chunk))) > 0;)
+                told.append(chunk, static_cast<std::size_t>(n));
+            close(errors[0]);
+            const bool framed = told.find("First frame presented") != std::string::npos;
+            EXPECT_TRUE(framed) << told;
+            if (!Started(game) || !framed)
+                continue;
+            EXPECT_EQ(kill(game.Pid(), SIGHUP), 0);
+        }
+        else if (!Started(game))
+            continue;
+        EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(2)), 0);
+        CProfiles saved(folder + "Profiles.xml");
+        EXPECT_TRUE(saved.Load() && saved.HasProfile("Ann") &&
+                    saved.GetProfile("Ann").HasGame("current_game"))
+            << "the exit save did not run";
+        for (const char* name : kPlayerFiles)
+        {
+            EXPECT_TRUE(HoldsTheStoredValue(name, folder + name)) << name;
+        }
     }
 }
