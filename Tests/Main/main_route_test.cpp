@@ -1100,7 +1100,8 @@ TEST_F(SceneRouteDeathTest, TheSessionEndingUnderALevelInPlayKeepsWhatThePlayerD
         const char* what;
         bool display;
         // The server ends at the start of a frame, which then asks this of the display half way through a
-        // change to the player's game; without it the server ends between frames.
+        // change to the player's game; without it (or the loss on another thread) the server ends between
+        // frames.
         void (*midFrame)();
         // While the player's files are saved, a client of the test's own finds the server gone on another
         // thread.
