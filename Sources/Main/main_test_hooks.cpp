@@ -164,6 +164,16 @@ void ThrowPastEveryHandler() noexcept
     g_throwDataError();
 }
 
+// The game stands still at the start of the stage until a line comes on standard input.
+void HoldUntilInput(int stage)
+{
+    std::printf("held %d\n", stage);
+    std::fflush(stdout);
+    char c = 0;
+    while (read(0, &c, 1) == 1 && c != '\n')
+        continue;
+}
+
 // A stage's number from a hook's text; 0 (no stage) for anything but 1 to 7.
 int StageNumber(const std::string& text)
 {
@@ -183,6 +193,7 @@ TestHooks ParseTestHooks(const std::string& text)
     const std::string textureList = "texture-list=";
     const std::string endStage = "end-stage=";
     const std::string hangUpStage = "hangup-stage=";
+    const std::string holdStage = "hold-stage=";
     const std::string unshownWindow = "unshown-window=";
     std::size_t start = 0;
     while (start <= text.size())
@@ -213,6 +224,8 @@ TestHooks ParseTestHooks(const std::string& text)
             hooks.endStage = StageNumber(hook.substr(endStage.size()));
         else if (hook.rfind(hangUpStage, 0) == 0)
             hooks.hangUpStage = StageNumber(hook.substr(hangUpStage.size()));
+        else if (hook.rfind(holdStage, 0) == 0)
+            hooks.holdStage = StageNumber(hook.substr(holdStage.size()));
         else if (hook.rfind(unshownWindow, 0) == 0)
             hooks.unshownWindowMs = std::max(0, std::atoi(hook.c_str() + unshownWindow.size()));
         else if (hook.rfind(memoryStage, 0) == 0)
@@ -237,12 +250,14 @@ StageHooks MakeStageHooks(const TestHooks& hooks)
 {
     StageHooks steps;
     if (hooks.faultStage != 0 || hooks.abortStage != 0 || hooks.uncaughtStage != 0 || hooks.endStage != 0 ||
-        hooks.hangUpStage != 0 || hooks.memoryStage != 0 || hooks.sceneFault)
+        hooks.hangUpStage != 0 || hooks.holdStage != 0 || hooks.memoryStage != 0 || hooks.sceneFault)
         steps.atStageStart = [fault = hooks.faultStage, abort = hooks.abortStage,
                               uncaught = hooks.uncaughtStage, end = hooks.endStage,
-                              hangUp = hooks.hangUpStage, memory = hooks.memoryStage,
+                              hangUp = hooks.hangUpStage, hold = hooks.holdStage, memory = hooks.memoryStage,
                               sceneFault = hooks.sceneFault](int current)
         {
+            if (current == hold)
+                HoldUntilInput(current);
             if (current == end)
                 std::raise(SIGTERM);
             if (current == hangUp)

@@ -13,6 +13,9 @@
 //                    stage N (1 to 7), as one escaping a destructor or a thread would;
 //   "end-stage=N"    SIGTERM reaches the game at the start of stage N (1 to 7), as a log-out there would;
 //   "hangup-stage=N" SIGHUP reaches the game at the start of stage N (1 to 7), as a closed terminal would;
+//   "hold-stage=N"   at the start of stage N (1 to 7), before the other hooks there, "held N" on standard
+//                    output, and the game waits for a line on standard input (the test changes what the
+//                    game meets meanwhile);
 //   "memory-stage=N" stage N (1 to 7) runs out of memory at its start;
 //   "save-loop"      stages 3 and 4 load the player's files and then serve the kill test (RunSaveService);
 //   "texture-list=P" when the game's loop ends, the picture files it loaded are written to the file P, one a
@@ -33,6 +36,7 @@ struct TestHooks
     int uncaughtStage = 0;
     int endStage = 0;
     int hangUpStage = 0;
+    int holdStage = 0;
     int memoryStage = 0;
     bool saveLoop = false;
     bool sceneFault = false;

@@ -193,11 +193,16 @@ template <typename Step> bool RunStage(int stage, int& exitCode, Step step)
     plat::SetFaultStage(stage); // a fault ends the program with this number too
     try
     {
-        // A fault cannot run the game's code any more: its message is ready before the stage runs.
-        std::string fault =
-            StopLabel("sStartFailTitle", kStopTitle) + ": " + DescribeStop(EStopCause::kFault);
-        std::replace(fault.begin(), fault.end(), '\n', ' ');
-        plat::SetFaultReport(fault);
+        // A fault cannot run the game's code any more: its messages are ready before the stage runs, one for
+        // a fault of the program and one for a fault that came of the display's loss.
+        const auto told = [](EStopCause cause)
+        {
+            std::string line = StopLabel("sStartFailTitle", kStopTitle) + ": " + DescribeStop(cause);
+            std::replace(line.begin(), line.end(), '\n', ' ');
+            return line;
+        };
+        plat::SetFaultReport(told(EStopCause::kFault));
+        plat::SetFaultDisplayLostReport(told(EStopCause::kDisplayLost));
         // The fault's rows go where the message says the details are.
         plat::SetFaultRowsToStderr(GetLog().IsOnStderr());
         if (g_stageHooks.atStageStart)
@@ -522,15 +527,27 @@ void ShutDown(GameRun& run, plat::InstanceLock& instance)
 // The display went away under the game (its X server ended at a log-out), inside whatever call of the window
 // found it. Nothing can be shown any more, but the player's files need no display: while the scenes run the
 // player's game is saved as a log-out saves it. The player reads on standard error that the display was lost;
-// the exit code is the running stage's, as for a stage that stopped.
+// the exit code is the running stage's, as for a stage that stopped. A log-out asks the game to end before it
+// ends the display: where that request came first and the player's files are saved, the run ends as the
+// request would have ended it, with 0 and nothing told.
 int EndOnDisplayLoss(GameRun& run)
 {
     const int stage = std::max(plat::GetFaultStage(), 1);
     try
     {
-        GetLog().Error("Error: the display was lost in stage %d; the game ends.", stage);
-        if (stage == kGameStage && run.ok && run.app && !run.app->KeepGameAfterDisplayLoss())
-            TellUnsavedFiles();
+        const bool asked = plat::EndWasRequested();
+        GetLog().Message(asked ? llInfo : llError, "%sthe display was lost in stage %d; the game ends.",
+                         asked ? "After the request to end, " : "Error: ", stage);
+        // The shut-down's save is behind the game from the stage after it on.
+        bool saved = stage > kSaveStage && !run.unsaved;
+        if (stage == kGameStage && run.ok && run.app)
+        {
+            saved = run.app->KeepGameAfterDisplayLoss();
+            if (!saved)
+                TellUnsavedFiles();
+        }
+        if (asked && saved && run.ok && !g_stop.stopped)
+            return 0;
         const std::string told =
             StopLabel("sStartFailTitle", kStopTitle) + ": " + DescribeStop(EStopCause::kDisplayLost);
         std::fprintf(stderr, "%s\n", told.c_str());

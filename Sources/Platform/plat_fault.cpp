@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -28,9 +29,12 @@ char g_logPath[kTextMax];
 char g_rowStart[kTextMax];
 char g_rowEnd[kTextMax];
 char g_report[kTextMax];
+char g_displayLostReport[kTextMax];
 volatile std::sig_atomic_t g_rowsToStderr = 0;
 // The thread telling a fault, 0 before one.
 std::atomic<pid_t> g_tellingThread{0};
+// The display's connection while a window stands on X11 (-1 otherwise), looked at when a fault is told.
+volatile std::sig_atomic_t g_displayConnection = -1;
 
 void CopyText(char* to, const std::string& from)
 {
@@ -132,9 +136,22 @@ std::uintptr_t InterruptedInstruction(const void* context)
 #endif
 }
 
+// Whether the display's server has gone: its end of the connection is closed (a hang-up, or a read that
+// would find the stream's end). poll is async-signal-safe and never waits here.
+bool DisplayConnectionGone()
+{
+    const int fd = g_displayConnection;
+    if (fd < 0)
+        return false;
+    pollfd connection{fd, POLLIN | POLLRDHUP, 0};
+    return poll(&connection, 1, 0) == 1 && (connection.revents & (POLLHUP | POLLRDHUP | POLLERR)) != 0;
+}
+
 // The two rows the crash report writes for an exception, with the signal's name added, each between
-// rowStart and rowEnd: the fault with its place, then the stage that crashed (or the scene loop's end).
-Line CrashRows(const FaultRecord& record, int signal, int stage, const char* rowStart, const char* rowEnd)
+// rowStart and rowEnd: the fault with its place, then the stage that crashed (or the scene loop's end). A
+// fault with the display gone adds a third row that says so.
+Line CrashRows(const FaultRecord& record, int signal, int stage, bool displayLost, const char* rowStart,
+               const char* rowEnd)
 {
     Line line;
     line.Text(rowStart);
@@ -170,6 +187,14 @@ Line CrashRows(const FaultRecord& record, int signal, int stage, const char* row
         line.Text(".");
     }
     line.Text(rowEnd);
+    if (displayLost)
+    {
+        line.Text(rowStart);
+        line.Text("Error: the display was lost in stage ");
+        line.Number(stage);
+        line.Text("; the game ends.");
+        line.Text(rowEnd);
+    }
     return line;
 }
 
@@ -204,6 +229,8 @@ void OnFault(int signal, siginfo_t* info, void* context)
 #else
     (void)context;
 #endif
+    // A graphics driver can fault when the display's server ends under it: that is the display's loss.
+    const bool displayLost = DisplayConnectionGone();
     // The rows go where the log's rows go: into its file, else (a folder that cannot be written, a pipe or a
     // folder in the log's place) to standard error as the log writes them there.
     bool written = false;
@@ -213,16 +240,17 @@ void OnFault(int signal, siginfo_t* info, void* context)
         const int fd = OpenToWrite(g_logPath, WriteOpen::kAppend);
         if (fd >= 0)
         {
-            written = CrashRows(record, signal, stage, g_rowStart, g_rowEnd).WriteTo(fd);
+            written = CrashRows(record, signal, stage, displayLost, g_rowStart, g_rowEnd).WriteTo(fd);
             close(fd);
         }
     }
     if (!written && (g_logPath[0] || g_rowsToStderr))
-        CrashRows(record, signal, stage, "crash  ", "\n").WriteTo(2);
-    if (g_report[0])
+        CrashRows(record, signal, stage, displayLost, "crash  ", "\n").WriteTo(2);
+    const char* told = displayLost && g_displayLostReport[0] ? g_displayLostReport : g_report;
+    if (told[0])
     {
         Line report;
-        report.Text(g_report);
+        report.Text(told);
         report.Text("\n");
         report.WriteTo(2);
     }
@@ -300,6 +328,16 @@ void SetFaultRowsToStderr(bool toStderr)
 void SetFaultReport(const std::string& text)
 {
     CopyText(g_report, text);
+}
+
+void SetFaultDisplayLostReport(const std::string& text)
+{
+    CopyText(g_displayLostReport, text);
+}
+
+void SetFaultDisplayConnection(int fd)
+{
+    g_displayConnection = fd;
 }
 
 void InstallFaultHandlers(const std::string& logPath, const std::string& rowStart, const std::string& rowEnd)

@@ -62,4 +62,10 @@ void SetFaultRowsToStderr(bool toStderr);
 // allocates nothing); empty: nothing.
 void SetFaultReport(const std::string& text);
 
+// The display's connection (its server's socket), -1 for none. A fault found with the server's end of it
+// closed comes of the display's loss (a graphics driver faults when its server ends under it): the player
+// reads the display-lost report instead (a line, copied here), and the log says the display was lost.
+void SetFaultDisplayConnection(int fd);
+void SetFaultDisplayLostReport(const std::string& text);
+
 } // namespace plat

@@ -1131,6 +1131,7 @@ bool Gfx::AddToScreen(int grey)
 
 void Gfx::Present()
 {
+    ApplyPointerChanges();
     if (g_raster_skipped)
         return;
     SDL_RenderPresent(_impl->renderer.get());
@@ -1145,7 +1146,7 @@ void Gfx::WarpPointer(int x, int y)
     int wx = 0;
     int wy = 0;
     SDL_RenderLogicalToWindow(r, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
-    SDL_WarpMouseInWindow(window, wx, wy);
+    WarpPointerInWindow(window, wx, wy);
 }
 
 bool Gfx::ReadPixels(std::vector<std::uint32_t>& argb) const

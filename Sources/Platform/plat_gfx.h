@@ -145,10 +145,11 @@ public:
     // Adds the same grey to every pixel of the picture (the brightness setting); false when the renderer
     // refused, true also for nothing to add.
     bool AddToScreen(int grey);
-    // Shows the picture drawn since the last one; SDL gives no result.
+    // Shows the picture drawn since the last one, and with it the pointer's changes the frame asked for; SDL
+    // gives no result.
     void Present();
 
-    // Moves the desktop pointer onto a game point; does nothing without a window.
+    // Moves the desktop pointer onto a game point as the frame is shown; does nothing without a window.
     void WarpPointer(int x, int y);
 
     // The current picture at game size, ARGB, row by row from the top; false (and `argb` untouched) when

@@ -1,12 +1,17 @@
 #include "Platform/plat_session.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <utility>
 
 #include <X11/Xlib.h>
+#include <pthread.h>
 #include <unistd.h>
+
+#include "Platform/plat_fault.h"
 
 namespace plat
 {
@@ -34,16 +39,29 @@ pid_t g_handlerOwner = 0;
 // Xlib's answer to a broken connection: it must never return, or Xlib ends the process itself.
 int OnDisplayLost(Display*)
 {
-    static bool lost = false;
-    static int code = 1;
-    if (!lost && getpid() == g_handlerOwner && LostHandler())
+    static std::atomic<bool> lost{false};
+    // The thread answering the loss; none (0) until it is known.
+    static std::atomic<pthread_t> answering{};
+    if (getpid() != g_handlerOwner || !LostHandler())
     {
-        // A second loss found while the game answers the first ends the process with what it had.
-        lost = true;
-        code = LostHandler()();
+        std::fflush(nullptr);
+        _exit(1);
     }
+    if (!lost.exchange(true))
+    {
+        answering = pthread_self();
+        const int code = LostHandler()();
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    // The loss found again while the game answers the first: another thread waits, since the answer saves
+    // the player's files and then ends the process, and nothing may cut that short. Only a call the answer
+    // itself made can come back here on its thread; it ends with the running stage's code.
+    if (!pthread_equal(answering.load(), pthread_self()))
+        for (;;)
+            pause();
     std::fflush(nullptr);
-    _exit(code);
+    _exit(std::max(GetFaultStage(), 1));
 }
 
 } // namespace

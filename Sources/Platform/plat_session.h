@@ -20,9 +20,10 @@ void IgnoreClosedPipes();
 
 // What the game does when its display is lost under it. It runs once, on the thread that found the loss and
 // inside the library call that found it, where nothing may be drawn any more; it returns the exit code, and
-// the process ends with that code at once, since no call can go on over a lost display. An empty handler
-// gives the loss back to the library, which names it on standard error and exits with 1. A process forked
-// from the game (the stop message's box) never runs the game's handler: it just ends.
+// the process ends with that code at once, since no call can go on over a lost display. A loss another
+// thread finds meanwhile waits for that end rather than cutting the answer short. An empty handler gives the
+// loss back to the library, which names it on standard error and exits with 1. A process forked from the
+// game (the stop message's box) never runs the game's handler: it just ends.
 using DisplayLostHandler = std::function<int()>;
 void SetDisplayLostHandler(DisplayLostHandler handler);
 

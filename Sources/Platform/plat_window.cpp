@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include "Platform/plat_fault.h"
 #include "Platform/plat_input.h"
 #include "Platform/plat_report.h"
 #include "Platform/plat_window_x11.h"
@@ -19,6 +20,16 @@ namespace plat
 namespace
 {
 MessagePump* g_pump = nullptr;
+
+// The pointer's changes asked for since the last frame was shown.
+struct HeldPointer
+{
+    bool cursorAsked = false;
+    SystemCursor cursor = SystemCursor::Arrow;
+    void* warpWindow = nullptr;
+    int warpX = 0;
+    int warpY = 0;
+} g_heldPointer;
 
 bool EventsRunning()
 {
@@ -396,8 +407,15 @@ void SetWindowShowWait(std::uint32_t boundMs, WindowShowWait standIn)
 Window::~Window()
 {
     if (_window)
+    {
+        // A move asked for this window goes with it.
+        if (g_heldPointer.warpWindow == _window)
+            g_heldPointer.warpWindow = nullptr;
         SDL_DestroyWindow(static_cast<SDL_Window*>(_window));
+    }
     QuitSdlSubsystem(SDL_INIT_VIDEO);
+    // The connection is closed: its number may be another file's from now on.
+    SetFaultDisplayConnection(-1);
 }
 
 std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, bool fullscreen,
@@ -428,6 +446,8 @@ std::unique_ptr<Window> Window::Create(const std::string& title, int width, int 
         return nullptr; // the destructor gives the video system back
     }
     window->_window = w;
+    // A fault from here on, the renderer's making among it, may come of the display's loss.
+    SetFaultDisplayConnection(X11ConnectionOf(w));
     window->_width = width;
     window->_height = height;
     window->_fullscreen = fullscreen;
@@ -525,7 +545,10 @@ std::vector<DisplayMode> Window::DisplayModes() const
     return modes;
 }
 
-void SetSystemCursor(SystemCursor cursor)
+namespace
+{
+
+void ShowSystemCursor(SystemCursor cursor)
 {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
         return;
@@ -572,6 +595,31 @@ void SetSystemCursor(SystemCursor cursor)
     if (made[id])
         SDL_SetCursor(made[id]);
     shown(SDL_ShowCursor(SDL_ENABLE), "SDL_ShowCursor (show)");
+}
+
+} // namespace
+
+void SetSystemCursor(SystemCursor cursor)
+{
+    g_heldPointer.cursorAsked = true;
+    g_heldPointer.cursor = cursor;
+}
+
+void WarpPointerInWindow(void* sdlWindow, int x, int y)
+{
+    g_heldPointer.warpWindow = sdlWindow;
+    g_heldPointer.warpX = x;
+    g_heldPointer.warpY = y;
+}
+
+void ApplyPointerChanges()
+{
+    const HeldPointer held = g_heldPointer;
+    g_heldPointer = HeldPointer();
+    if (held.cursorAsked)
+        ShowSystemCursor(held.cursor);
+    if (held.warpWindow && SDL_WasInit(SDL_INIT_VIDEO) != 0)
+        SDL_WarpMouseInWindow(static_cast<SDL_Window*>(held.warpWindow), held.warpX, held.warpY);
 }
 
 } // namespace plat

@@ -157,6 +157,12 @@ enum class SystemCursor
     Wait
 };
 
+// The pointer's changes (its shape, hidden or shown, a move to a point of the SDL window) are held and reach
+// the display together at the end of the frame that asked for them (ApplyPointerChanges, as the frame is
+// shown), the last of each kind standing. A display lost under the game is then found between frames, never
+// half way through the changes a frame makes to the game.
 void SetSystemCursor(SystemCursor cursor);
+void WarpPointerInWindow(void* sdlWindow, int x, int y);
+void ApplyPointerChanges();
 
 } // namespace plat

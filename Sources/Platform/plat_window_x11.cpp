@@ -50,4 +50,18 @@ X11Map MapX11WindowWithin(void* sdlWindow, std::uint32_t boundMs)
 #endif
 }
 
+int X11ConnectionOf(void* sdlWindow)
+{
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11)
+        return -1;
+    return ConnectionNumber(info.info.x11.display);
+#else
+    (void)sdlWindow;
+    return -1;
+#endif
+}
+
 } // namespace plat

@@ -19,4 +19,7 @@ enum class X11Map
 // last for ever.
 X11Map MapX11WindowWithin(void* sdlWindow, std::uint32_t boundMs);
 
+// The descriptor of the X server's connection the SDL window is shown through; -1 when it is not on X11.
+int X11ConnectionOf(void* sdlWindow);
+
 } // namespace plat

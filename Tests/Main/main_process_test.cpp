@@ -34,6 +34,7 @@
 #include "Engine/engine_xml.h"
 #include "Support/log_watch.h"
 #include "Support/temp_dir.h"
+#include "Support/test_display.h"
 #include "pak/pak_writer.h"
 
 namespace
@@ -1992,6 +1993,63 @@ TEST(SceneProcess, AStandardErrorNobodyReadsNeverEndsTheGame)
         EXPECT_TRUE(saved.Load() && saved.HasProfile("Ann") &&
                     saved.GetProfile("Ann").HasGame("current_game"))
             << "the exit save did not run";
+        for (const char* name : kPlayerFiles)
+        {
+            EXPECT_TRUE(HoldsTheStoredValue(name, folder + name)) << name;
+        }
+    }
+}
+
+// A log-out asks the game to end and then ends the X server. Where the server goes once the player's files
+// are saved, the run ends as the request would have ended it: 0, nothing told. A fault found with the
+// display's connection gone (a graphics driver faulting as its server ends under it) is told as the display's
+// loss, not as a fault of the program, with the stage's code.
+TEST(SceneProcess, TheDisplayEndingAfterALogOutOrUnderAFaultIsToldAsWhatItIs)
+{
+    struct Case
+    {
+        const char* what;
+        // The game stands still at the start of a stage while the test ends the server.
+        const char* hook;
+        int code;
+        // What the player reads on standard error; empty: no stop message at all.
+        const char* told;
+    };
+    const Case cases[] = {
+        {"the server gone after a log-out's save", "end-stage=4,hold-stage=6", 0, ""},
+        {"a fault with the server gone", "hold-stage=3,fault-stage=3", 3,
+         "Kelmirane stopped: The game lost its display and stopped."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TestDisplay display;
+        ASSERT_FALSE(display.Name().empty()) << "Xvfb could not be started";
+        TempDir home;
+        const std::string folder = UserFolder(home);
+        std::filesystem::create_directories(folder);
+        WritePlayerFiles(folder);
+        GameProcess game(home.Path(), c.hook,
+                         [&display]
+                         {
+                             dup2(1, 2); // the test reads standard error too
+                             setenv("DISPLAY", display.Name().c_str(), 1);
+                             setenv("SDL_VIDEODRIVER", "x11", 1);
+                             setenv("SDL_RENDER_DRIVER", "software", 1);
+                         });
+        ASSERT_GT(game.Pid(), 0);
+        ASSERT_FALSE(game.ReadLine("held").empty()) << game.Output(0);
+        display.EndAndWait();
+        game.Send("");
+        EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(1)), c.code);
+        const std::string seen = LogAndOutput(game, folder + "log.html", 0);
+        const std::string output = game.Output(0);
+        if (*c.told == '\0')
+            EXPECT_EQ(output.find("Kelmirane stopped"), std::string::npos) << output;
+        else
+            EXPECT_NE(output.find(c.told), std::string::npos) << output;
+        EXPECT_EQ(output.find("A fault in the program"), std::string::npos) << output;
+        EXPECT_NE(seen.find("the display was lost in stage"), std::string::npos) << seen;
         for (const char* name : kPlayerFiles)
         {
             EXPECT_TRUE(HoldsTheStoredValue(name, folder + name)) << name;

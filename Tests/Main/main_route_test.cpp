@@ -9,6 +9,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -20,8 +22,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "Engine/engine_core.h"
 #include "Engine/engine_filesys.h"
 #include "Engine/engine_helpers.h"
+#include "Engine/engine_input.h"
 #include "Engine/engine_log.h"
 #include "Game/game_game.h"
 #include "Hud/hud_hints.h"
@@ -32,6 +36,8 @@
 #include "Main/main_win_main.h"
 #include "Platform/plat_audio.h"
 #include "Platform/plat_gfx.h"
+#include "Platform/plat_system.h"
+#include "Platform/plat_window.h"
 #include "Menu/menu_city.h"
 #include "Menu/menu_city_dialogs.h"
 #include "Menu/menu_menu.h"
@@ -51,6 +57,7 @@
 #include "Support/scoped_cwd.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
+#include "Support/test_display.h"
 #include "pak/pak_writer.h"
 
 namespace
@@ -1118,65 +1125,54 @@ INSTANTIATE_TEST_SUITE_P(Languages, Route, testing::Values(0, 1),
 namespace
 {
 
-// An X server of the test's own (Xvfb) on a display number it finds free itself; it ends with the object.
-class TestDisplay
-{
-public:
-    TestDisplay()
-    {
-        int number[2];
-        if (pipe(number) != 0)
-            return;
-        _pid = fork();
-        if (_pid == 0)
-        {
-            close(number[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            const std::string fd = std::to_string(number[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(number[1]);
-        // The server writes its number once it takes connections.
-        std::string digits;
-        char c = 0;
-        while (_pid > 0 && read(number[0], &c, 1) == 1 && c != '\n')
-            digits += c;
-        close(number[0]);
-        if (!digits.empty())
-            _name = ":" + digits;
-    }
-    ~TestDisplay()
-    {
-        if (_pid <= 0)
-            return;
-        kill(_pid, SIGKILL);
-        waitpid(_pid, nullptr, 0);
-    }
-    TestDisplay(const TestDisplay&) = delete;
-    TestDisplay& operator=(const TestDisplay&) = delete;
-
-    // The display's name for DISPLAY; empty when no server could be started.
-    const std::string& Name() const { return _name; }
-    // Ends the server as a log-out ends it.
-    void End() const { kill(_pid, SIGTERM); }
-
-private:
-    pid_t _pid = -1;
-    std::string _name;
-};
-
 using SceneRouteDeathTest = GameRoute;
+
+// A step of the test's own run at the start of the next frame, before the frame's reading of the input: the
+// frame goes on from there.
+std::function<void()> g_atFrameStart;
+EngineCallback g_frameRead = nullptr;
+
+void ReadWithTheTestsStep()
+{
+    if (g_atFrameStart)
+        std::exchange(g_atFrameStart, nullptr)();
+    if (g_frameRead)
+        g_frameRead();
+}
+
+// The next frame starts with the step.
+void AtNextFrameStart(std::function<void()> step)
+{
+    g_atFrameStart = std::move(step);
+    TickInput input = GetTickInput();
+    if (input.read != &ReadWithTheTestsStep)
+    {
+        g_frameRead = input.read;
+        input.read = &ReadWithTheTestsStep;
+        SetTickInput(input);
+    }
+}
+
+// What a frame may ask of the display half way through its change to the player's game.
+void WarpThePointer()
+{
+    g_Mouse->SetPos(200, 200);
+}
+
+void ChangeTheCursor()
+{
+    plat::SetSystemCursor(plat::SystemCursor::Hand);
+}
 
 } // namespace
 
 // The desktop session ends under a level in play: a hang-up (the terminal the game was started from closed)
 // ends the game as a log-out does, with 0; the display going away (its X server ended) ends it with the scene
 // stage's 4 and a line on standard error. Either way the profiles file holds the level as the player left it:
-// the score and the moves at that moment, and the field.
+// the score and the moves at that moment, and the field. The server may end in the middle of a frame that
+// changes the player's game and asks the display for something half way (the pointer moved, the cursor
+// changed): the level kept is the one the frame leaves, never a half-changed one. A loss that another thread
+// finds while the files are saved does not cut the save short.
 TEST_F(SceneRouteDeathTest, TheSessionEndingUnderALevelInPlayKeepsWhatThePlayerDidThere)
 {
     GTEST_FLAG_SET(death_test_style, "fast"); // the child plays in this process's user folder
@@ -1184,14 +1180,27 @@ TEST_F(SceneRouteDeathTest, TheSessionEndingUnderALevelInPlayKeepsWhatThePlayerD
     {
         const char* what;
         bool display;
+        // The server ends at the start of a frame, which then asks this of the display half way through a
+        // change to the player's game; without it (or the loss on another thread) the server ends between
+        // frames.
+        void (*midFrame)();
+        // While the player's files are saved, a client of the test's own finds the server gone on another
+        // thread.
+        bool lossOnAnotherThread;
         int code;
         const char* told;
         const char* logged;
     };
+    const char* const lost = "Kelmirane stopped: The game lost its display and stopped\\.";
+    const char* const lostLogged = "Exit game: the display was lost.";
     const Case cases[] = {
-        {"a hang-up", false, 0, "", "Exit game: shutdown by user break."},
-        {"the display lost", true, 4, "Kelmirane stopped: The game lost its display and stopped\\.",
-         "Exit game: the display was lost."},
+        {"a hang-up", false, nullptr, false, 0, "", "Exit game: shutdown by user break."},
+        {"the display lost", true, nullptr, false, 4, lost, lostLogged},
+        {"the display lost at a pointer move in a frame", true, &WarpThePointer, false, 4, lost, lostLogged},
+        {"the display lost at a cursor change in a frame", true, &ChangeTheCursor, false, 4, lost,
+         lostLogged},
+        {"the display lost again on another thread during the save", true, nullptr, true, 4, lost,
+         lostLogged},
     };
     const auto play = [&](const Case& c)
     {
@@ -1209,6 +1218,8 @@ TEST_F(SceneRouteDeathTest, TheSessionEndingUnderALevelInPlayKeepsWhatThePlayerD
         LogWatch log;
         Goal goal;
         goal.levels = 1;
+        const auto note = [&record](int score, int moves)
+        { WriteFileText(record, std::to_string(score) + " " + std::to_string(moves)); };
         const auto think = [&](RoutePlayer& player)
         {
             if (goal.quitting)
@@ -1220,13 +1231,45 @@ TEST_F(SceneRouteDeathTest, TheSessionEndingUnderALevelInPlayKeepsWhatThePlayerD
             }
             // The chains have settled: what the player has done is noted, and the session ends.
             goal.quitting = true;
-            WriteFileText(record,
-                          std::to_string(g_User->GetSlot().score) + " " +
-                              std::to_string(GetGameScene()->GetField().GetStatistics().stats.n_moves));
-            if (display)
-                display->End();
-            else
-                kill(getpid(), SIGHUP);
+            if (!display || (!c.midFrame && !c.lossOnAnotherThread))
+            {
+                note(g_User->GetSlot().score, GetGameScene()->GetField().GetStatistics().stats.n_moves);
+                if (display)
+                    display->End();
+                else
+                    kill(getpid(), SIGHUP);
+                return;
+            }
+            AtNextFrameStart(
+                [&]
+                {
+                    // A client of the test's own, connected while the server runs.
+                    static void* client = nullptr;
+                    if (c.lossOnAnotherThread)
+                        client = display->Connect();
+                    display->EndAndWait();
+                    if (c.lossOnAnotherThread)
+                        plat::g_BeforeAtomicRename = [](const std::string&)
+                        {
+                            if (!client)
+                                return;
+                            std::thread(&TestDisplay::RoundTrip, std::exchange(client, nullptr)).detach();
+                            // Time for that thread to find the loss and, were it to end the game, to end it.
+                            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                        };
+                    int& score = g_User->GetSlot().score;
+                    int& moves = GetGameScene()->GetField().GetStatistics().stats.n_moves;
+                    if (!c.midFrame)
+                    {
+                        note(score, moves);
+                        return;
+                    }
+                    // The frame scores a move: the score first, then the move itself.
+                    note(score + 1000, moves + 1);
+                    score += 1000;
+                    c.midFrame();
+                    moves += 1;
+                });
         };
         EXPECT_EXIT(
             {
