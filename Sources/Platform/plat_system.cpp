@@ -671,6 +671,21 @@ namespace plat
 
 int (*g_LockFile)(int fd, int operation) = nullptr;
 
+// A lock file already there, opened as it is. Reading and writing: an exclusive lock on a network home
+// (NFS, CIFS) is a byte-range lock, which needs the right to write. Where writing is refused (a read-only
+// disk, a file without the right) reading alone holds the lock on a local disk, and where reading is refused
+// writing alone. Nothing is ever written.
+static int OpenLockFile(const char* path)
+{
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(path, O_RDWR | kFlags);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = open(path, O_RDONLY | kFlags);
+    if (fd < 0 && errno == EACCES)
+        fd = open(path, O_WRONLY | kFlags);
+    return fd;
+}
+
 // Another copy starting at the same moment may have moved aside what this one saw at the lock's name, and
 // made its own lock file there, before this one's move: what went is looked at, and a regular file that is
 // not what was seen goes back to its name, so a lock file is never taken from a copy that holds it. True
@@ -712,12 +727,9 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& path)
         const bool there = stat(path.c_str(), &st) == 0;
         if (there && S_ISREG(st.st_mode))
         {
-            // Never made, never emptied: a name that went in between is looked at again. A lock needs no
-            // right to write.
-            fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0 && errno == EACCES)
-                fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0 && errno != ENOENT)
+            // Never made, never emptied: a name that went in between is looked at again.
+            fd = OpenLockFile(path.c_str());
+            if (fd < 0 && errno != ENOENT && errno != EISDIR)
                 return unavailable(-1, errno);
             if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
             {

@@ -163,7 +163,7 @@ namespace plat
 // held until Release or the end of the process. The file holds no data and another copy may hold it, so a
 // regular file at the name is only ever opened as it is, never emptied, removed or replaced, whatever other
 // names it has; a crashed copy never blocks the next start, for the system drops the lock with the process.
-// A symbolic link at the name is followed to the file it names, opened to read only: every copy follows the
+// A symbolic link at the name is followed to the file it names, opened as it is: every copy follows the
 // same link to the same file, so a copy that took the lock there keeps it. Anything else at the name (a
 // folder, a pipe, a device, a socket, a link to one of them or to nowhere) can hold no lock: it is moved
 // aside as a damaged player file is, and a new lock file made.
@@ -197,7 +197,7 @@ private:
 };
 
 // Null in the game, where the system's flock takes the instance lock. A test sets it to stand for a file
-// system that refuses locks.
+// system that refuses locks, or one whose exclusive lock needs the right to write.
 extern int (*g_LockFile)(int fd, int operation);
 
 } // namespace plat

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -205,6 +206,31 @@ TEST(System, WhatCannotHoldTheInstanceLockIsMovedAsideAndALockFileMade)
     EXPECT_EQ(unguarded.Acquire(lock), plat::InstanceLock::kUnavailable);
     EXPECT_EQ(unguarded.GetError(), ENOLCK);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+}
+
+// On a network home an exclusive lock is a byte-range lock, which a file open only to read cannot take: the
+// lock file already there is opened to write too, so the second copy is refused there as well, and the file
+// is still never emptied.
+TEST(System, TheInstanceLockHoldsWhereAnExclusiveLockNeedsTheRightToWrite)
+{
+    int (*byteRangeLock)(int, int) = [](int fd, int operation)
+    {
+        if ((operation & LOCK_EX) && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
+        {
+            errno = EBADF;
+            return -1;
+        }
+        return flock(fd, operation);
+    };
+    ScopedValue<int (*)(int, int)> network{plat::g_LockFile, byteRangeLock};
+    TempDir dir;
+    const std::string lock = dir.File("Kelmirane.lock");
+    WriteFileText(lock, "kept");
+    plat::InstanceLock first;
+    ASSERT_EQ(first.Acquire(lock), plat::InstanceLock::kAcquired) << std::strerror(first.GetError());
+    plat::InstanceLock second;
+    EXPECT_EQ(second.Acquire(lock), plat::InstanceLock::kRefused) << std::strerror(second.GetError());
+    EXPECT_EQ(ReadFileText(lock), "kept");
 }
 
 // A read that fails on the way (a bad disk, here memory that is not mapped), or anything but a regular file
