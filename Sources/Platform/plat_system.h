@@ -91,8 +91,9 @@ std::FILE* OpenFileToWrite(const std::string& path, WriteOpen how, FileFault* fa
 // "-3", ... added when that name is taken by anything, so nothing is ever replaced.
 std::string AsideName(const std::string& path);
 
-// Renames what is at the path (a file, a folder, a pipe, a link itself) to its aside name. Returns the new
-// name, empty on failure with errno holding the cause.
+// Renames what is at the path (a file, a folder, a pipe, a link itself) to its aside name, never over
+// anything another process puts at that name meanwhile. Returns the new name, empty on failure with errno
+// holding the cause.
 std::string MoveAside(const std::string& path);
 
 // Names (not paths) of the regular files in a folder whose names end with the suffix, compared without
@@ -166,7 +167,9 @@ namespace plat
 // A symbolic link at the name is followed to the file it names, opened as it is: every copy follows the
 // same link to the same file, so a copy that took the lock there keeps it. Anything else at the name (a
 // folder, a pipe, a device, a socket, a link to one of them or to nowhere) can hold no lock: it is moved
-// aside as a damaged player file is, and a new lock file made.
+// aside as a damaged player file is, and a new lock file made. Two copies starting at the same moment meet
+// on one lock file whatever was at the name: a regular file is never moved aside, and what went aside is
+// never replaced.
 class InstanceLock
 {
 public:
@@ -199,5 +202,16 @@ private:
 // Null in the game, where the system's flock takes the instance lock. A test sets it to stand for a file
 // system that refuses locks, or one whose exclusive lock needs the right to write.
 extern int (*g_LockFile)(int fd, int operation);
+
+// The moments of Acquire where another copy starting at the same time can change the lock's name: after a
+// look found no regular file at the name, and between the choice of the aside name and the move there.
+enum class LockRaceWindow
+{
+    kAfterLook,
+    kBeforeMove
+};
+
+// Null in the game. A test sets it to hold a copy in one of those moments while another copy starts.
+extern void (*g_LockRaceWindow)(LockRaceWindow window);
 
 } // namespace plat

@@ -8,12 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -231,6 +234,180 @@ TEST(System, TheInstanceLockHoldsWhereAnExclusiveLockNeedsTheRightToWrite)
     plat::InstanceLock second;
     EXPECT_EQ(second.Acquire(lock), plat::InstanceLock::kRefused) << std::strerror(second.GetError());
     EXPECT_EQ(ReadFileText(lock), "kept");
+}
+
+namespace
+{
+
+// Two copies of the game started together, each a process of its own that takes the lock and holds what it
+// got until both have answered.
+struct TwoCopies
+{
+    // Where the second copy is held until the first has its answer; none when both run freely.
+    std::optional<plat::LockRaceWindow> held;
+    plat::InstanceLock::Result first = plat::InstanceLock::kUnavailable;
+    plat::InstanceLock::Result second = plat::InstanceLock::kUnavailable;
+};
+
+// Waits until every writer of the pipe has closed it.
+void WaitForEnd(int fd)
+{
+    for (;;)
+    {
+        char byte = 0;
+        const ssize_t n = read(fd, &byte, 1);
+        if (n == 0 || (n < 0 && errno != EINTR))
+            return;
+    }
+}
+
+// The second copy's side of a hold: it lets the first copy start, then waits for its answer.
+std::optional<plat::LockRaceWindow> g_holdAt;
+int g_letTheFirstStart = -1;
+int g_firstAnswered = -1;
+
+void LetTheFirstStart()
+{
+    if (g_letTheFirstStart >= 0)
+        close(g_letTheFirstStart);
+    g_letTheFirstStart = -1;
+}
+
+void HoldTheSecondCopy(plat::LockRaceWindow window)
+{
+    if (window != g_holdAt)
+        return;
+    g_holdAt.reset();
+    LetTheFirstStart();
+    WaitForEnd(g_firstAnswered);
+}
+
+void StartTwoCopies(const std::string& lock, TwoCopies& copies)
+{
+    int start[2], release[2], answers[2], held[2], answered[2];
+    ASSERT_EQ(pipe(start), 0);
+    ASSERT_EQ(pipe(release), 0);
+    ASSERT_EQ(pipe(answers), 0);
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(answered), 0);
+    pid_t pids[2] = {-1, -1};
+    for (int copy = 0; copy < 2; ++copy)
+    {
+        pids[copy] = fork();
+        ASSERT_GE(pids[copy], 0);
+        if (pids[copy] != 0)
+            continue;
+        for (int fd : {start[1], release[1], answers[0], copy == 0 ? held[1] : held[0],
+                       copy == 0 ? answered[0] : answered[1]})
+            close(fd);
+        WaitForEnd(start[0]);
+        if (copy == 1)
+        {
+            g_letTheFirstStart = held[1];
+            g_firstAnswered = answered[0];
+            g_holdAt = copies.held;
+            if (copies.held)
+                plat::g_LockRaceWindow = &HoldTheSecondCopy;
+            else
+                LetTheFirstStart();
+        }
+        else if (copies.held)
+            WaitForEnd(held[0]);
+        plat::InstanceLock instance;
+        const char answer[2] = {static_cast<char>(copy), static_cast<char>(instance.Acquire(lock))};
+        if (write(answers[1], answer, 2) != 2)
+            _exit(2);
+        if (copy == 0)
+            close(answered[1]);
+        else
+            LetTheFirstStart();
+        WaitForEnd(release[0]);
+        _exit(0);
+    }
+    for (int fd : {start[0], release[0], answers[1], held[0], held[1], answered[0], answered[1]})
+        close(fd);
+    close(start[1]);
+    int got = 0;
+    char answer[2];
+    for (; got < 2 && read(answers[0], answer, 2) == 2; ++got)
+        (answer[0] == 0 ? copies.first : copies.second) = static_cast<plat::InstanceLock::Result>(answer[1]);
+    close(answers[0]);
+    close(release[1]);
+    for (pid_t pid : pids)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(got, 2);
+}
+
+} // namespace
+
+// Two copies started at the same moment, whatever is at the lock's name, meet on one lock file: exactly one
+// runs, the other is refused. Neither moves the other's lock file aside for good, and what could hold no lock
+// goes aside once, whole. Besides pairs left to run as they come, one copy is held where the unlucky timing
+// falls, so the other starts under it there every time.
+TEST(System, OfTwoCopiesStartedTogetherExactlyOneRuns)
+{
+    namespace fs = std::filesystem;
+    struct Place
+    {
+        const char* what;
+        std::function<void(const std::string& lock)> place;
+        fs::file_type aside;
+    };
+    const Place places[] = {
+        {"nothing", [](const std::string&) {}, fs::file_type::none},
+        {"a folder",
+         [](const std::string& lock)
+         {
+             fs::create_directory(lock);
+             WriteFileText(lock + "/notes.txt", "the player's notes");
+         },
+         fs::file_type::directory},
+        {"a pipe", [](const std::string& lock) { ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0); },
+         fs::file_type::fifo},
+    };
+    const std::optional<plat::LockRaceWindow> holds[] = {std::nullopt, plat::LockRaceWindow::kAfterLook,
+                                                         plat::LockRaceWindow::kBeforeMove};
+    for (const Place& p : places)
+    {
+        for (const std::optional<plat::LockRaceWindow>& hold : holds)
+        {
+            for (int pair = 0; pair < (hold ? 2 : 20); ++pair)
+            {
+                const char* heldAt = !hold                                       ? ""
+                                     : *hold == plat::LockRaceWindow::kAfterLook ? ", held after the look"
+                                                                                 : ", held before the move";
+                SCOPED_TRACE(std::string(p.what) + heldAt + ", pair " + std::to_string(pair));
+                TempDir dir;
+                const std::string lock = dir.File("Kelmirane.lock");
+                p.place(lock);
+                TwoCopies copies;
+                copies.held = hold;
+                StartTwoCopies(lock, copies);
+                const std::multiset<plat::InstanceLock::Result> answers{copies.first, copies.second};
+                EXPECT_EQ(answers, (std::multiset<plat::InstanceLock::Result>{plat::InstanceLock::kAcquired,
+                                                                              plat::InstanceLock::kRefused}))
+                    << copies.first << " " << copies.second;
+
+                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+                std::vector<fs::path> aside;
+                for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+                    if (entry.path() != lock)
+                        aside.push_back(entry.path());
+                EXPECT_EQ(aside.size(), p.aside == fs::file_type::none ? 0u : 1u);
+                if (aside.size() != 1)
+                    continue;
+                EXPECT_EQ(fs::symlink_status(aside[0]).type(), p.aside) << aside[0];
+                if (p.aside == fs::file_type::directory)
+                {
+                    EXPECT_EQ(ReadFileText(aside[0].string() + "/notes.txt"), "the player's notes");
+                }
+            }
+        }
+    }
 }
 
 // A read that fails on the way (a bad disk, here memory that is not mapped), or anything but a regular file
