@@ -342,13 +342,17 @@ std::string AsideName(const std::string& path)
     return to;
 }
 
+int (*g_RenameNoReplace)(const char* from, const char* to) = nullptr;
+
 // A rename that never replaces what is at the new name: it fails with EEXIST instead, whatever another
 // process does at the same moment. A file system that takes no flags on a rename (NFS) gets the same promise
 // from a second hard name and the old one's removal; a folder, which takes no second name, is renamed there
 // only when the new name is free the moment before.
-static int RenameNoReplace(const char* from, const char* to)
+static int RenameWithoutReplacing(const char* from, const char* to)
 {
-    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+    const int renamed = g_RenameNoReplace ? g_RenameNoReplace(from, to)
+                                          : renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (renamed == 0)
         return 0;
     if (errno != EINVAL && errno != ENOSYS)
         return -1;
@@ -384,7 +388,7 @@ static std::string MoveToAsideName(const std::string& path, void (*beforeMove)()
         const std::string to = AsideName(path);
         if (beforeMove)
             beforeMove();
-        if (RenameNoReplace(path.c_str(), to.c_str()) == 0)
+        if (RenameWithoutReplacing(path.c_str(), to.c_str()) == 0)
             return to;
         if (errno != EEXIST)
             return std::string();
@@ -739,7 +743,7 @@ static bool KeepAside(const std::string& moved, const std::string& path)
     };
     if (lstat(moved.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return true;
-    RenameNoReplace(moved.c_str(), path.c_str());
+    RenameWithoutReplacing(moved.c_str(), path.c_str());
     return false;
 }
 

@@ -96,6 +96,10 @@ std::string AsideName(const std::string& path);
 // holding the cause.
 std::string MoveAside(const std::string& path);
 
+// Null in the game, where the system's renameat2 renames without replacing what is at the new name. A test
+// sets it to stand for a file system that takes no flags on a rename (NFS).
+extern int (*g_RenameNoReplace)(const char* from, const char* to);
+
 // Names (not paths) of the regular files in a folder whose names end with the suffix, compared without
 // letter case, in byte order. An empty folder name lists the working folder.
 std::vector<std::string> ListFiles(const std::string& folder, const std::string& suffix);

@@ -347,10 +347,27 @@ void StartTwoCopies(const std::string& lock, TwoCopies& copies)
 // Two copies started at the same moment, whatever is at the lock's name, meet on one lock file: exactly one
 // runs, the other is refused. Neither moves the other's lock file aside for good, and what could hold no lock
 // goes aside once, whole. Besides pairs left to run as they come, one copy is held where the unlucky timing
-// falls, so the other starts under it there every time.
+// falls, so the other starts under it there every time. A network home, whose renames take no flags, holds
+// the same.
 TEST(System, OfTwoCopiesStartedTogetherExactlyOneRuns)
 {
     namespace fs = std::filesystem;
+    struct Home
+    {
+        const char* what;
+        int (*renameNoReplace)(const char* from, const char* to);
+        int freePairs;
+    };
+    const Home homes[] = {
+        {"a local disk", nullptr, 20},
+        {"a home whose renames take no flags",
+         [](const char*, const char*)
+         {
+             errno = EINVAL;
+             return -1;
+         },
+         5},
+    };
     struct Place
     {
         const char* what;
@@ -371,39 +388,49 @@ TEST(System, OfTwoCopiesStartedTogetherExactlyOneRuns)
     };
     const std::optional<plat::LockRaceWindow> holds[] = {std::nullopt, plat::LockRaceWindow::kAfterLook,
                                                          plat::LockRaceWindow::kBeforeMove};
-    for (const Place& p : places)
+    // One pair: exactly one runs, the name holds a lock file, and what was there lies aside once, whole.
+    const auto startPair = [](const Place& p, std::optional<plat::LockRaceWindow> hold)
     {
-        for (const std::optional<plat::LockRaceWindow>& hold : holds)
+        TempDir dir;
+        const std::string lock = dir.File("Kelmirane.lock");
+        p.place(lock);
+        TwoCopies copies;
+        copies.held = hold;
+        StartTwoCopies(lock, copies);
+        const std::multiset<plat::InstanceLock::Result> answers{copies.first, copies.second};
+        EXPECT_EQ(answers, (std::multiset<plat::InstanceLock::Result>{plat::InstanceLock::kAcquired,
+                                                                      plat::InstanceLock::kRefused}))
+            << copies.first << " " << copies.second;
+
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+        std::vector<fs::path> aside;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+            if (entry.path() != lock)
+                aside.push_back(entry.path());
+        EXPECT_EQ(aside.size(), p.aside == fs::file_type::none ? 0u : 1u);
+        if (aside.size() != 1)
+            return;
+        EXPECT_EQ(fs::symlink_status(aside[0]).type(), p.aside) << aside[0];
+        if (p.aside == fs::file_type::directory)
         {
-            for (int pair = 0; pair < (hold ? 2 : 20); ++pair)
+            EXPECT_EQ(ReadFileText(aside[0].string() + "/notes.txt"), "the player's notes");
+        }
+    };
+    for (const Home& home : homes)
+    {
+        ScopedValue<int (*)(const char*, const char*)> renames{plat::g_RenameNoReplace, home.renameNoReplace};
+        for (const Place& p : places)
+        {
+            for (const std::optional<plat::LockRaceWindow>& hold : holds)
             {
                 const char* heldAt = !hold                                       ? ""
                                      : *hold == plat::LockRaceWindow::kAfterLook ? ", held after the look"
                                                                                  : ", held before the move";
-                SCOPED_TRACE(std::string(p.what) + heldAt + ", pair " + std::to_string(pair));
-                TempDir dir;
-                const std::string lock = dir.File("Kelmirane.lock");
-                p.place(lock);
-                TwoCopies copies;
-                copies.held = hold;
-                StartTwoCopies(lock, copies);
-                const std::multiset<plat::InstanceLock::Result> answers{copies.first, copies.second};
-                EXPECT_EQ(answers, (std::multiset<plat::InstanceLock::Result>{plat::InstanceLock::kAcquired,
-                                                                              plat::InstanceLock::kRefused}))
-                    << copies.first << " " << copies.second;
-
-                EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
-                std::vector<fs::path> aside;
-                for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
-                    if (entry.path() != lock)
-                        aside.push_back(entry.path());
-                EXPECT_EQ(aside.size(), p.aside == fs::file_type::none ? 0u : 1u);
-                if (aside.size() != 1)
-                    continue;
-                EXPECT_EQ(fs::symlink_status(aside[0]).type(), p.aside) << aside[0];
-                if (p.aside == fs::file_type::directory)
+                for (int pair = 0; pair < (hold ? 2 : home.freePairs); ++pair)
                 {
-                    EXPECT_EQ(ReadFileText(aside[0].string() + "/notes.txt"), "the player's notes");
+                    SCOPED_TRACE(std::string(home.what) + ", " + p.what + heldAt + ", pair " +
+                                 std::to_string(pair));
+                    startPair(p, hold);
                 }
             }
         }
