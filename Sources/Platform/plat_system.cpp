@@ -374,17 +374,62 @@ std::string AsideName(const std::string& path)
     return to;
 }
 
-std::string MoveAside(const std::string& path)
+int (*g_RenameNoReplace)(const char* from, const char* to) = nullptr;
+
+// A rename that never replaces what is at the new name: it fails with EEXIST instead, whatever another
+// process does at the same moment. A file system that takes no flags on a rename (NFS) gets the same promise
+// from a second hard name and the old one's removal; a folder, which takes no second name, is renamed there
+// only when the new name is free the moment before.
+static int RenameWithoutReplacing(const char* from, const char* to)
+{
+    const int renamed = g_RenameNoReplace ? g_RenameNoReplace(from, to)
+                                          : renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    if (renamed == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    if (link(from, to) == 0)
+    {
+        unlink(from);
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return -1;
+    struct stat st
+    {
+    };
+    if (lstat(to, &st) == 0)
+    {
+        errno = EEXIST;
+        return -1;
+    }
+    return std::rename(from, to);
+}
+
+// Another process may take the chosen aside name between the choice and the move: the move then fails
+// rather than replace it, and the next free name is chosen.
+static std::string MoveToAsideName(const std::string& path, void (*beforeMove)())
 {
     if (path.empty())
     {
         errno = EINVAL;
         return std::string();
     }
-    const std::string to = AsideName(path);
-    if (std::rename(path.c_str(), to.c_str()) != 0)
-        return std::string();
-    return to;
+    for (;;)
+    {
+        const std::string to = AsideName(path);
+        if (beforeMove)
+            beforeMove();
+        if (RenameWithoutReplacing(path.c_str(), to.c_str()) == 0)
+            return to;
+        if (errno != EEXIST)
+            return std::string();
+    }
+}
+
+std::string MoveAside(const std::string& path)
+{
+    return MoveToAsideName(path, nullptr);
 }
 
 // The folder that holds the path: "." for a bare name.
@@ -727,17 +772,6 @@ bool WriteFileAtomic(const std::string& path, const char* data, std::size_t size
     return true;
 }
 
-// Renames a file to a name nothing holds, never replacing what came there first (EEXIST then). A file
-// system that cannot promise that (EINVAL) gets a plain rename: the name was free a moment before.
-static int RenameToFreeName(const std::string& from, const std::string& to)
-{
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL)
-        return -1;
-    return std::rename(from.c_str(), to.c_str());
-}
-
 std::string WriteFileAside(const std::string& path, const char* data, std::size_t size)
 {
     if (path.empty())
@@ -752,7 +786,7 @@ std::string WriteFileAside(const std::string& path, const char* data, std::size_
         g_BeforeAtomicRename(temp);
     std::string to = AsideName(path);
     errno = 0;
-    for (int tries = 0; RenameToFreeName(temp, to) != 0; ++tries)
+    for (int tries = 0; RenameWithoutReplacing(temp.c_str(), to.c_str()) != 0; ++tries)
     {
         if (errno != EEXIST || tries == 100)
         {
@@ -848,21 +882,42 @@ namespace plat
 {
 
 int (*g_LockFile)(int fd, int operation) = nullptr;
+void (*g_LockRaceWindow)(LockRaceWindow window) = nullptr;
 
-// Another copy starting at the same moment may have moved aside what this one saw at the lock's name, and
-// made its own lock file there, before this one's move: what went is looked at, and a regular file that is
-// not what was seen goes back to its name, so a lock file is never taken from a copy that holds it. True
-// when it went back.
-static bool PutBackAnotherCopysLock(const std::string& moved, const std::string& path,
-                                    const struct stat& seen)
+// A lock file already there, opened as it is. Reading and writing: an exclusive lock on a network home
+// (NFS, CIFS) is a byte-range lock, which needs the right to write. Where writing is refused (a read-only
+// disk, a file without the right) reading alone holds the lock on a local disk, and where reading is refused
+// writing alone. Nothing is ever written.
+static int OpenLockFile(const char* path)
+{
+    constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(path, O_RDWR | kFlags);
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
+        fd = open(path, O_RDONLY | kFlags);
+    if (fd < 0 && errno == EACCES)
+        fd = open(path, O_WRONLY | kFlags);
+    return fd;
+}
+
+// What cannot hold a lock is moved aside, but another copy starting at the same moment may have moved it
+// first and made its lock file at the name: then that lock file is what went. A regular file is never what
+// was meant to go (a copy only moves what it saw was not one), so it goes back to its name at once, and a
+// lock file is never taken from a copy that holds it. True when what went stays aside.
+static bool KeepAside(const std::string& moved, const std::string& path)
 {
     struct stat st
     {
     };
-    if (lstat(moved.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        (st.st_dev == seen.st_dev && st.st_ino == seen.st_ino))
-        return false;
-    return renameat2(AT_FDCWD, moved.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0;
+    if (lstat(moved.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return true;
+    RenameWithoutReplacing(moved.c_str(), path.c_str());
+    return false;
+}
+
+static void HoldBeforeLockMove()
+{
+    if (g_LockRaceWindow)
+        g_LockRaceWindow(LockRaceWindow::kBeforeMove);
 }
 
 InstanceLock::Result InstanceLock::Acquire(const std::string& path)
@@ -877,12 +932,12 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& path)
         _error = error != 0 ? error : EIO;
         return kUnavailable;
     };
-    // A few rounds at most: the name can change between a look and an open only when another copy starts at
-    // the same moment, and then one of the rounds meets its lock file.
+    // A few rounds at most: the name changes between a look and what follows only when another copy starts
+    // at the same moment, and then one of the rounds meets its lock file.
     int fd = -1;
     for (int round = 0; fd < 0; ++round)
     {
-        if (round == 4)
+        if (round == 8)
             return unavailable(-1, EAGAIN);
         struct stat st
         {
@@ -890,12 +945,9 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& path)
         const bool there = stat(path.c_str(), &st) == 0;
         if (there && S_ISREG(st.st_mode))
         {
-            // Never made, never emptied: a name that went in between is looked at again. A lock needs no
-            // right to write.
-            fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0 && errno == EACCES)
-                fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd < 0 && errno != ENOENT)
+            // Never made, never emptied: a name that went in between is looked at again.
+            fd = OpenLockFile(path.c_str());
+            if (fd < 0 && errno != ENOENT && errno != EISDIR)
                 return unavailable(-1, errno);
             if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)))
             {
@@ -906,13 +958,19 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& path)
         }
         if (!there && errno != ENOENT && errno != ELOOP)
             return unavailable(-1, errno);
-        // Whatever else is there can hold no lock: it is moved aside whole, as a damaged player file is.
+        if (g_LockRaceWindow)
+            g_LockRaceWindow(LockRaceWindow::kAfterLook);
         if (lstat(path.c_str(), &st) == 0)
         {
-            const std::string moved = MoveAside(path);
+            // A regular file here now is another copy's lock file, made since the look.
+            if (S_ISREG(st.st_mode))
+                continue;
+            // Whatever else is there can hold no lock: it is moved aside whole, as a damaged player file is.
+            // Another copy moving it first sends this one round again.
+            const std::string moved = MoveToAsideName(path, &HoldBeforeLockMove);
             if (moved.empty() && errno != ENOENT)
                 return unavailable(-1, errno);
-            if (!moved.empty() && !PutBackAnotherCopysLock(moved, path, st))
+            if (!moved.empty() && KeepAside(moved, path))
                 _movedAside = moved;
             continue;
         }

@@ -95,13 +95,18 @@ std::FILE* OpenFileToWrite(const std::string& path, WriteOpen how, FileFault* fa
 // "-3", ... added when that name is taken by anything, so nothing is ever replaced.
 std::string AsideName(const std::string& path);
 
-// Renames what is at the path (a file, a folder, a pipe, a link itself) to its aside name. Returns the new
-// name, empty on failure with errno holding the cause.
+// Renames what is at the path (a file, a folder, a pipe, a link itself) to its aside name, never over
+// anything another process puts at that name meanwhile. Returns the new name, empty on failure with errno
+// holding the cause.
 std::string MoveAside(const std::string& path);
 
 // Whether the folder that holds the path may be written by this process as it now stands (its rights, its
 // file system): a save that fails there is the folder's fault, not the file's.
 bool CanWriteFolderOf(const std::string& path);
+
+// Null in the game, where the system's renameat2 renames without replacing what is at the new name. A test
+// sets it to stand for a file system that takes no flags on a rename (NFS).
+extern int (*g_RenameNoReplace)(const char* from, const char* to);
 
 // Names (not paths) of the regular files in a folder whose names end with the suffix, compared without
 // letter case, in byte order. An empty folder name lists the working folder.
@@ -182,10 +187,12 @@ namespace plat
 // held until Release or the end of the process. The file holds no data and another copy may hold it, so a
 // regular file at the name is only ever opened as it is, never emptied, removed or replaced, whatever other
 // names it has; a crashed copy never blocks the next start, for the system drops the lock with the process.
-// A symbolic link at the name is followed to the file it names, opened to read only: every copy follows the
+// A symbolic link at the name is followed to the file it names, opened as it is: every copy follows the
 // same link to the same file, so a copy that took the lock there keeps it. Anything else at the name (a
 // folder, a pipe, a device, a socket, a link to one of them or to nowhere) can hold no lock: it is moved
-// aside as a damaged player file is, and a new lock file made.
+// aside as a damaged player file is, and a new lock file made. Two copies starting at the same moment meet
+// on one lock file whatever was at the name: a regular file is never moved aside, and what went aside is
+// never replaced.
 class InstanceLock
 {
 public:
@@ -216,7 +223,18 @@ private:
 };
 
 // Null in the game, where the system's flock takes the instance lock. A test sets it to stand for a file
-// system that refuses locks.
+// system that refuses locks, or one whose exclusive lock needs the right to write.
 extern int (*g_LockFile)(int fd, int operation);
+
+// The moments of Acquire where another copy starting at the same time can change the lock's name: after a
+// look found no regular file at the name, and between the choice of the aside name and the move there.
+enum class LockRaceWindow
+{
+    kAfterLook,
+    kBeforeMove
+};
+
+// Null in the game. A test sets it to hold a copy in one of those moments while another copy starts.
+extern void (*g_LockRaceWindow)(LockRaceWindow window);
 
 } // namespace plat

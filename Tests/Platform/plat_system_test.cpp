@@ -8,11 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <set>
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -205,6 +209,232 @@ TEST(System, WhatCannotHoldTheInstanceLockIsMovedAsideAndALockFileMade)
     EXPECT_EQ(unguarded.Acquire(lock), plat::InstanceLock::kUnavailable);
     EXPECT_EQ(unguarded.GetError(), ENOLCK);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+}
+
+// On a network home an exclusive lock is a byte-range lock, which a file open only to read cannot take: the
+// lock file already there is opened to write too, so the second copy is refused there as well, and the file
+// is still never emptied.
+TEST(System, TheInstanceLockHoldsWhereAnExclusiveLockNeedsTheRightToWrite)
+{
+    int (*byteRangeLock)(int, int) = [](int fd, int operation)
+    {
+        if ((operation & LOCK_EX) && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY)
+        {
+            errno = EBADF;
+            return -1;
+        }
+        return flock(fd, operation);
+    };
+    ScopedValue<int (*)(int, int)> network{plat::g_LockFile, byteRangeLock};
+    TempDir dir;
+    const std::string lock = dir.File("Kelmirane.lock");
+    WriteFileText(lock, "kept");
+    plat::InstanceLock first;
+    ASSERT_EQ(first.Acquire(lock), plat::InstanceLock::kAcquired) << std::strerror(first.GetError());
+    plat::InstanceLock second;
+    EXPECT_EQ(second.Acquire(lock), plat::InstanceLock::kRefused) << std::strerror(second.GetError());
+    EXPECT_EQ(ReadFileText(lock), "kept");
+}
+
+namespace
+{
+
+// Two copies of the game started together, each a process of its own that takes the lock and holds what it
+// got until both have answered.
+struct TwoCopies
+{
+    // Where the second copy is held until the first has its answer; none when both run freely.
+    std::optional<plat::LockRaceWindow> held;
+    plat::InstanceLock::Result first = plat::InstanceLock::kUnavailable;
+    plat::InstanceLock::Result second = plat::InstanceLock::kUnavailable;
+};
+
+// Waits until every writer of the pipe has closed it.
+void WaitForEnd(int fd)
+{
+    for (;;)
+    {
+        char byte = 0;
+        const ssize_t n = read(fd, &byte, 1);
+        if (n == 0 || (n < 0 && errno != EINTR))
+            return;
+    }
+}
+
+// The second copy's side of a hold: it lets the first copy start, then waits for its answer.
+std::optional<plat::LockRaceWindow> g_holdAt;
+int g_letTheFirstStart = -1;
+int g_firstAnswered = -1;
+
+void LetTheFirstStart()
+{
+    if (g_letTheFirstStart >= 0)
+        close(g_letTheFirstStart);
+    g_letTheFirstStart = -1;
+}
+
+void HoldTheSecondCopy(plat::LockRaceWindow window)
+{
+    if (window != g_holdAt)
+        return;
+    g_holdAt.reset();
+    LetTheFirstStart();
+    WaitForEnd(g_firstAnswered);
+}
+
+void StartTwoCopies(const std::string& lock, TwoCopies& copies)
+{
+    int start[2], release[2], answers[2], held[2], answered[2];
+    ASSERT_EQ(pipe(start), 0);
+    ASSERT_EQ(pipe(release), 0);
+    ASSERT_EQ(pipe(answers), 0);
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(answered), 0);
+    pid_t pids[2] = {-1, -1};
+    for (int copy = 0; copy < 2; ++copy)
+    {
+        pids[copy] = fork();
+        ASSERT_GE(pids[copy], 0);
+        if (pids[copy] != 0)
+            continue;
+        for (int fd : {start[1], release[1], answers[0], copy == 0 ? held[1] : held[0],
+                       copy == 0 ? answered[0] : answered[1]})
+            close(fd);
+        WaitForEnd(start[0]);
+        if (copy == 1)
+        {
+            g_letTheFirstStart = held[1];
+            g_firstAnswered = answered[0];
+            g_holdAt = copies.held;
+            if (copies.held)
+                plat::g_LockRaceWindow = &HoldTheSecondCopy;
+            else
+                LetTheFirstStart();
+        }
+        else if (copies.held)
+            WaitForEnd(held[0]);
+        plat::InstanceLock instance;
+        const char answer[2] = {static_cast<char>(copy), static_cast<char>(instance.Acquire(lock))};
+        if (write(answers[1], answer, 2) != 2)
+            _exit(2);
+        if (copy == 0)
+            close(answered[1]);
+        else
+            LetTheFirstStart();
+        WaitForEnd(release[0]);
+        _exit(0);
+    }
+    for (int fd : {start[0], release[0], answers[1], held[0], held[1], answered[0], answered[1]})
+        close(fd);
+    close(start[1]);
+    int got = 0;
+    char answer[2];
+    for (; got < 2 && read(answers[0], answer, 2) == 2; ++got)
+        (answer[0] == 0 ? copies.first : copies.second) = static_cast<plat::InstanceLock::Result>(answer[1]);
+    close(answers[0]);
+    close(release[1]);
+    for (pid_t pid : pids)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_EQ(got, 2);
+}
+
+} // namespace
+
+// Two copies started at the same moment, whatever is at the lock's name, meet on one lock file: exactly one
+// runs, the other is refused. Neither moves the other's lock file aside for good, and what could hold no lock
+// goes aside once, whole. Besides pairs left to run as they come, one copy is held where the unlucky timing
+// falls, so the other starts under it there every time. A network home, whose renames take no flags, holds
+// the same.
+TEST(System, OfTwoCopiesStartedTogetherExactlyOneRuns)
+{
+    namespace fs = std::filesystem;
+    struct Home
+    {
+        const char* what;
+        int (*renameNoReplace)(const char* from, const char* to);
+        int freePairs;
+    };
+    const Home homes[] = {
+        {"a local disk", nullptr, 20},
+        {"a home whose renames take no flags",
+         [](const char*, const char*)
+         {
+             errno = EINVAL;
+             return -1;
+         },
+         5},
+    };
+    struct Place
+    {
+        const char* what;
+        std::function<void(const std::string& lock)> place;
+        fs::file_type aside;
+    };
+    const Place places[] = {
+        {"nothing", [](const std::string&) {}, fs::file_type::none},
+        {"a folder",
+         [](const std::string& lock)
+         {
+             fs::create_directory(lock);
+             WriteFileText(lock + "/notes.txt", "the player's notes");
+         },
+         fs::file_type::directory},
+        {"a pipe", [](const std::string& lock) { ASSERT_EQ(mkfifo(lock.c_str(), 0644), 0); },
+         fs::file_type::fifo},
+    };
+    const std::optional<plat::LockRaceWindow> holds[] = {std::nullopt, plat::LockRaceWindow::kAfterLook,
+                                                         plat::LockRaceWindow::kBeforeMove};
+    // One pair: exactly one runs, the name holds a lock file, and what was there lies aside once, whole.
+    const auto startPair = [](const Place& p, std::optional<plat::LockRaceWindow> hold)
+    {
+        TempDir dir;
+        const std::string lock = dir.File("Kelmirane.lock");
+        p.place(lock);
+        TwoCopies copies;
+        copies.held = hold;
+        StartTwoCopies(lock, copies);
+        const std::multiset<plat::InstanceLock::Result> answers{copies.first, copies.second};
+        EXPECT_EQ(answers, (std::multiset<plat::InstanceLock::Result>{plat::InstanceLock::kAcquired,
+                                                                      plat::InstanceLock::kRefused}))
+            << copies.first << " " << copies.second;
+
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(lock)));
+        std::vector<fs::path> aside;
+        for (const fs::directory_entry& entry : fs::directory_iterator(dir.Path()))
+            if (entry.path() != lock)
+                aside.push_back(entry.path());
+        EXPECT_EQ(aside.size(), p.aside == fs::file_type::none ? 0u : 1u);
+        if (aside.size() != 1)
+            return;
+        EXPECT_EQ(fs::symlink_status(aside[0]).type(), p.aside) << aside[0];
+        if (p.aside == fs::file_type::directory)
+        {
+            EXPECT_EQ(ReadFileText(aside[0].string() + "/notes.txt"), "the player's notes");
+        }
+    };
+    for (const Home& home : homes)
+    {
+        ScopedValue<int (*)(const char*, const char*)> renames{plat::g_RenameNoReplace, home.renameNoReplace};
+        for (const Place& p : places)
+        {
+            for (const std::optional<plat::LockRaceWindow>& hold : holds)
+            {
+                const char* heldAt = !hold                                       ? ""
+                                     : *hold == plat::LockRaceWindow::kAfterLook ? ", held after the look"
+                                                                                 : ", held before the move";
+                for (int pair = 0; pair < (hold ? 2 : home.freePairs); ++pair)
+                {
+                    SCOPED_TRACE(std::string(home.what) + ", " + p.what + heldAt + ", pair " +
+                                 std::to_string(pair));
+                    startPair(p, hold);
+                }
+            }
+        }
+    }
 }
 
 // A read that fails on the way (a bad disk, here memory that is not mapped), or anything but a regular file
