@@ -51,6 +51,7 @@
 #include "Support/scoped_cwd.h"
 #include "Support/scoped_global.h"
 #include "Support/temp_dir.h"
+#include "Support/test_display.h"
 #include "pak/pak_writer.h"
 
 namespace
@@ -1036,57 +1037,6 @@ INSTANTIATE_TEST_SUITE_P(Languages, Route, testing::Values(0, 1),
 
 namespace
 {
-
-// An X server of the test's own (Xvfb) on a display number it finds free itself; it ends with the object.
-class TestDisplay
-{
-public:
-    TestDisplay()
-    {
-        int number[2];
-        if (pipe(number) != 0)
-            return;
-        _pid = fork();
-        if (_pid == 0)
-        {
-            close(number[0]);
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            const std::string fd = std::to_string(number[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(number[1]);
-        // The server writes its number once it takes connections.
-        std::string digits;
-        char c = 0;
-        while (_pid > 0 && read(number[0], &c, 1) == 1 && c != '\n')
-            digits += c;
-        close(number[0]);
-        if (!digits.empty())
-            _name = ":" + digits;
-    }
-    ~TestDisplay()
-    {
-        if (_pid <= 0)
-            return;
-        kill(_pid, SIGKILL);
-        waitpid(_pid, nullptr, 0);
-    }
-    TestDisplay(const TestDisplay&) = delete;
-    TestDisplay& operator=(const TestDisplay&) = delete;
-
-    // The display's name for DISPLAY; empty when no server could be started.
-    const std::string& Name() const { return _name; }
-    // Ends the server as a log-out ends it.
-    void End() const { kill(_pid, SIGTERM); }
-
-private:
-    pid_t _pid = -1;
-    std::string _name;
-};
 
 using SceneRouteDeathTest = GameRoute;
 
