@@ -1,6 +1,7 @@
 #include "Platform/plat_window_x11.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <utility>
 
@@ -79,7 +80,10 @@ X11ShowWatch::X11ShowWatch(std::string title) : _title(std::move(title))
 {
     XSetErrorHandler(&IgnoreError);
     XSetIOErrorHandler(&EndQuietly);
-    Display* display = XOpenDisplay(nullptr);
+    // A server too busy to take the connection at once refuses it for a moment (EAGAIN).
+    Display* display = nullptr;
+    for (int tries = 20; !(display = XOpenDisplay(nullptr)) && errno == EAGAIN && --tries > 0;)
+        poll(nullptr, 0, 50);
     if (!display)
         return;
     // Every new top-level window is news: the one of the title among them.

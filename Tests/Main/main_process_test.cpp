@@ -841,7 +841,7 @@ TEST(SceneProcess, ADisplayLostUnderTheStopMessageEndsItQuietly)
     };
     const auto asked = std::chrono::steady_clock::now();
     while (!boxUp() && std::chrono::steady_clock::now() - asked < std::chrono::seconds(30))
-        game.Output(50);
+        game.Output(100);
     ASSERT_TRUE(boxUp()) << game.Output(0);
     display.End();
     EXPECT_EQ(game.WaitAtMost(std::chrono::seconds(20)), 1);
