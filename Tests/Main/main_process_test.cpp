@@ -796,6 +796,9 @@ TEST(SceneProcess, ADesktopThatShowsNoWindowStopsTheStartAndItsBoxWithinTheBound
                          setenv("SDL_VIDEODRIVER", "x11", 1);
                          setenv("DISPLAY", display.Name().c_str(), 1);
                          unsetenv("WAYLAND_DISPLAY");
+                         // The desktop bus that SDL's video opens keeps a block to the end, which the
+                         // sanitizer build's leak check would add to standard error.
+                         setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
                      });
     ASSERT_GT(game.Pid(), 0);
     game.CloseInput();
