@@ -195,6 +195,7 @@ TestHooks ParseTestHooks(const std::string& text)
     const std::string hangUpStage = "hangup-stage=";
     const std::string holdStage = "hold-stage=";
     const std::string unshownWindow = "unshown-window=";
+    const std::string showBound = "show-bound=";
     std::size_t start = 0;
     while (start <= text.size())
     {
@@ -228,6 +229,8 @@ TestHooks ParseTestHooks(const std::string& text)
             hooks.holdStage = StageNumber(hook.substr(holdStage.size()));
         else if (hook.rfind(unshownWindow, 0) == 0)
             hooks.unshownWindowMs = std::max(0, std::atoi(hook.c_str() + unshownWindow.size()));
+        else if (hook.rfind(showBound, 0) == 0)
+            hooks.showBoundMs = std::max(0, std::atoi(hook.c_str() + showBound.size()));
         else if (hook.rfind(memoryStage, 0) == 0)
             hooks.memoryStage = StageNumber(hook.substr(memoryStage.size()));
         start = end + 1;
@@ -285,6 +288,8 @@ StageHooks MakeStageHooks(const TestHooks& hooks)
         };
     if (hooks.unshownWindowMs >= 0)
         plat::SetWindowShowWait(static_cast<std::uint32_t>(hooks.unshownWindowMs), &WaitForAWindowNeverShown);
+    else if (hooks.showBoundMs >= 0)
+        plat::SetWindowShowWait(static_cast<std::uint32_t>(hooks.showBoundMs), nullptr);
     if (hooks.printOnInput)
     {
         TickInput input = GetTickInput();

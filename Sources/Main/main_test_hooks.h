@@ -25,6 +25,8 @@
 //   "stop-box"       the stop message's box is a stand-in, display or not (RunStopBoxStandIn);
 //   "unshown-window=MS" the desktop never shows the game's window, and the start waits MS milliseconds
 //                    for it; "unshown" on standard output tells that the wait began;
+//   "show-bound=MS"  the desktop's own wait for the game's window (and for the stop message's box) lasts
+//                    at most MS milliseconds;
 //   "print-on-input" each line "print" on standard input presses the screenshot key for one drawn frame,
 //                    as the player's key would (the dummy video driver has no keyboard).
 //   "locks-refused"  the file system refuses the instance lock (flock fails with ENOLCK), as a network share
@@ -44,6 +46,7 @@ struct TestHooks
     bool printOnInput = false;
     bool locksRefused = false;
     int unshownWindowMs = -1;
+    int showBoundMs = -1;
     std::string textureList;
 };
 

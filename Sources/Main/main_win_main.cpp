@@ -64,6 +64,7 @@ enum class EStopCause
     kData,
     kMemory,
     kDisplay,
+    kNotShown,
     kFault,
     kDisplayLost,
 };
@@ -106,6 +107,8 @@ StopWords WhatStopped(EStopCause cause)
         return {"sStartFailMemory", kStopMemory};
     case EStopCause::kDisplay:
         return {"sStartFailDisplay", "The game cannot open its window: no display was found."};
+    case EStopCause::kNotShown:
+        return {"sStartFailShown", "The game cannot open its window: the desktop did not show the window."};
     case EStopCause::kFault:
         return {"sStartFailFault", "A fault in the program stopped the game."};
     case EStopCause::kDisplayLost:
@@ -430,7 +433,8 @@ void StartUp(GameRun& run, const std::string& commandLine, std::uint64_t started
                                     GetLog().Info("%s", "");
                                     GetLog().InfoBold("Initialize engine...");
                                     if (!g_Engine->Init("Kelmirane", "Kelmirane", CSettings::Get().windowed))
-                                        throw StartStopped(EStopCause::kDisplay);
+                                        throw StartStopped(plat::WindowWasNotShown() ? EStopCause::kNotShown
+                                                                                     : EStopCause::kDisplay);
                                     g_Engine->SetCallback(ecModeChanged, &OnDisplayModeChanged);
                                     InitParticleLibrary(g_Engine->GetDevice(), kParticleFile);
                                     GetLog().InfoBold("Engine initialized.");

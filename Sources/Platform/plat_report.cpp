@@ -10,6 +10,7 @@
 #include <utility>
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -17,6 +18,7 @@
 
 #include "Platform/plat_system.h"
 #include "Platform/plat_window.h"
+#include "Platform/plat_window_x11.h"
 
 namespace plat
 {
@@ -67,9 +69,21 @@ void EndBoxGroup(int)
     kill(getpgrp() == getpid() ? 0 : getpid(), SIGKILL);
 }
 
+// The box's process tells the game by this exit that the desktop did not show the box within the bound.
+constexpr int kBoxNotShown = 3;
+
+// The desktop's box, drawn in this process; a box that cannot be drawn is told on `told`.
+void DrawStopBox(int told, const std::string& title, const std::string& text)
+{
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) != 0)
+        dprintf(told, "SDL_ShowSimpleMessageBox failed: %s\n", SDL_GetError());
+}
+
 // The box's process, in a process group of its own that the game ends as a whole. A game that ends before
-// its box (a kill) sends it SIGTERM.
-[[noreturn]] void RunStopBox(pid_t game, const sigset_t& mask, const std::string& title,
+// its box (a kill) sends it SIGTERM. On X11 the box is drawn in a process of its own, and this one watches
+// it: a box the desktop does not show within the bound that the game's window has is given up, and the game
+// hears of it by the exit code. A hang-up the game ignores (nohup) is ignored here too.
+[[noreturn]] void RunStopBox(pid_t game, const sigset_t& mask, bool hangUpIgnored, const std::string& title,
                              const std::string& text)
 {
     setpgid(0, 0);
@@ -79,31 +93,79 @@ void EndBoxGroup(int)
     end.sa_handler = &EndBoxGroup;
     sigemptyset(&end.sa_mask);
     for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaction(signal, &end, nullptr);
+        if (signal != SIGHUP || !hangUpIgnored)
+            sigaction(signal, &end, nullptr);
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (getppid() != game)
         EndBoxGroup(0); // the game ended before the box could hear of it
+    // The box's own lines go to the game's standard error; what the libraries under it write there (Xlib's
+    // words on a display lost under the box) does not.
+    const int told = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int quiet = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (quiet >= 0)
+    {
+        dup2(quiet, STDERR_FILENO);
+        close(quiet);
+    }
     sigset_t open = mask;
     sigdelset(&open, SIGTERM);
     sigdelset(&open, SIGINT);
     sigdelset(&open, SIGHUP);
     sigprocmask(SIG_SETMASK, &open, nullptr);
     if (BoxStandIn())
+    {
         BoxStandIn()(title, text);
-    else if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title.c_str(), text.c_str(), nullptr) != 0)
-        std::fprintf(stderr, "SDL_ShowSimpleMessageBox failed: %s\n", SDL_GetError());
+        _exit(0);
+    }
+    X11ShowWatch watch(title);
+    // What the drawing says of a box it could not draw comes here first.
+    int words[2] = {-1, -1};
+    const pid_t drawer = watch.Watching() && pipe2(words, O_CLOEXEC) == 0 ? fork() : -1;
+    if (drawer <= 0)
+    {
+        if (drawer == 0)
+        {
+            watch.LeaveToWatcher();
+            // Drawn where the watch sees it: on X11, not on a Wayland display beside it.
+            unsetenv("WAYLAND_DISPLAY");
+        }
+        DrawStopBox(drawer == 0 ? words[1] : told, title, text);
+        _exit(0);
+    }
+    close(words[1]);
+    bool drawn = false;
+    const bool shown = watch.ShownWithin(WindowShowBoundMs(),
+                                         [&] { return drawn = waitpid(drawer, nullptr, WNOHANG) != 0; });
+    // A box not shown is left to the game, which ends it with the box's group.
+    if (!shown && !drawn)
+        _exit(kBoxNotShown);
+    // The player's OK.
+    while (!drawn && waitpid(drawer, nullptr, 0) < 0 && errno == EINTR)
+        continue;
+    // A box that failed after it was shown went with its display: nothing the player needs to read.
+    char said[512];
+    const ssize_t length = shown ? 0 : read(words[0], said, sizeof(said));
+    if (length > 0)
+        dprintf(told, "%.*s", static_cast<int>(length), said);
     _exit(0);
 }
 
-// Shows the box in a process of its own and waits for the player's OK, or for a request to end the game:
-// then the box goes at once, its whole process group killed and its process reaped.
+// Shows the box in a process of its own and waits for the player's OK, for the box's process to give up a box
+// the desktop does not show, or for a request to end the game: then the box goes at once, its whole process
+// group killed and its process reaped.
 void ShowStopBox(const std::string& title, const std::string& text)
 {
+    // A hang-up the game was started to ignore (nohup) is no request to end.
+    struct sigaction hangUp
+    {
+    };
+    const bool hangUpIgnored = sigaction(SIGHUP, nullptr, &hangUp) == 0 && hangUp.sa_handler == SIG_IGN;
+    const int requests[] = {SIGTERM, SIGINT, SIGHUP};
+    const int heard = hangUpIgnored ? 2 : 3;
     sigset_t ends;
     sigemptyset(&ends);
-    sigaddset(&ends, SIGTERM);
-    sigaddset(&ends, SIGINT);
-    sigaddset(&ends, SIGHUP);
+    for (int i = 0; i < heard; ++i)
+        sigaddset(&ends, requests[i]);
     // The box's end wakes the wait too.
     sigset_t wakes = ends;
     sigaddset(&wakes, SIGCHLD);
@@ -115,9 +177,8 @@ void ShowStopBox(const std::string& title, const std::string& text)
     note.sa_handler = &NoteBoxEndRequest;
     sigemptyset(&note.sa_mask);
     struct sigaction before[3]{};
-    sigaction(SIGTERM, &note, &before[0]);
-    sigaction(SIGINT, &note, &before[1]);
-    sigaction(SIGHUP, &note, &before[2]);
+    for (int i = 0; i < heard; ++i)
+        sigaction(requests[i], &note, &before[i]);
     sigset_t mask;
     pthread_sigmask(SIG_BLOCK, &wakes, &mask);
 
@@ -127,7 +188,7 @@ void ShowStopBox(const std::string& title, const std::string& text)
     const bool endAsked = EndWasRequested();
     const pid_t box = endAsked ? -1 : fork();
     if (box == 0)
-        RunStopBox(game, mask, title, text);
+        RunStopBox(game, mask, hangUpIgnored, title, text);
     if (box < 0 && !endAsked)
         std::fprintf(stderr, "The message box cannot be shown: %s\n", std::strerror(errno));
     else if (box > 0)
@@ -136,9 +197,10 @@ void ShowStopBox(const std::string& title, const std::string& text)
         bool closed = false;
         while (!closed && !g_boxEndRequested)
         {
-            int status = 0;
-            const pid_t done = waitpid(box, &status, WNOHANG);
-            closed = done == box || (done < 0 && errno != EINTR);
+            // The box's end is seen but left unreaped, so that its number still names its group below.
+            siginfo_t ended{};
+            const int seen = waitid(P_PID, static_cast<id_t>(box), &ended, WEXITED | WNOHANG | WNOWAIT);
+            closed = (seen == 0 && ended.si_pid == box) || (seen < 0 && errno != EINTR);
             // A short wait, so that a request noted by another thread is not left waiting.
             const timespec wait{0, 250 * 1000 * 1000};
             siginfo_t info;
@@ -146,22 +208,23 @@ void ShowStopBox(const std::string& title, const std::string& text)
             if (woken == SIGTERM || woken == SIGINT || woken == SIGHUP)
                 g_boxEndRequested = 1;
         }
-        if (!closed)
-        {
-            kill(-box, SIGKILL);
-            kill(box, SIGKILL);
-            while (waitpid(box, nullptr, 0) < 0 && errno == EINTR)
-                continue;
-        }
+        // Whatever still draws the box goes with it.
+        kill(-box, SIGKILL);
+        kill(box, SIGKILL);
+        int status = 0;
+        while (waitpid(box, &status, 0) < 0 && errno == EINTR)
+            continue;
+        if (closed && WIFEXITED(status) && WEXITSTATUS(status) == kBoxNotShown)
+            std::fprintf(stderr, "The message box was not shown: the desktop did not show it within %u ms.\n",
+                         static_cast<unsigned>(WindowShowBoundMs()));
     }
     // Further requests are answered already: the game is ending.
     const timespec now{0, 0};
     siginfo_t info;
     while (sigtimedwait(&ends, &info, &now) > 0)
         continue;
-    sigaction(SIGTERM, &before[0], nullptr);
-    sigaction(SIGINT, &before[1], nullptr);
-    sigaction(SIGHUP, &before[2], nullptr);
+    for (int i = 0; i < heard; ++i)
+        sigaction(requests[i], &before[i], nullptr);
     pthread_sigmask(SIG_SETMASK, &mask, nullptr);
 }
 

@@ -37,8 +37,9 @@ private:
 // Tells the player why the game stopped when it cannot tell them in its own window (a start that failed):
 // the title and the text (UTF-8) go to standard error, and into a message box of the desktop where there
 // is a display to show one on. The box waits for the player's OK in a process of its own: a request to end
-// the game (SIGTERM, SIGINT, SIGHUP) closes the box and returns at once, and a game that ends any other way
-// takes its box with it.
+// the game (SIGTERM, SIGINT, SIGHUP unless the game was started to ignore it) closes the box and returns at
+// once, and a game that ends any other way takes its box with it. On X11 a box that the desktop does not show
+// within the bound the game's window has is given up, which standard error tells too.
 void ShowStopMessage(const std::string& title, const std::string& text);
 
 // Whether a message box could be shown: a display is named (DISPLAY or WAYLAND_DISPLAY) and the video driver

@@ -375,6 +375,7 @@ namespace
 {
 
 std::uint32_t g_showBoundMs = 15000;
+bool g_notShown = false;
 
 WindowShowWait& ShowStandIn()
 {
@@ -386,6 +387,7 @@ bool ShowWithinBound(SDL_Window* w, std::string& error)
 {
     const bool shown = ShowStandIn() ? ShowStandIn()(g_showBoundMs)
                                      : MapX11WindowWithin(w, g_showBoundMs) != X11Map::NotShown;
+    g_notShown = !shown;
     if (!shown)
     {
         error = "the desktop did not show the window within " + std::to_string(g_showBoundMs) + " ms";
@@ -402,6 +404,16 @@ void SetWindowShowWait(std::uint32_t boundMs, WindowShowWait standIn)
 {
     g_showBoundMs = boundMs;
     ShowStandIn() = std::move(standIn);
+}
+
+std::uint32_t WindowShowBoundMs()
+{
+    return g_showBoundMs;
+}
+
+bool WindowWasNotShown()
+{
+    return g_notShown;
 }
 
 Window::~Window()
@@ -421,6 +433,7 @@ Window::~Window()
 std::unique_ptr<Window> Window::Create(const std::string& title, int width, int height, bool fullscreen,
                                        std::string& error)
 {
+    g_notShown = false;
     if (!InitSdlSubsystem(SDL_INIT_VIDEO))
     {
         error = SDL_GetError();

@@ -102,6 +102,10 @@ struct DisplayMode
 // whether the window was shown.
 using WindowShowWait = std::function<bool(std::uint32_t boundMs)>;
 void SetWindowShowWait(std::uint32_t boundMs, WindowShowWait standIn);
+// The bound of that wait, which the stop message's box keeps too.
+std::uint32_t WindowShowBoundMs();
+// Whether the last window made was given up only because the desktop did not show it: a display was found.
+bool WindowWasNotShown();
 
 // The one game window: a client area of the game's size, centred, windowed or covering the desktop. In
 // full screen the picture is scaled to the desktop, and mouse events still arrive in game coordinates.

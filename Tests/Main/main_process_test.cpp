@@ -657,7 +657,7 @@ TEST(SceneProcess, AStartThatStopsTellsThePlayerWhatFailedAndWhereTheLogIs)
         // A desktop that never shows the window (a window manager starting with the game) stops the start
         // once the wait for it is over, rather than holding it for ever.
         {"a window never shown", "unshown-window=200", nullptr, KEL_GAME_DIR "/kelmirane", KEL_GAME_DIR, 2,
-         "The game cannot open its window: no display was found.", false},
+         "The game cannot open its window: the desktop did not show the window.", false},
     };
     for (const Case& c : cases)
     {
@@ -795,6 +795,110 @@ TEST(SceneProcess, ARequestToEndTheGameClosesItsStopMessageAtOnce)
             if (Runs(left))
                 kill(left, SIGKILL);
     }
+}
+
+// A game started to outlive its terminal (nohup) keeps ignoring the hang-up while its stop message waits for
+// the player: the game and its box stay, and a log-out still ends them.
+TEST(SceneProcess, AHangUpTheGameIgnoresLeavesItsStopMessageUp)
+{
+    TempDir package;
+    WriteFileText(package.File("Data.pak"), "not a package");
+    TempDir home;
+    GameProcess game(
+        home.Path(), "stop-box", [] { std::signal(SIGHUP, SIG_IGN); }, "", package.Path());
+    ASSERT_GT(game.Pid(), 0);
+    int box = 0;
+    int drawer = 0;
+    const std::string shown = game.ReadLine("box");
+    ASSERT_EQ(std::sscanf(shown.c_str(), "%d %d", &box, &drawer), 2) << "no stop box: " << shown;
+    for (pid_t to : {game.Pid(), box, drawer})
+        kill(to, SIGHUP);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(game.IsRunning());
+    EXPECT_TRUE(Runs(box) && Runs(drawer)) << "the box did not keep ignoring the hang-up";
+    kill(game.Pid(), SIGTERM);
+    EXPECT_EQ(game.WaitAtMost(std::chrono::seconds(20)), 1);
+    for (int left : {box, drawer})
+        if (Runs(left))
+            kill(left, SIGKILL);
+}
+
+// A desktop whose window manager takes every request to show a window and never answers it (a hung one): the
+// start stops once its wait for the window is over, with stage 2's code and the words of what happened; the
+// stop message's box, asked for too and never shown either, is given up within the same bound rather than
+// waited on for ever. Standard error holds the game's lines only.
+TEST(SceneProcess, ADesktopThatShowsNoWindowStopsTheStartAndItsBoxWithinTheBound)
+{
+    TestDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb could not be started";
+    WindowManagerThatShowsNothing manager(display.Name());
+    ASSERT_TRUE(manager.Running()) << "the window manager did not take the display over";
+    TempDir home;
+    const auto started = std::chrono::steady_clock::now();
+    GameProcess game(home.Path(), "show-bound=1500",
+                     [&]
+                     {
+                         dup2(1, 2);
+                         setenv("SDL_VIDEODRIVER", "x11", 1);
+                         setenv("DISPLAY", display.Name().c_str(), 1);
+                         unsetenv("WAYLAND_DISPLAY");
+                         // The desktop bus that SDL's video opens keeps a block to the end, which the
+                         // sanitizer build's leak check would add to standard error.
+                         setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
+                     });
+    ASSERT_GT(game.Pid(), 0);
+    game.CloseInput();
+    EXPECT_EQ(game.WaitAtMost(std::chrono::minutes(1)), 2);
+    // The start itself takes a few seconds; the two waits take 1.5 s each.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    const std::string told =
+        "Kelmirane stopped: The game cannot open its window: the desktop did not show the "
+        "window.\nThe details are in the log: " +
+        UserFolder(home) + "log.html\n";
+    EXPECT_EQ(game.Output(1000),
+              told + "The message box was not shown: the desktop did not show it within 1500 ms.\n");
+    EXPECT_NE(manager.Asked().find("\nKelmirane stopped\n"), std::string::npos)
+        << "the box was never asked for:\n"
+        << manager.Asked();
+    EXPECT_EQ(display.WindowTitles(), std::vector<std::string>{}) << "a window of the game is left";
+}
+
+// The display going away while the stop message's box is up (a log-out's X server ending) ends the box and
+// the game with the stage that stopped; standard error holds the game's lines only, none of the box's.
+TEST(SceneProcess, ADisplayLostUnderTheStopMessageEndsItQuietly)
+{
+    TestDisplay display;
+    ASSERT_FALSE(display.Name().empty()) << "Xvfb could not be started";
+    TempDir package;
+    WriteFileText(package.File("Data.pak"), "not a package");
+    TempDir home;
+    GameProcess game(
+        home.Path(), "show-bound=15000",
+        [&]
+        {
+            dup2(1, 2);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            setenv("DISPLAY", display.Name().c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+        },
+        "", package.Path());
+    ASSERT_GT(game.Pid(), 0);
+    const auto boxUp = [&]
+    {
+        const std::vector<std::string> titles = display.WindowTitles();
+        return std::find(titles.begin(), titles.end(), "Kelmirane stopped") != titles.end();
+    };
+    const auto asked = std::chrono::steady_clock::now();
+    while (!boxUp() && std::chrono::steady_clock::now() - asked < std::chrono::seconds(30))
+        game.Output(100);
+    ASSERT_TRUE(boxUp()) << game.Output(0);
+    display.End();
+    EXPECT_EQ(game.WaitAtMost(std::chrono::seconds(20)), 1);
+    const std::string told =
+        "Kelmirane stopped: The game's data is damaged or missing.\nThe details are in the "
+        "log: " +
+        UserFolder(home) + "log.html\n";
+    EXPECT_EQ(game.Output(1000), told);
 }
 
 // A request to end the game that came before the stop message keeps the box from waiting: the game ends with
