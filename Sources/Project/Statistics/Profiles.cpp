@@ -556,9 +556,12 @@ void CProfiles::ReadProfiles(const CXMLNode& root, std::size_t& playersLeft, std
     playersLeft = 0;
     for (int i = 0; i < nodes.GetCount(); ++i)
     {
-        if (i == active || nodes[i].GetAttribute("name", "").empty())
+        if (i == active)
             continue;
-        if (kept.size() < kMaxProfiles)
+        // A player without a name (a file mended by hand) cannot be chosen in the game, and her games would
+        // be gone at the next save: she is left out as the players past the list's end are, so the whole
+        // file goes aside first.
+        if (kept.size() < kMaxProfiles && !nodes[i].GetAttribute("name", "").empty())
             kept.push_back(i);
         else
             ++playersLeft;
