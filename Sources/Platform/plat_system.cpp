@@ -406,9 +406,9 @@ static int RenameWithoutReplacing(const char* from, const char* to)
     return std::rename(from, to);
 }
 
-// Another process may take the chosen aside name between the choice and the move: the move then fails
-// rather than replace it, and the next free name is chosen.
-static std::string MoveToAsideName(const std::string& path, void (*beforeMove)())
+// Moves `from` to an aside name of `path`. Another process may take the chosen name between the choice and
+// the move: the move then fails rather than replace it, and the next free name is chosen.
+static std::string MoveToAsideName(const std::string& from, const std::string& path, void (*beforeMove)())
 {
     if (path.empty())
     {
@@ -420,7 +420,7 @@ static std::string MoveToAsideName(const std::string& path, void (*beforeMove)()
         const std::string to = AsideName(path);
         if (beforeMove)
             beforeMove();
-        if (RenameWithoutReplacing(path.c_str(), to.c_str()) == 0)
+        if (RenameWithoutReplacing(from.c_str(), to.c_str()) == 0)
             return to;
         if (errno != EEXIST)
             return std::string();
@@ -429,7 +429,7 @@ static std::string MoveToAsideName(const std::string& path, void (*beforeMove)()
 
 std::string MoveAside(const std::string& path)
 {
-    return MoveToAsideName(path, nullptr);
+    return MoveToAsideName(path, path, nullptr);
 }
 
 // The folder that holds the path: "." for a bare name.
@@ -784,16 +784,12 @@ std::string WriteFileAside(const std::string& path, const char* data, std::size_
         return std::string();
     if (g_BeforeAtomicRename)
         g_BeforeAtomicRename(temp);
-    std::string to = AsideName(path);
     errno = 0;
-    for (int tries = 0; RenameWithoutReplacing(temp.c_str(), to.c_str()) != 0; ++tries)
+    const std::string to = MoveToAsideName(temp, path, nullptr);
+    if (to.empty())
     {
-        if (errno != EEXIST || tries == 100)
-        {
-            DropTemporary(temp);
-            return std::string();
-        }
-        to = AsideName(path);
+        DropTemporary(temp);
+        return std::string();
     }
     SyncFolderOf(path);
     return to;
@@ -967,7 +963,7 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& path)
                 continue;
             // Whatever else is there can hold no lock: it is moved aside whole, as a damaged player file is.
             // Another copy moving it first sends this one round again.
-            const std::string moved = MoveToAsideName(path, &HoldBeforeLockMove);
+            const std::string moved = MoveToAsideName(path, path, &HoldBeforeLockMove);
             if (moved.empty() && errno != ENOENT)
                 return unavailable(-1, errno);
             if (!moved.empty() && KeepAside(moved, path))
