@@ -928,12 +928,14 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& path)
         _error = error != 0 ? error : EIO;
         return kUnavailable;
     };
-    // A few rounds at most: the name changes between a look and what follows only when another copy starts
-    // at the same moment, and then one of the rounds meets its lock file.
+    // A bounded number of rounds: the name changes between a look and what follows only when another copy
+    // starts at the same moment, and then one of the rounds meets its lock file. On a home without flagged
+    // renames a put-back takes two steps, and a busy machine can stretch the other copy's moves over many of
+    // this copy's rounds.
     int fd = -1;
     for (int round = 0; fd < 0; ++round)
     {
-        if (round == 8)
+        if (round == 64)
             return unavailable(-1, EAGAIN);
         struct stat st
         {
