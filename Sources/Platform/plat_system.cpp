@@ -928,14 +928,12 @@ InstanceLock::Result InstanceLock::Acquire(const std::string& path)
         _error = error != 0 ? error : EIO;
         return kUnavailable;
     };
-    // A bounded number of rounds: the name changes between a look and what follows only when another copy
-    // starts at the same moment, and then one of the rounds meets its lock file. On a home without flagged
-    // renames a put-back takes two steps, and a busy machine can stretch the other copy's moves over many of
-    // this copy's rounds.
+    // A few rounds at most: the name changes between a look and what follows only when another copy starts
+    // at the same moment, and then one of the rounds meets its lock file.
     int fd = -1;
     for (int round = 0; fd < 0; ++round)
     {
-        if (round == 64)
+        if (round == 8)
             return unavailable(-1, EAGAIN);
         struct stat st
         {
